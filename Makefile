@@ -1,0 +1,41 @@
+# The two commands of the README: `make run` and `make test`.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 600
+
+.PHONY: all deps configure build run test fuzz bench clean
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+configure: deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
+	  echo "make run: no display. Start the program on a desktop, or under Xvfb:" >&2; \
+	  echo "  xvfb-run -s '-screen 0 1024x768x24' $(BUILD)/mivola $(BUILD)/demo/demo.dsk" >&2; \
+	  exit 1; \
+	fi
+	@if [ -f $(BUILD)/demo/demo.dsk ]; then exec $(BUILD)/mivola $(BUILD)/demo/demo.dsk; else exec $(BUILD)/mivola; fi
+
+test: build
+	@cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
+
+# libFuzzer targets with clang and the sanitizers; each runs FUZZ_SECONDS.
+fuzz: deps
+	@CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DMIVOLA_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	@scripts/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+bench: build
+	@scripts/run-bench $(BUILD)
+
+clean:
+	rm -rf $(BUILD) $(FUZZ_BUILD)

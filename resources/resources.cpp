@@ -1,0 +1,4 @@
+// Keeps the resource library non-empty before any artwork is compiled in.
+namespace mivola::resources {
+int anchor = 0;
+}
