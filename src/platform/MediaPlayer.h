@@ -1,0 +1,64 @@
+#pragma once
+// The media player control (ActMovi) on GStreamer's playbin.
+//
+// States: Empty (no file) -> Opening (a file name was set; the pipeline goes
+// to PAUSED) -> Ready (paused, position known) <-> Running. Reaching PAUSED
+// after a file name was set raises openComplete(); a failure raises
+// error(code, description) instead and leaves the player Empty. At the end of
+// the media the player seeks back to 0, pauses, and raises stateChange(), so
+// positionSeconds() reads exactly 0 afterwards. While running, timer() is
+// raised about every 100 ms. Every signal is delivered on the Qt event loop of
+// the thread that owns the player.
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+namespace mivola::platform {
+
+class MediaPlayer : public QObject {
+    Q_OBJECT
+public:
+    enum class State { Empty, Opening, Ready, Running };
+
+    explicit MediaPlayer(QObject* parent = nullptr);
+    ~MediaPlayer() override;
+
+    // "" stops and releases the current file at once (the pipeline is brought
+    // to NULL synchronously, so the file can be deleted right after). A path
+    // loads that file and pauses at its start.
+    void setFileName(const QString& path);
+    QString fileName() const;
+
+    State state() const;
+    double durationSeconds() const;  // 0 while unknown
+    double positionSeconds() const;  // exactly 0 at the start, after stop() and at the end
+
+    void run();   // play from the current position
+    void stop();  // pause and seek to 0
+    void setPositionSeconds(double s);
+
+    // Volume in hundredths of a decibel, 0 (full) to -9640 (silence).
+    void setVolume(int hundredthsDb);
+    int volume() const;
+    // Balance in hundredths of a decibel: positive attenuates the left
+    // channel by that much, negative the right one.
+    void setBalance(int hundredthsDb);
+    int balance() const;
+    // Playback rate, 1.0 normal.
+    void setRate(double rate);
+    double rate() const;
+
+signals:
+    void openComplete();
+    void stateChange();
+    void timer();
+    void error(int code, const QString& description);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+}  // namespace mivola::platform
