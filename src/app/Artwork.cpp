@@ -1,34 +1,861 @@
-// Placeholder artwork: plain fills of the right sizes until the real pictures
-// are drawn.
+// The artwork: a dark, softly bevelled skin with magenta accents that match
+// the list colours (255,0,255 on black). Everything is painted here with
+// QPainter, without randomness, so every run and every screenshot shows the
+// same pixels. Pictures are drawn on first use and kept for the whole run;
+// the caches are never freed so that no QPixmap outlives the application
+// object during static destruction.
 #include "app/Artwork.h"
 
+#include <QConicalGradient>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QLinearGradient>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPainterPathStroker>
+#include <QRadialGradient>
+
+#include <array>
+#include <cmath>
+#include <vector>
 
 namespace mivola::art {
 namespace {
-QPixmap fill(int w, int h, QColor c) {
-    QPixmap p(w, h);
-    p.fill(c);
-    return p;
+
+// ---- palette ---------------------------------------------------------------
+
+const QColor kMagenta(255, 0, 255);
+const QColor kPink(255, 128, 255);
+const QColor kDeckTop(52, 52, 64);
+const QColor kDeckBottom(28, 28, 36);
+const QColor kWell(14, 14, 20);  // the floor of recessed areas
+
+QColor withAlpha(QColor c, int a) {
+    c.setAlpha(a);
+    return c;
 }
-}  // namespace
-QPixmap skin() { return fill(463, 410, QColor(40, 40, 48)); }
-QPixmap discFrame(int) { return fill(49, 46, Qt::darkGray); }
-QPixmap fileKind(int) { return fill(38, 27, Qt::gray); }
-QPixmap toggle(int i) { return fill(44, 12, i >= 2 ? Qt::red : Qt::gray); }
-QPixmap bottomStrip() { return fill(457, 6, Qt::darkGray); }
-QPixmap autoButton(int) { return fill(49, 17, Qt::gray); }
-QImage logo() {
-    QImage img(113, 25, QImage::Format_RGB32);
-    img.fill(kKeyColour);
-    QPainter p(&img);
-    p.fillRect(10, 5, 90, 15, Qt::white);
+
+QColor mix(const QColor& a, const QColor& b, double t) {
+    return QColor::fromRgbF(static_cast<float>(a.redF() + (b.redF() - a.redF()) * t),
+                            static_cast<float>(a.greenF() + (b.greenF() - a.greenF()) * t),
+                            static_cast<float>(a.blueF() + (b.blueF() - a.blueF()) * t),
+                            static_cast<float>(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
+}
+
+// ---- canvases and fonts ----------------------------------------------------
+
+QImage canvas(int w, int h, QColor fill = Qt::transparent) {
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    img.fill(fill);
     return img;
 }
-QPixmap workingPicture() { return fill(300, 64, Qt::lightGray); }
-QPixmap editPanelBackground() { return fill(134, 210, QColor(40, 40, 48)); }
-QPixmap noDiskIcon() { return fill(32, 32, Qt::gray); }
-QPixmap controlPanelBackground() { return fill(302, 143, QColor(40, 40, 48)); }
-QPixmap arrow(int, bool) { return fill(16, 16, Qt::gray); }
-QPixmap marker(int) { return fill(8, 8, Qt::yellow); }
+
+// Small texts are hinted fully so that strokes land on whole pixels and stay
+// sharp at 1:1.
+QFont latinFont(int px, bool bold = true) {
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPixelSize(px);
+    f.setBold(bold);
+    f.setHintingPreference(QFont::PreferFullHinting);
+    return f;
+}
+
+QFont gothicFont(int px, bool bold = false) {
+    QFont f(QStringLiteral("IPAPGothic"));
+    f.setFamilies({QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic"), QStringLiteral("DejaVu Sans")});
+    f.setPixelSize(px);
+    f.setBold(bold);
+    f.setHintingPreference(QFont::PreferFullHinting);
+    return f;
+}
+
+QPainter* begin(QPainter& p, QImage& img) {
+    p.begin(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    return &p;
+}
+
+// Text with a one-pixel drop shadow: keeps light lettering legible on the
+// glossy, mid-toned faces of badges and buttons.
+void shadowText(QPainter& p, const QRectF& r, int flags, const QString& text, QColor fg,
+                QColor shadow = QColor(0, 0, 0, 170)) {
+    p.setPen(shadow);
+    p.drawText(r.translated(1, 1), flags, text);
+    p.setPen(fg);
+    p.drawText(r, flags, text);
+}
+
+// ---- bevels ----------------------------------------------------------------
+
+// Outline of a rounded rectangle lit from above: light along the top, dark
+// along the bottom. Raised faces use (light, dark), recesses the reverse.
+void bevelOutline(QPainter& p, const QRectF& r, double radius, QColor top, QColor bottom) {
+    QLinearGradient g(r.topLeft(), r.bottomLeft());
+    g.setColorAt(0, top);
+    g.setColorAt(1, bottom);
+    p.setPen(QPen(QBrush(g), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+}
+
+// A sunken well: darker floor, shadow on the upper edge, light on the lower.
+void recess(QPainter& p, const QRect& r, double radius, QColor floor = kWell) {
+    QLinearGradient g(r.topLeft(), r.bottomLeft());
+    g.setColorAt(0, floor.darker(130));
+    g.setColorAt(1, floor.lighter(125));
+    p.setPen(Qt::NoPen);
+    p.setBrush(g);
+    p.drawRoundedRect(QRectF(r), radius, radius);
+    bevelOutline(p, QRectF(r), radius, QColor(0, 0, 0, 200), QColor(255, 255, 255, 46));
+}
+
+// A raised plate with a soft vertical gradient and a glossy upper half.
+void plate(QPainter& p, const QRectF& r, double radius, QColor top, QColor bottom, bool gloss = true) {
+    QLinearGradient g(r.topLeft(), r.bottomLeft());
+    g.setColorAt(0, top);
+    g.setColorAt(1, bottom);
+    p.setPen(Qt::NoPen);
+    p.setBrush(g);
+    p.drawRoundedRect(r, radius, radius);
+    if (gloss) {
+        QLinearGradient s(r.topLeft(), QPointF(r.left(), r.center().y()));
+        s.setColorAt(0, QColor(255, 255, 255, 90));
+        s.setColorAt(1, QColor(255, 255, 255, 18));
+        p.setBrush(s);
+        QRectF upper(r.left() + 1, r.top() + 1, r.width() - 2, r.height() / 2 - 1);
+        p.drawRoundedRect(upper, std::max(0.0, radius - 1), std::max(0.0, radius - 1));
+    }
+    bevelOutline(p, r, radius, top.lighter(170), bottom.darker(190));
+}
+
+// Faint horizontal brushing over a vertical gradient: the metal of the decks.
+void brushedDeck(QPainter& p, const QRect& r, QColor top, QColor bottom) {
+    QLinearGradient g(r.topLeft(), r.bottomLeft());
+    g.setColorAt(0, top);
+    g.setColorAt(1, bottom);
+    p.fillRect(r, g);
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        // A fixed, irregular-looking pattern of lighter and darker lines,
+        // derived from the row number only.
+        int k = (y * 7 + (y / 3) * 5) % 11;
+        if (k < 3) p.fillRect(QRect(r.left(), y, r.width(), 1), QColor(255, 255, 255, 5 + k * 2));
+        else if (k > 8) p.fillRect(QRect(r.left(), y, r.width(), 1), QColor(0, 0, 0, 16));
+    }
+    // Edge light on top and left, like a plate cut from one sheet.
+    p.fillRect(QRect(r.left(), r.top(), r.width(), 1), QColor(255, 255, 255, 40));
+    p.fillRect(QRect(r.left(), r.top(), 1, r.height()), QColor(255, 255, 255, 22));
+}
+
+// ---- the disc ----------------------------------------------------------------
+
+// A glossy disc. The iridescent sheen and the label's print both have two-fold
+// symmetry, so four frames turned by 45 degrees each close the loop (the next
+// frame would equal the first): at the player's 200 ms steps the disc reads as
+// turning steadily one way.
+void drawDisc(QPainter& p, QPointF c, double r, double angle, bool dim = false) {
+    p.save();
+    p.setPen(Qt::NoPen);
+    // Drop shadow to the lower right.
+    p.setBrush(QColor(0, 0, 0, dim ? 60 : 120));
+    p.drawEllipse(c + QPointF(0.8, 1.3), r + 0.4, r + 0.4);
+
+    QRadialGradient base(c - QPointF(r * 0.3, r * 0.35), r * 1.4);
+    if (dim) {
+        base.setColorAt(0, QColor(120, 120, 130));
+        base.setColorAt(1, QColor(70, 70, 80));
+    } else {
+        base.setColorAt(0, QColor(246, 246, 252));
+        base.setColorAt(0.55, QColor(196, 198, 212));
+        base.setColorAt(1, QColor(130, 130, 148));
+    }
+    p.setBrush(base);
+    p.drawEllipse(c, r, r);
+
+    if (!dim) {
+        // Rainbow sheen of the data side, repeated twice around.
+        QConicalGradient sheen(c, angle);
+        const std::array<QColor, 6> band = {QColor(255, 60, 255, 120), QColor(90, 110, 255, 110),
+                                            QColor(70, 230, 255, 100), QColor(170, 255, 120, 80),
+                                            QColor(255, 200, 80, 90),  QColor(255, 90, 190, 110)};
+        for (int half = 0; half < 2; ++half)
+            for (size_t i = 0; i < band.size(); ++i)
+                sheen.setColorAt(half * 0.5 + static_cast<double>(i) / (2.0 * band.size()), band[i]);
+        sheen.setColorAt(1.0, band[0]);
+        p.setBrush(sheen);
+        p.drawEllipse(c, r - 0.5, r - 0.5);
+
+        // Two narrow glints opposite each other.
+        QConicalGradient glint(c, angle + 60);
+        for (double at : {0.0, 0.5}) {
+            glint.setColorAt(at, QColor(255, 255, 255, 0));
+            glint.setColorAt(at + 0.06, QColor(255, 255, 255, 235));
+            glint.setColorAt(at + 0.12, QColor(255, 255, 255, 0));
+        }
+        glint.setColorAt(1.0, QColor(255, 255, 255, 0));
+        p.setBrush(glint);
+        p.drawEllipse(c, r - 1, r - 1);
+
+        // Fixed room light on the upper left: the gloss does not turn.
+        QRadialGradient gloss(c - QPointF(r * 0.45, r * 0.5), r * 0.9);
+        gloss.setColorAt(0, QColor(255, 255, 255, 110));
+        gloss.setColorAt(1, QColor(255, 255, 255, 0));
+        p.setBrush(gloss);
+        p.drawEllipse(c, r, r);
+    }
+
+    // Rim.
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(dim ? QColor(150, 150, 160) : QColor(90, 90, 108), 1));
+    p.drawEllipse(c, r - 0.5, r - 0.5);
+
+    // Label: black with a magenta print that turns with the disc.
+    const double rl = r * 0.52;
+    QRadialGradient label(c - QPointF(rl * 0.3, rl * 0.4), rl * 1.3);
+    label.setColorAt(0, dim ? QColor(70, 70, 78) : QColor(46, 40, 54));
+    label.setColorAt(1, dim ? QColor(40, 40, 46) : QColor(10, 8, 14));
+    p.setPen(QPen(dim ? QColor(100, 100, 110) : QColor(30, 30, 36), 1));
+    p.setBrush(label);
+    p.drawEllipse(c, rl, rl);
+    const QColor print = dim ? QColor(130, 120, 132) : kMagenta;
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(print, std::max(1.5, r * 0.11), Qt::SolidLine, Qt::RoundCap));
+    const double ra = rl * 0.72;
+    const QRectF arcBox(c.x() - ra, c.y() - ra, 2 * ra, 2 * ra);
+    for (double start : {angle, angle + 180.0})
+        p.drawArc(arcBox, static_cast<int>(std::lround(start * 16)), 100 * 16);
+    if (!dim) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(kPink);
+        for (double a : {angle + 140.0, angle + 320.0}) {
+            const double rad = a * M_PI / 180.0;
+            p.drawEllipse(c + QPointF(std::cos(rad) * ra, -std::sin(rad) * ra), r * 0.07, r * 0.07);
+        }
+    }
+
+    // Clear hub and the centre hole.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(210, 210, 225, dim ? 70 : 150));
+    p.drawEllipse(c, r * 0.24, r * 0.24);
+    p.setBrush(QColor(24, 24, 30));
+    p.drawEllipse(c, r * 0.11, r * 0.11);
+    p.restore();
+}
+
+// ---- file-kind badges ------------------------------------------------------
+
+enum class Motif { None, Wave, Keys, Bars };
+
+struct KindLook {
+    const char* text;
+    QColor hue;
+    Motif motif;
+};
+
+// Indexed as imgP: 0 not recognised or nothing open, 1 WAVE, 2 MIDI file,
+// 3 MPEG Layer III, 4 MPEG audio inside RIFF (saved as .rmp), 5 Layer II,
+// 6 Layer I, 7 RIFF MIDI (.rmi), 8 AIFF. Related kinds share a motif: a wave
+// for PCM, keys for MIDI, spectrum bars for MPEG audio.
+const std::array<KindLook, 9>& kindLooks() {
+    static const std::array<KindLook, 9> looks = {{
+        {"---", QColor(96, 96, 108), Motif::None},
+        {"WAV", QColor(40, 110, 235), Motif::Wave},
+        {"MIDI", QColor(28, 160, 72), Motif::Keys},
+        {"MP3", QColor(220, 0, 190), Motif::Bars},
+        {"RMP", QColor(228, 110, 16), Motif::Bars},
+        {"MP2", QColor(132, 56, 220), Motif::Bars},
+        {"MP1", QColor(0, 150, 170), Motif::Bars},
+        {"RMI", QColor(118, 160, 16), Motif::Keys},
+        {"AIFF", QColor(200, 40, 70), Motif::Wave},
+    }};
+    return looks;
+}
+
+void drawMotif(QPainter& p, Motif m, const QRect& area) {
+    p.save();
+    switch (m) {
+    case Motif::None:
+        break;
+    case Motif::Wave: {
+        QPainterPath wave;
+        const double mid = area.center().y() + 0.5;
+        for (int x = 0; x <= area.width(); ++x) {
+            const double y = mid - std::sin(x * 2 * M_PI / 9.0) * (area.height() / 2.0 - 0.5);
+            if (x == 0) wave.moveTo(area.left() + x, y);
+            else wave.lineTo(area.left() + x, y);
+        }
+        p.setPen(QPen(QColor(255, 255, 255, 220), 1.2));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(wave);
+        break;
+    }
+    case Motif::Keys: {
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.fillRect(area, QColor(250, 250, 250));
+        const int keyW = 3;
+        for (int x = area.left() + keyW; x < area.right(); x += keyW)
+            p.fillRect(QRect(x, area.top(), 1, area.height()), QColor(0, 0, 0, 120));
+        // Black keys in the octave pattern: after white keys 0, 1, 3, 4, 5.
+        static const std::array<bool, 7> hasBlack = {true, true, false, true, true, true, false};
+        int key = 0;
+        for (int x = area.left() + keyW; x < area.right(); x += keyW, ++key)
+            if (hasBlack[static_cast<size_t>(key % 7)])
+                p.fillRect(QRect(x - 1, area.top(), 2, area.height() * 3 / 5), QColor(20, 20, 24));
+        break;
+    }
+    case Motif::Bars: {
+        p.setRenderHint(QPainter::Antialiasing, false);
+        static const std::array<int, 9> heights = {2, 4, 6, 5, 3, 5, 6, 4, 2};
+        const int barW = 2, gap = 1;
+        const int total = static_cast<int>(heights.size()) * (barW + gap) - gap;
+        int x = area.left() + (area.width() - total) / 2;
+        for (int h : heights) {
+            h = std::min(h, area.height());
+            p.fillRect(QRect(x, area.bottom() - h + 1, barW, h), QColor(255, 255, 255, 225));
+            x += barW + gap;
+        }
+        break;
+    }
+    }
+    p.restore();
+}
+
+QImage drawFileKind(int i) {
+    const KindLook& look = kindLooks()[static_cast<size_t>(i)];
+    QImage img = canvas(38, 27, kWell);
+    QPainter p;
+    begin(p, img);
+    if (look.motif == Motif::None) {
+        // Nothing to show: an empty, dashed slot in the well.
+        recess(p, QRect(0, 0, 38, 27), 3, QColor(22, 22, 28));
+        p.setPen(QPen(QColor(90, 90, 104), 1, Qt::DashLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(2.5, 2.5, 33, 22), 2, 2);
+        p.setFont(latinFont(11));
+        p.setPen(QColor(110, 110, 124));
+        p.drawText(QRect(0, 0, 38, 27), Qt::AlignCenter, QString::fromLatin1(look.text));
+        return img;
+    }
+    plate(p, QRectF(0, 0, 38, 27), 4, look.hue.lighter(135), look.hue.darker(170));
+    p.setFont(latinFont(std::string_view(look.text).size() > 3 ? 10 : 11));
+    shadowText(p, QRectF(0, 1, 38, 15), Qt::AlignHCenter | Qt::AlignBottom, QString::fromLatin1(look.text),
+               Qt::white);
+    // The motif sits in a small dark window below the lettering.
+    recess(p, QRect(5, 17, 28, 8), 1.5, look.hue.darker(320));
+    drawMotif(p, look.motif, QRect(7, 18, 24, 6));
+    return img;
+}
+
+// ---- small crisp shapes ---------------------------------------------------
+
+// A hollow triangle drawn pixel by pixel (▽ when down, △ when up), width
+// 2 x half + 1: at 12 pixels of height an anti-aliased outline would blur.
+void pixelTriangle(QPainter& p, int left, int top, int half, bool down, QColor c) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(Qt::NoPen);
+    for (int row = 0; row <= half; ++row) {
+        const int y = down ? top + row : top + half - row;
+        if (row == 0) {
+            p.fillRect(QRect(left, y, 2 * half + 1, 1), c);
+        } else {
+            p.fillRect(QRect(left + row, y, 1, 1), c);
+            p.fillRect(QRect(left + 2 * half - row, y, 1, 1), c);
+        }
+    }
+    p.restore();
+}
+
+QImage drawToggle(int i) {
+    const bool open = i >= 2;     // a disk is open: red
+    const bool down = i % 2 == 1;  // list hidden: ▽ (open the list)
+    QImage img = canvas(44, 12, kWell);
+    QPainter p;
+    begin(p, img);
+    const QColor face = open ? QColor(70, 12, 18) : QColor(48, 48, 58);
+    plate(p, QRectF(0, 0, 44, 12), 2.5, face.lighter(140), face.darker(150), false);
+    const QColor ink = open ? QColor(255, 48, 48) : QColor(150, 150, 162);
+    p.setFont(latinFont(9));
+    p.setPen(QColor(0, 0, 0, 150));
+    p.drawText(QRect(4, 1, 28, 11), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("DISK"));
+    p.setPen(ink);
+    p.drawText(QRect(3, 0, 28, 11), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("DISK"));
+    pixelTriangle(p, 32, 3, 4, down, ink);
+    return img;
+}
+
+QImage drawAutoButton(int i) {
+    QImage img = canvas(49, 17, kWell);
+    QPainter p;
+    begin(p, img);
+    const QRectF face(0, 0, 49, 17);
+    const QColor yellow(255, 236, 0);
+    switch (i) {
+    case 1:  // AUTO on
+        plate(p, face, 3, QColor(236, 48, 40), QColor(120, 0, 8));
+        p.setFont(latinFont(10));
+        shadowText(p, face.adjusted(0, 0, 0, -1), Qt::AlignCenter, QStringLiteral("AUTO"), yellow);
+        break;
+    case 2:  // repeat on
+        plate(p, face, 3, QColor(48, 104, 240), QColor(0, 20, 120));
+        p.setFont(gothicFont(11, true));
+        shadowText(p, face.adjusted(0, 0, 0, -1), Qt::AlignCenter, QStringLiteral("リピート"), yellow);
+        break;
+    default:  // AUTO off
+        plate(p, face, 3, QColor(84, 84, 96), QColor(36, 36, 44));
+        p.setFont(latinFont(10));
+        shadowText(p, face.adjusted(0, 0, 0, -1), Qt::AlignCenter, QStringLiteral("AUTO"), QColor(168, 168, 180));
+        break;
+    }
+    return img;
+}
+
+// ---- the logo ----------------------------------------------------------------
+
+// The logo must have hard edges: the splash window is cut to the runs of its
+// non-key pixels, so a pixel blended half-way towards the key colour would
+// show as a pink fringe against the desktop. The lettering is therefore
+// rendered once as a coverage mask and thresholded; every pixel is then
+// painted either exactly the key colour or an opaque logo colour: a dark
+// outline one pixel wide round a glassy light-to-magenta body.
+QImage drawLogo() {
+    const int W = 113, H = 25;
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setBold(true);
+    f.setItalic(true);
+    f.setPixelSize(100);
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 6);
+    QPainterPath text;
+    text.addText(0, 0, f, QStringLiteral("Mivola"));
+    // Thicken the strokes so the body keeps some width inside its outline.
+    QPainterPathStroker stroker;
+    stroker.setWidth(2);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    QPainterPath path = text.united(stroker.createStroke(text)).simplified();
+    // Fit the lettering into the picture less one pixel of outline all round.
+    const QRectF box = path.boundingRect();
+    const QRectF target(1, 1, W - 2.0, H - 2.0);
+    const double s = std::min(target.width() / box.width(), target.height() / box.height());
+    QTransform t;
+    t.translate(target.center().x(), target.center().y());
+    t.scale(s, s);
+    t.translate(-box.center().x(), -box.center().y());
+    path = t.map(path);
+
+    // Coverage at four times the size, averaged per pixel, gives a fairer
+    // threshold than a single sample at the pixel centre.
+    const int k = 4;
+    QImage big(W * k, H * k, QImage::Format_Grayscale8);
+    big.fill(0);
+    {
+        QPainter bp(&big);
+        bp.setRenderHint(QPainter::Antialiasing);
+        bp.scale(k, k);
+        bp.setPen(Qt::NoPen);
+        bp.setBrush(Qt::white);
+        bp.drawPath(path);
+    }
+    std::vector<bool> body(static_cast<size_t>(W * H), false);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            int sum = 0;
+            for (int dy = 0; dy < k; ++dy) {
+                const uchar* line = big.constScanLine(y * k + dy);
+                for (int dx = 0; dx < k; ++dx) sum += line[x * k + dx];
+            }
+            body[static_cast<size_t>(y * W + x)] = sum >= 128 * k * k;
+        }
+    auto inBody = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < W && y < H && body[static_cast<size_t>(y * W + x)];
+    };
+
+    QImage img(W, H, QImage::Format_RGB32);
+    img.fill(kKeyColour);
+    const QColor outline(48, 0, 56);
+    // Glass: a pale upper half over a deeper lower half, split at the middle.
+    const int split = H / 2;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            if (inBody(x, y)) {
+                QColor c = y < split ? mix(QColor(255, 255, 255), QColor(255, 196, 255), static_cast<double>(y) / split)
+                                     : mix(QColor(250, 96, 240), QColor(186, 20, 176),
+                                           static_cast<double>(y - split) / (H - 1 - split));
+                if (c.rgb() == kKeyColour) c = QColor(254, 0, 255);
+                img.setPixel(x, y, c.rgb());
+                continue;
+            }
+            // Outside the body: a pixel touching it (eight neighbours) is
+            // outline, so the edge is one colour all round.
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if (inBody(x + dx, y + dy)) {
+                        img.setPixel(x, y, outline.rgb());
+                        dy = dx = 2;
+                    }
+        }
+    return img;
+}
+
+// The logo laid on a surface: key-colour pixels left out.
+void drawLogoOn(QPainter& p, QPoint at) {
+    QImage l = logo().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < l.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(l.scanLine(y));
+        for (int x = 0; x < l.width(); ++x)
+            if (line[x] == kKeyColour) line[x] = 0;
+    }
+    p.drawImage(at, l);
+}
+
+// ---- the main window's skin -------------------------------------------------
+
+// Places of the main window's controls that the skin frames (pixels).
+QImage drawSkin() {
+    const int W = 463, H = 410;
+    QImage img = canvas(W, H, kDeckBottom);
+    QPainter p;
+    begin(p, img);
+
+    // Two decks: the player above the separator at y 160, the disk below.
+    brushedDeck(p, QRect(0, 0, W, 161), kDeckTop, kDeckBottom);
+    brushedDeck(p, QRect(0, 161, W, H - 161), QColor(44, 44, 56), QColor(22, 22, 30));
+
+    // Upper deck: the active-file bar (kind picture, name, open button).
+    recess(p, QRect(11, 4, 436, 34), 5);
+    // Row 0, the active file's title, time and artist.
+    recess(p, QRect(13, 38, 431, 22), 3);
+    // Magenta hairline under the active row, running into the separator.
+    p.fillRect(QRect(16, 62, 425, 1), withAlpha(kMagenta, 90));
+
+    // The player's screen: an unlit level meter behind the player control's
+    // place, dim so that it never suggests that something plays.
+    const QRect screen(16, 72, 266, 80);
+    recess(p, screen.adjusted(-3, -3, 3, 3), 5);
+    {
+        QLinearGradient g(screen.topLeft(), screen.bottomLeft());
+        g.setColorAt(0, QColor(18, 8, 22));
+        g.setColorAt(1, QColor(6, 2, 10));
+        p.setPen(Qt::NoPen);
+        p.setBrush(g);
+        p.drawRoundedRect(QRectF(screen), 3, 3);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        // Segments of twenty-four bars; the taller the bar, the fainter its
+        // top, like an LED meter at rest.
+        const int bars = 24, segW = 8, gap = 3;
+        const int left = screen.left() + (screen.width() - (bars * (segW + gap) - gap)) / 2;
+        for (int b = 0; b < bars; ++b) {
+            for (int s = 0; s < 12; ++s) {
+                const int y = screen.bottom() - 9 - s * 5;
+                QColor c = s < 8 ? QColor(120, 0, 120) : (s < 11 ? QColor(140, 40, 150) : QColor(150, 60, 80));
+                c.setAlpha(s == 0 ? 120 : 52);
+                p.fillRect(QRect(left + b * (segW + gap), y, segW, 3), c);
+            }
+        }
+        // Frequency ticks under the meter.
+        for (int b = 0; b < bars; b += 4)
+            p.fillRect(QRect(left + b * (segW + gap) + segW / 2, screen.bottom() - 4, 1, 2), QColor(150, 80, 160, 90));
+        p.setRenderHint(QPainter::Antialiasing, true);
+        // Glass reflection across the upper part.
+        QLinearGradient glass(screen.topLeft(), QPointF(screen.left(), screen.top() + 30));
+        glass.setColorAt(0, QColor(255, 255, 255, 26));
+        glass.setColorAt(1, QColor(255, 255, 255, 0));
+        p.setBrush(glass);
+        p.drawRoundedRect(QRectF(screen.adjusted(1, 1, -1, -50)), 2, 2);
+        p.setFont(latinFont(8));
+        p.setPen(withAlpha(kPink, 110));
+        p.drawText(QRect(screen.left() + 6, screen.top() + 3, 120, 10), Qt::AlignLeft | Qt::AlignTop,
+                   QStringLiteral("DISK PLAYER"));
+        p.drawText(QRect(screen.right() - 126, screen.top() + 3, 120, 10), Qt::AlignRight | Qt::AlignTop,
+                   QStringLiteral("STEREO"));
+    }
+
+    // The disc's console: disc, AUTO button and the toggle sit on one raised
+    // plate, with room for the few pixels they are nudged at load.
+    plate(p, QRectF(283, 67, 60, 93), 6, QColor(70, 70, 84), QColor(34, 34, 42), false);
+    recess(p, QRect(286, 70, 54, 50), 5);
+    recess(p, QRect(293, 141, 50, 17), 3);
+
+    // The command column.
+    recess(p, QRect(348, 68, 97, 81), 5, QColor(24, 24, 32));
+
+    // Lower deck: disk title, type icon, file name, time and size.
+    recess(p, QRect(11, 164, 436, 30), 5);
+    p.fillRect(QRect(229, 166, 38, 36), QColor(0, 0, 0, 0));
+    recess(p, QRect(229, 165, 38, 38), 4, QColor(30, 30, 38));
+
+    // The list: a well holding the ten rows, with a silver tab carrying the
+    // heading label (its text is black, so the tab is light).
+    recess(p, QRect(12, 204, 433, 168), 4);
+    {
+        const QRectF tab(14, 193, 215, 16);
+        QPainterPath shape;
+        shape.addRoundedRect(tab, 4, 4);
+        shape.addRect(QRectF(tab.left(), tab.center().y(), tab.width(), tab.height() / 2));
+        shape.setFillRule(Qt::WindingFill);
+        QLinearGradient g(tab.topLeft(), tab.bottomLeft());
+        g.setColorAt(0, QColor(236, 236, 244));
+        g.setColorAt(0.5, QColor(200, 200, 212));
+        g.setColorAt(1, QColor(160, 160, 176));
+        p.setPen(Qt::NoPen);
+        p.setBrush(g);
+        p.drawPath(shape.simplified());
+        p.fillRect(QRectF(tab.left() + 3, tab.top(), tab.width() - 6, 1), QColor(255, 255, 255, 180));
+        p.fillRect(QRectF(tab.left(), tab.bottom() - 1, tab.width(), 1), withAlpha(kMagenta, 200));
+    }
+
+    // Foot of the tall window: a magenta hairline and the name, engraved.
+    p.fillRect(QRect(16, 376, 425, 1), withAlpha(kMagenta, 110));
+    p.fillRect(QRect(16, 377, 425, 1), QColor(0, 0, 0, 90));
+    p.setFont(latinFont(10));
+    p.setPen(QColor(0, 0, 0, 140));
+    p.drawText(QRect(16, 381, 425, 14), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Mivola  DISK PLAYER"));
+    p.setPen(QColor(150, 150, 170, 140));
+    p.drawText(QRect(15, 380, 425, 14), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Mivola  DISK PLAYER"));
+    return img;
+}
+
+QImage drawBottomStrip() {
+    const int W = 457, H = 6;
+    QImage img = canvas(W, H, kDeckBottom);
+    QPainter p;
+    begin(p, img);
+    QLinearGradient g(0, 0, 0, H);
+    g.setColorAt(0, QColor(196, 196, 210));
+    g.setColorAt(0.45, QColor(120, 120, 136));
+    g.setColorAt(1, QColor(40, 40, 50));
+    p.setPen(Qt::NoPen);
+    p.setBrush(g);
+    p.drawRoundedRect(QRectF(0, 0, W, H), 3, 3);
+    // A lit magenta seam along the middle, fading towards both ends.
+    QLinearGradient seam(0, 0, W, 0);
+    seam.setColorAt(0, withAlpha(kMagenta, 0));
+    seam.setColorAt(0.15, withAlpha(kMagenta, 220));
+    seam.setColorAt(0.85, withAlpha(kMagenta, 220));
+    seam.setColorAt(1, withAlpha(kMagenta, 0));
+    p.fillRect(QRectF(4, 2, W - 8, 1), seam);
+    p.fillRect(QRectF(2, 0, W - 4, 1), QColor(255, 255, 255, 120));
+    return img;
+}
+
+// ---- the working window ------------------------------------------------------
+
+QImage drawWorkingPicture() {
+    const int W = 300, H = 64;
+    QImage img = canvas(W, H, kDeckBottom);
+    QPainter p;
+    begin(p, img);
+    brushedDeck(p, QRect(0, 0, W, H), kDeckTop, kDeckBottom);
+    bevelOutline(p, QRectF(0, 0, W, H), 0, QColor(200, 200, 220), QColor(0, 0, 0));
+    drawLogoOn(p, QPoint(10, 8));
+    // A row of lit and unlit cells under the logo: work in progress.
+    p.setRenderHint(QPainter::Antialiasing, false);
+    for (int i = 0; i < 11; ++i)
+        p.fillRect(QRect(12 + i * 10, 42, 7, 7), i < 6 ? QColor(255, 0, 255) : QColor(90, 30, 96));
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.fillRect(QRect(134, 8, 1, 48), QColor(0, 0, 0, 150));
+    p.fillRect(QRect(135, 8, 1, 48), QColor(255, 255, 255, 40));
+    p.setFont(gothicFont(13));
+    shadowText(p, QRectF(146, 10, 150, 20), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("ディスクを更新中です。"),
+               QColor(255, 255, 255));
+    shadowText(p, QRectF(146, 34, 150, 20), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("しばらくお待ち下さい…"),
+               kPink);
+    return img;
+}
+
+// ---- the edit panel ----------------------------------------------------------
+
+QImage drawEditPanel() {
+    const int W = 134, H = 210;
+    QImage img = canvas(W, H, kDeckBottom);
+    QPainter p;
+    begin(p, img);
+    brushedDeck(p, QRect(0, 0, W, H), kDeckTop, kDeckBottom);
+    // Wells under the button groups: making disks, arranging tracks, closing.
+    recess(p, QRect(4, 4, 121, 57), 5);
+    recess(p, QRect(4, 60, 121, 81), 5);
+    recess(p, QRect(4, 140, 121, 41), 5);
+    p.fillRect(QRect(8, 190, 113, 1), withAlpha(kMagenta, 120));
+    p.setFont(latinFont(9));
+    p.setPen(QColor(150, 150, 170, 150));
+    p.drawText(QRect(8, 192, 113, 14), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("EDIT"));
+    return img;
+}
+
+// ---- the control panel -------------------------------------------------------
+
+// Scale geometry shared by the background and the markers.
+constexpr std::array<int, 3> kRowTop = {8, 33, 58};
+struct Scale {
+    int firstLeft;  // marker left edge at the lowest level
+    int step;
+    int levels;
+};
+constexpr std::array<Scale, 3> kScales = {{{87, 16, 11}, {87, 16, 11}, {87, 20, 9}}};
+
+QImage drawControlPanel() {
+    const int W = 302, H = 143;
+    QImage img = canvas(W, H, kDeckBottom);
+    QPainter p;
+    begin(p, img);
+    brushedDeck(p, QRect(0, 0, W, H), kDeckTop, kDeckBottom);
+    const std::array<QString, 3> names = {QStringLiteral("音量"), QStringLiteral("バランス"),
+                                          QStringLiteral("スピード")};
+    for (size_t row = 0; row < 3; ++row) {
+        const int top = kRowTop[row];
+        const double cy = top + kMarkerHeight / 2.0;
+        // The rail that holds the row's arrows, scale and marker.
+        recess(p, QRect(59, top - 2, 229, kMarkerHeight + 4), 5, QColor(18, 18, 26));
+        p.setFont(gothicFont(12));
+        shadowText(p, QRectF(4, top, 54, kMarkerHeight), Qt::AlignRight | Qt::AlignVCenter, names[row], kPink);
+
+        const Scale& s = kScales[row];
+        const double x0 = s.firstLeft + kMarkerWidth / 2.0;
+        const double x1 = x0 + s.step * (s.levels - 1);
+        // Groove.
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0));
+        p.drawRoundedRect(QRectF(x0 - 3, cy - 2, x1 - x0 + 6, 4), 2, 2);
+        p.fillRect(QRectF(x0 - 2, cy + 2, x1 - x0 + 4, 1), QColor(255, 255, 255, 40));
+        // Magenta fill of the groove from the middle (balance, speed) or from
+        // the low end (volume): the scale's direction at a glance.
+        QLinearGradient fill(x0, 0, x1, 0);
+        if (row == 0) {
+            fill.setColorAt(0, withAlpha(kMagenta, 30));
+            fill.setColorAt(1, withAlpha(kMagenta, 200));
+        } else {
+            fill.setColorAt(0, withAlpha(kMagenta, 150));
+            fill.setColorAt(0.5, withAlpha(kMagenta, 25));
+            fill.setColorAt(1, withAlpha(kMagenta, 150));
+        }
+        p.fillRect(QRectF(x0 - 1, cy - 1, x1 - x0 + 2, 2), fill);
+        // Ticks above and below the groove; the middle and the ends longer.
+        p.setRenderHint(QPainter::Antialiasing, false);
+        for (int l = 0; l < s.levels; ++l) {
+            const int x = s.firstLeft + kMarkerWidth / 2 + s.step * l;
+            const bool major = l == 0 || l == s.levels - 1 || (row > 0 && 2 * l == s.levels - 1);
+            const int len = major ? 5 : 3;
+            const QColor c = major ? QColor(220, 200, 230) : QColor(140, 130, 160);
+            p.fillRect(QRect(x, static_cast<int>(cy) - 5 - len + 1, 1, len), c);
+            p.fillRect(QRect(x, static_cast<int>(cy) + 5, 1, len), c);
+        }
+        p.setRenderHint(QPainter::Antialiasing, true);
+    }
+    // Under the rows: the reset and close buttons' ledge and the name.
+    p.fillRect(QRect(8, 81, 286, 1), QColor(0, 0, 0, 150));
+    p.fillRect(QRect(8, 82, 286, 1), QColor(255, 255, 255, 36));
+    p.fillRect(QRect(8, 115, 286, 1), withAlpha(kMagenta, 110));
+    p.setFont(latinFont(9));
+    p.setPen(QColor(150, 150, 170, 150));
+    p.drawText(QRect(8, 117, 286, 14), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Mivola  CONTROL"));
+    return img;
+}
+
+QImage drawArrow(int direction, bool enabled) {
+    QImage img = canvas(16, 16);
+    QPainter p;
+    begin(p, img);
+    const bool right = direction == 1;
+    QPolygonF tri;
+    if (right) tri << QPointF(5, 3) << QPointF(12.5, 8) << QPointF(5, 13);
+    else tri << QPointF(11, 3) << QPointF(3.5, 8) << QPointF(11, 13);
+    QLinearGradient g(0, 3, 0, 13);
+    if (enabled) {
+        g.setColorAt(0, QColor(255, 150, 255));
+        g.setColorAt(1, QColor(200, 0, 200));
+    } else {
+        g.setColorAt(0, QColor(168, 168, 176));
+        g.setColorAt(1, QColor(128, 128, 136));
+    }
+    p.setPen(QPen(enabled ? QColor(70, 0, 80) : QColor(96, 96, 104), 1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(g);
+    p.drawPolygon(tri);
+    return img;
+}
+
+QImage drawMarker(int kind) {
+    QImage img = canvas(kMarkerWidth, kMarkerHeight);
+    QPainter p;
+    begin(p, img);
+    const QRectF body(0, 0, kMarkerWidth, kMarkerHeight);
+    plate(p, body, 3, QColor(236, 236, 246), QColor(120, 120, 138));
+    // Grip: a magenta bar in the middle; at an end the bar turns into an
+    // arrowhead pointing at the end that has been reached.
+    const double cx = kMarkerWidth / 2.0, cy = kMarkerHeight / 2.0;
+    p.setPen(Qt::NoPen);
+    p.setBrush(kMagenta);
+    if (kind == MarkerBetween) {
+        p.drawRect(QRectF(cx - 1.5, 4, 3, kMarkerHeight - 8));
+    } else {
+        const double d = kind == MarkerHighest ? 1 : -1;
+        QPolygonF head;
+        head << QPointF(cx + d * 3.5, cy) << QPointF(cx - d * 2.5, cy - 5.5) << QPointF(cx - d * 2.5, cy + 5.5);
+        p.drawPolygon(head);
+    }
+    return img;
+}
+
+QImage drawNoDiskIcon() {
+    QImage img = canvas(32, 32);
+    QPainter p;
+    begin(p, img);
+    drawDisc(p, QPointF(15.5, 15.5), 13.5, 90, true);
+    // A slash across: no disk open.
+    p.setPen(QPen(QColor(200, 60, 90, 210), 2.5, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(6, 26), QPointF(26, 6));
+    return img;
+}
+
+QImage drawDiscFrame(int i) {
+    QImage img = canvas(49, 46, kWell);
+    QPainter p;
+    begin(p, img);
+    recess(p, QRect(0, 0, 49, 46), 6, QColor(20, 16, 26));
+    // Clockwise, 45 degrees a frame.
+    drawDisc(p, QPointF(24.5, 23), 20.5, 30.0 - 45.0 * i);
+    return img;
+}
+
+QImage drawArrowIndexed(int k) { return drawArrow(k / 2, k % 2 == 1); }
+
+// Caches: built on first use, never freed. The drawing function is a template
+// argument so that each set has its own cache.
+template <size_t N, QImage (*Draw)(int)>
+QPixmap pick(int i) {
+    static const auto* set = [] {
+        auto* s = new std::array<QPixmap, N>;
+        for (size_t k = 0; k < N; ++k) (*s)[k] = QPixmap::fromImage(Draw(static_cast<int>(k)));
+        return s;
+    }();
+    const size_t k = i >= 0 && static_cast<size_t>(i) < N ? static_cast<size_t>(i) : 0;
+    return (*set)[k];
+}
+
+template <QImage (*Draw)()>
+QPixmap one() {
+    static const auto* single = new QPixmap(QPixmap::fromImage(Draw()));
+    return *single;
+}
+
+}  // namespace
+
+QPixmap skin() { return one<drawSkin>(); }
+QPixmap discFrame(int i) { return pick<4, drawDiscFrame>(i); }
+QPixmap fileKind(int i) { return pick<9, drawFileKind>(i); }
+QPixmap toggle(int i) { return pick<4, drawToggle>(i); }
+QPixmap bottomStrip() { return one<drawBottomStrip>(); }
+QPixmap autoButton(int i) { return pick<3, drawAutoButton>(i); }
+QImage logo() {
+    static const auto* image = new QImage(drawLogo());
+    return *image;
+}
+QPixmap workingPicture() { return one<drawWorkingPicture>(); }
+QPixmap editPanelBackground() { return one<drawEditPanel>(); }
+QPixmap noDiskIcon() { return one<drawNoDiskIcon>(); }
+QPixmap controlPanelBackground() { return one<drawControlPanel>(); }
+QPixmap arrow(int direction, bool enabled) {
+    return pick<4, drawArrowIndexed>((direction == 1 ? 2 : 0) + (enabled ? 1 : 0));
+}
+QPixmap marker(int kind) { return pick<3, drawMarker>(kind); }
+
 }  // namespace mivola::art

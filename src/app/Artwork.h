@@ -1,6 +1,7 @@
 #pragma once
 // The program's artwork, drawn by code at the sizes the windows need. Every
-// function returns the same picture on every call (drawn once, then cached).
+// function returns the same picture on every call (drawn once, then cached);
+// an index out of range gives the first picture of its set.
 
 #include <QImage>
 #include <QPixmap>
@@ -16,10 +17,21 @@ QPixmap autoButton(int i);      // cmdAUTO(0..2) pictures, 49 x 17
 QImage logo();                  // name logo, 113 x 25, background in the key colour 255,0,255
 QPixmap workingPicture();       // Form7 background, 300 x 64
 QPixmap editPanelBackground();  // Form3 background, 134 x 210
-QPixmap noDiskIcon();           // imgNO_DSK, 32 x 32
+QPixmap noDiskIcon();           // imgNO_DSK, 32 x 32, transparent around the disc
 QPixmap controlPanelBackground();  // Form6 background, 302 x 143
-QPixmap arrow(int direction, bool enabled);  // control panel arrows: 0 left, 1 right
-QPixmap marker(int kind);       // control panel level markers
+
+// Control panel arrows (cmdLEFT, cmdRIGHT): 16 x 16 button icons on a transparent
+// background, 0 left, 1 right; the disabled one is greyed.
+QPixmap arrow(int direction, bool enabled);
+
+// Control panel level markers imgVAL_L, imgVAL_C, imgVAL_R: 13 x 23, transparent
+// corners. The background's scales are drawn for markers of this size placed
+// at the panel's fixed left edges (87 + 16 x level, 167 + 16 x level,
+// 167 + 20 x level) and tops 8, 33, 58, so a marker's centre sits on its tick.
+enum MarkerKind { MarkerLowest = 0, MarkerBetween = 1, MarkerHighest = 2 };
+QPixmap marker(int kind);
+inline constexpr int kMarkerWidth = 13;
+inline constexpr int kMarkerHeight = 23;
 
 inline constexpr QRgb kKeyColour = 0xFFFF00FF;
 
