@@ -8,15 +8,17 @@
 
 #include <QConicalGradient>
 #include <QFont>
-#include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
 #include <QRadialGradient>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <numbers>
+#include <string_view>
 #include <vector>
 
 namespace mivola::art {
@@ -69,12 +71,11 @@ QFont gothicFont(int px, bool bold = false) {
     return f;
 }
 
-QPainter* begin(QPainter& p, QImage& img) {
+void begin(QPainter& p, QImage& img) {
     p.begin(&img);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    return &p;
 }
 
 // Text with a one-pixel drop shadow: keeps light lettering legible on the
@@ -229,7 +230,7 @@ void drawDisc(QPainter& p, QPointF c, double r, double angle, bool dim = false) 
         p.setPen(Qt::NoPen);
         p.setBrush(kPink);
         for (double a : {angle + 140.0, angle + 320.0}) {
-            const double rad = a * M_PI / 180.0;
+            const double rad = a * std::numbers::pi / 180.0;
             p.drawEllipse(c + QPointF(std::cos(rad) * ra, -std::sin(rad) * ra), r * 0.07, r * 0.07);
         }
     }
@@ -281,7 +282,7 @@ void drawMotif(QPainter& p, Motif m, const QRect& area) {
         QPainterPath wave;
         const double mid = area.center().y() + 0.5;
         for (int x = 0; x <= area.width(); ++x) {
-            const double y = mid - std::sin(x * 2 * M_PI / 9.0) * (area.height() / 2.0 - 0.5);
+            const double y = mid - std::sin(x * 2 * std::numbers::pi / 9.0) * (area.height() / 2.0 - 0.5);
             if (x == 0) wave.moveTo(area.left() + x, y);
             else wave.lineTo(area.left() + x, y);
         }
@@ -423,11 +424,14 @@ QImage drawLogo() {
     const int W = 113, H = 25;
     QFont f(QStringLiteral("DejaVu Sans"));
     f.setBold(true);
-    f.setItalic(true);
     f.setPixelSize(100);
     f.setLetterSpacing(QFont::AbsoluteSpacing, 6);
-    QPainterPath text;
-    text.addText(0, 0, f, QStringLiteral("Mivola"));
+    QPainterPath upright;
+    upright.addText(0, 0, f, QStringLiteral("Mivola"));
+    // Slanted by a shear of our own rather than an oblique face, which not
+    // every system has: the shape, and so the splash window's outline, then
+    // depends on the plain bold face only.
+    const QPainterPath text = QTransform().shear(-0.2, 0).map(upright);
     // Thicken the strokes so the body keeps some width inside its outline.
     QPainterPathStroker stroker;
     stroker.setWidth(2);
@@ -510,7 +514,8 @@ void drawLogoOn(QPainter& p, QPoint at) {
 
 // ---- the main window's skin -------------------------------------------------
 
-// Places of the main window's controls that the skin frames (pixels).
+// The skin frames the main window's controls at their places: wells under the
+// label rows, a screen where the player control sits, a console for the disc.
 QImage drawSkin() {
     const int W = 463, H = 410;
     QImage img = canvas(W, H, kDeckBottom);
@@ -581,7 +586,6 @@ QImage drawSkin() {
 
     // Lower deck: disk title, type icon, file name, time and size.
     recess(p, QRect(11, 164, 436, 30), 5);
-    p.fillRect(QRect(229, 166, 38, 36), QColor(0, 0, 0, 0));
     recess(p, QRect(229, 165, 38, 38), 4, QColor(30, 30, 38));
 
     // The list: a well holding the ten rows, with a silver tab carrying the
