@@ -7,13 +7,13 @@
 #include "app/Artwork.h"
 
 #include <QConicalGradient>
+#include <QCoreApplication>
 #include <QFont>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
 #include <QRadialGradient>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -141,8 +141,10 @@ void brushedDeck(QPainter& p, const QRect& r, QColor top, QColor bottom) {
         // A fixed, irregular-looking pattern of lighter and darker lines,
         // derived from the row number only.
         int k = (y * 7 + (y / 3) * 5) % 11;
-        if (k < 3) p.fillRect(QRect(r.left(), y, r.width(), 1), QColor(255, 255, 255, 5 + k * 2));
-        else if (k > 8) p.fillRect(QRect(r.left(), y, r.width(), 1), QColor(0, 0, 0, 16));
+        if (k < 3)
+            p.fillRect(QRect(r.left(), y, r.width(), 1), QColor(255, 255, 255, 5 + k * 2));
+        else if (k > 8)
+            p.fillRect(QRect(r.left(), y, r.width(), 1), QColor(0, 0, 0, 16));
     }
     // Edge light on top and left, like a plate cut from one sheet.
     p.fillRect(QRect(r.left(), r.top(), r.width(), 1), QColor(255, 255, 255, 40));
@@ -276,48 +278,50 @@ const std::array<KindLook, 9>& kindLooks() {
 void drawMotif(QPainter& p, Motif m, const QRect& area) {
     p.save();
     switch (m) {
-    case Motif::None:
-        break;
-    case Motif::Wave: {
-        QPainterPath wave;
-        const double mid = area.center().y() + 0.5;
-        for (int x = 0; x <= area.width(); ++x) {
-            const double y = mid - std::sin(x * 2 * std::numbers::pi / 9.0) * (area.height() / 2.0 - 0.5);
-            if (x == 0) wave.moveTo(area.left() + x, y);
-            else wave.lineTo(area.left() + x, y);
+        case Motif::None:
+            break;
+        case Motif::Wave: {
+            QPainterPath wave;
+            const double mid = area.center().y() + 0.5;
+            for (int x = 0; x <= area.width(); ++x) {
+                const double y = mid - std::sin(x * 2 * std::numbers::pi / 9.0) * (area.height() / 2.0 - 0.5);
+                if (x == 0)
+                    wave.moveTo(area.left() + x, y);
+                else
+                    wave.lineTo(area.left() + x, y);
+            }
+            p.setPen(QPen(QColor(255, 255, 255, 220), 1.2));
+            p.setBrush(Qt::NoBrush);
+            p.drawPath(wave);
+            break;
         }
-        p.setPen(QPen(QColor(255, 255, 255, 220), 1.2));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(wave);
-        break;
-    }
-    case Motif::Keys: {
-        p.setRenderHint(QPainter::Antialiasing, false);
-        p.fillRect(area, QColor(250, 250, 250));
-        const int keyW = 3;
-        for (int x = area.left() + keyW; x < area.right(); x += keyW)
-            p.fillRect(QRect(x, area.top(), 1, area.height()), QColor(0, 0, 0, 120));
-        // Black keys in the octave pattern: after white keys 0, 1, 3, 4, 5.
-        static const std::array<bool, 7> hasBlack = {true, true, false, true, true, true, false};
-        int key = 0;
-        for (int x = area.left() + keyW; x < area.right(); x += keyW, ++key)
-            if (hasBlack[static_cast<size_t>(key % 7)])
-                p.fillRect(QRect(x - 1, area.top(), 2, area.height() * 3 / 5), QColor(20, 20, 24));
-        break;
-    }
-    case Motif::Bars: {
-        p.setRenderHint(QPainter::Antialiasing, false);
-        static const std::array<int, 9> heights = {2, 4, 6, 5, 3, 5, 6, 4, 2};
-        const int barW = 2, gap = 1;
-        const int total = static_cast<int>(heights.size()) * (barW + gap) - gap;
-        int x = area.left() + (area.width() - total) / 2;
-        for (int h : heights) {
-            h = std::min(h, area.height());
-            p.fillRect(QRect(x, area.bottom() - h + 1, barW, h), QColor(255, 255, 255, 225));
-            x += barW + gap;
+        case Motif::Keys: {
+            p.setRenderHint(QPainter::Antialiasing, false);
+            p.fillRect(area, QColor(250, 250, 250));
+            const int keyW = 3;
+            for (int x = area.left() + keyW; x < area.right(); x += keyW)
+                p.fillRect(QRect(x, area.top(), 1, area.height()), QColor(0, 0, 0, 120));
+            // Black keys in the octave pattern: after white keys 0, 1, 3, 4, 5.
+            static const std::array<bool, 7> hasBlack = {true, true, false, true, true, true, false};
+            int key = 0;
+            for (int x = area.left() + keyW; x < area.right(); x += keyW, ++key)
+                if (hasBlack[static_cast<size_t>(key % 7)])
+                    p.fillRect(QRect(x - 1, area.top(), 2, area.height() * 3 / 5), QColor(20, 20, 24));
+            break;
         }
-        break;
-    }
+        case Motif::Bars: {
+            p.setRenderHint(QPainter::Antialiasing, false);
+            static const std::array<int, 9> heights = {2, 4, 6, 5, 3, 5, 6, 4, 2};
+            const int barW = 2, gap = 1;
+            const int total = static_cast<int>(heights.size()) * (barW + gap) - gap;
+            int x = area.left() + (area.width() - total) / 2;
+            for (int h : heights) {
+                h = std::min(h, area.height());
+                p.fillRect(QRect(x, area.bottom() - h + 1, barW, h), QColor(255, 255, 255, 225));
+                x += barW + gap;
+            }
+            break;
+        }
     }
     p.restore();
 }
@@ -369,14 +373,14 @@ void pixelTriangle(QPainter& p, int left, int top, int half, bool down, QColor c
 }
 
 QImage drawToggle(int i) {
-    const bool open = i >= 2;     // a disk is open: red
+    const bool open = i >= 2;      // a disk is open: red
     const bool down = i % 2 == 1;  // list hidden: ▽ (open the list)
     QImage img = canvas(44, 12, kWell);
     QPainter p;
     begin(p, img);
     const QColor face = open ? QColor(70, 12, 18) : QColor(48, 48, 58);
     plate(p, QRectF(0, 0, 44, 12), 2.5, face.lighter(140), face.darker(150), false);
-    const QColor ink = open ? QColor(255, 48, 48) : QColor(150, 150, 162);
+    const QColor ink = open ? QColor(255, 48, 48) : QColor(170, 170, 184);
     p.setFont(latinFont(9));
     p.setPen(QColor(0, 0, 0, 150));
     p.drawText(QRect(4, 1, 28, 11), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("DISK"));
@@ -393,21 +397,22 @@ QImage drawAutoButton(int i) {
     const QRectF face(0, 0, 49, 17);
     const QColor yellow(255, 236, 0);
     switch (i) {
-    case 1:  // AUTO on
-        plate(p, face, 3, QColor(236, 48, 40), QColor(120, 0, 8));
-        p.setFont(latinFont(10));
-        shadowText(p, face.adjusted(0, 0, 0, -1), Qt::AlignCenter, QStringLiteral("AUTO"), yellow);
-        break;
-    case 2:  // repeat on
-        plate(p, face, 3, QColor(48, 104, 240), QColor(0, 20, 120));
-        p.setFont(gothicFont(11, true));
-        shadowText(p, face.adjusted(0, 0, 0, -1), Qt::AlignCenter, QStringLiteral("リピート"), yellow);
-        break;
-    default:  // AUTO off
-        plate(p, face, 3, QColor(84, 84, 96), QColor(36, 36, 44));
-        p.setFont(latinFont(10));
-        shadowText(p, face.adjusted(0, 0, 0, -1), Qt::AlignCenter, QStringLiteral("AUTO"), QColor(168, 168, 180));
-        break;
+        case 1:  // AUTO on
+            plate(p, face, 3, QColor(236, 48, 40), QColor(120, 0, 8));
+            p.setFont(latinFont(10));
+            shadowText(p, face.adjusted(0, 0, 0, -1), Qt::AlignCenter, QStringLiteral("AUTO"), yellow);
+            break;
+        case 2:  // repeat on
+            plate(p, face, 3, QColor(48, 104, 240), QColor(0, 20, 120));
+            p.setFont(gothicFont(11, true));
+            shadowText(p, face.adjusted(0, 0, 0, -1), Qt::AlignCenter, QStringLiteral("リピート"), yellow);
+            break;
+        default:  // AUTO off
+            plate(p, face, 3, QColor(84, 84, 96), QColor(36, 36, 44));
+            p.setFont(latinFont(10));
+            shadowText(p, face.adjusted(0, 0, 0, -1), Qt::AlignCenter, QStringLiteral("AUTO"),
+                       QColor(168, 168, 180));
+            break;
     }
     return img;
 }
@@ -482,7 +487,8 @@ QImage drawLogo() {
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
             if (inBody(x, y)) {
-                QColor c = y < split ? mix(QColor(255, 255, 255), QColor(255, 196, 255), static_cast<double>(y) / split)
+                QColor c = y < split ? mix(QColor(255, 255, 255), QColor(255, 196, 255),
+                                           static_cast<double>(y) / split)
                                      : mix(QColor(250, 96, 240), QColor(186, 20, 176),
                                            static_cast<double>(y - split) / (H - 1 - split));
                 if (c.rgb() == kKeyColour) c = QColor(254, 0, 255);
@@ -552,14 +558,16 @@ QImage drawSkin() {
         for (int b = 0; b < bars; ++b) {
             for (int s = 0; s < 12; ++s) {
                 const int y = screen.bottom() - 9 - s * 5;
-                QColor c = s < 8 ? QColor(120, 0, 120) : (s < 11 ? QColor(140, 40, 150) : QColor(150, 60, 80));
+                QColor c =
+                    s < 8 ? QColor(120, 0, 120) : (s < 11 ? QColor(140, 40, 150) : QColor(150, 60, 80));
                 c.setAlpha(s == 0 ? 120 : 52);
                 p.fillRect(QRect(left + b * (segW + gap), y, segW, 3), c);
             }
         }
         // Frequency ticks under the meter.
         for (int b = 0; b < bars; b += 4)
-            p.fillRect(QRect(left + b * (segW + gap) + segW / 2, screen.bottom() - 4, 1, 2), QColor(150, 80, 160, 90));
+            p.fillRect(QRect(left + b * (segW + gap) + segW / 2, screen.bottom() - 4, 1, 2),
+                       QColor(150, 80, 160, 90));
         p.setRenderHint(QPainter::Antialiasing, true);
         // Glass reflection across the upper part.
         QLinearGradient glass(screen.topLeft(), QPointF(screen.left(), screen.top() + 30));
@@ -613,9 +621,11 @@ QImage drawSkin() {
     p.fillRect(QRect(16, 377, 425, 1), QColor(0, 0, 0, 90));
     p.setFont(latinFont(10));
     p.setPen(QColor(0, 0, 0, 140));
-    p.drawText(QRect(16, 381, 425, 14), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Mivola  DISK PLAYER"));
+    p.drawText(QRect(16, 381, 425, 14), Qt::AlignRight | Qt::AlignVCenter,
+               QStringLiteral("Mivola  DISK PLAYER"));
     p.setPen(QColor(150, 150, 170, 140));
-    p.drawText(QRect(15, 380, 425, 14), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Mivola  DISK PLAYER"));
+    p.drawText(QRect(15, 380, 425, 14), Qt::AlignRight | Qt::AlignVCenter,
+               QStringLiteral("Mivola  DISK PLAYER"));
     return img;
 }
 
@@ -660,10 +670,10 @@ QImage drawWorkingPicture() {
     p.fillRect(QRect(134, 8, 1, 48), QColor(0, 0, 0, 150));
     p.fillRect(QRect(135, 8, 1, 48), QColor(255, 255, 255, 40));
     p.setFont(gothicFont(13));
-    shadowText(p, QRectF(146, 10, 150, 20), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("ディスクを更新中です。"),
-               QColor(255, 255, 255));
-    shadowText(p, QRectF(146, 34, 150, 20), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("しばらくお待ち下さい…"),
-               kPink);
+    shadowText(p, QRectF(146, 10, 150, 20), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("ディスクを更新中です。"), QColor(255, 255, 255));
+    shadowText(p, QRectF(146, 34, 150, 20), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("しばらくお待ち下さい…"), kPink);
     return img;
 }
 
@@ -683,6 +693,66 @@ QImage drawEditPanel() {
     p.setFont(latinFont(9));
     p.setPen(QColor(150, 150, 170, 150));
     p.drawText(QRect(8, 192, 113, 14), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("EDIT"));
+    return img;
+}
+
+// ---- the closing window, the file information window, the input dialog --------
+
+QImage drawClosingPicture() {
+    const int W = 300, H = 64;
+    QImage img = canvas(W, H, kDeckBottom);
+    QPainter p;
+    begin(p, img);
+    brushedDeck(p, QRect(0, 0, W, H), kDeckTop, kDeckBottom);
+    bevelOutline(p, QRectF(0, 0, W, H), 0, QColor(200, 200, 220), QColor(0, 0, 0));
+    drawLogoOn(p, QPoint(8, 5));
+    // The cancel button (200, 28) and the red notice (80, 36) come later in
+    // the lower part; the name and version keep to the left below the logo,
+    // the ending line to the right above the button.
+    p.setFont(gothicFont(11));
+    const QString name = QStringLiteral("ミヴォラ");
+    const QString version = QCoreApplication::applicationVersion();
+    shadowText(p, QRectF(10, 33, 68, 14), Qt::AlignLeft | Qt::AlignVCenter, name, QColor(220, 220, 232));
+    if (!version.isEmpty()) {
+        p.setFont(latinFont(9, false));
+        shadowText(p, QRectF(10, 47, 68, 12), Qt::AlignLeft | Qt::AlignVCenter,
+                   QStringLiteral("Ver ") + version, QColor(170, 170, 186));
+    }
+    p.setFont(gothicFont(13));
+    shadowText(p, QRectF(128, 4, 166, 20), Qt::AlignRight | Qt::AlignVCenter,
+               QStringLiteral("ソフトを終了します…"), kPink);
+    p.fillRect(QRect(128, 24, 166, 1), withAlpha(kMagenta, 120));
+    return img;
+}
+
+QImage drawInfoWindow() {
+    const int W = 269, H = 311;
+    QImage img = canvas(W, H, kDeckBottom);
+    QPainter p;
+    begin(p, img);
+    brushedDeck(p, QRect(0, 0, W, H), kDeckTop, kDeckBottom);
+    recess(p, QRect(5, 5, 255, 23), 4);                        // the kind line
+    recess(p, QRect(5, 29, 255, 88), 5);                       // size, time, rate, bits, channels
+    recess(p, QRect(196, 52, 46, 35), 4, QColor(24, 24, 32));  // the file-kind picture
+    p.fillRect(QRect(8, 121, 253, 1), withAlpha(kMagenta, 110));
+    recess(p, QRect(5, 125, 255, 23), 4);   // the tag section's head
+    recess(p, QRect(5, 150, 255, 103), 5);  // the tag fields
+    p.fillRect(QRect(8, 287, 253, 1), withAlpha(kMagenta, 110));
+    p.setFont(latinFont(9));
+    p.setPen(QColor(150, 150, 170, 150));
+    p.drawText(QRect(8, 290, 253, 14), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("FILE INFO"));
+    return img;
+}
+
+QImage drawInputDialog() {
+    const int W = 437, H = 117;
+    QImage img = canvas(W, H, kDeckBottom);
+    QPainter p;
+    begin(p, img);
+    brushedDeck(p, QRect(0, 0, W, H), kDeckTop, kDeckBottom);
+    recess(p, QRect(8, 4, 327, 54), 5);                           // captions and the two fields
+    recess(p, QRect(339, 4, 83, 81), 5);                          // confirm and cancel
+    p.fillRect(QRect(16, 82, 321, 1), withAlpha(kMagenta, 130));  // under the help line
     return img;
 }
 
@@ -711,7 +781,8 @@ QImage drawControlPanel() {
         // The rail that holds the row's arrows, scale and marker.
         recess(p, QRect(59, top - 2, 229, kMarkerHeight + 4), 5, QColor(18, 18, 26));
         p.setFont(gothicFont(12));
-        shadowText(p, QRectF(4, top, 54, kMarkerHeight), Qt::AlignRight | Qt::AlignVCenter, names[row], kPink);
+        shadowText(p, QRectF(4, top, 54, kMarkerHeight), Qt::AlignRight | Qt::AlignVCenter, names[row],
+                   kPink);
 
         const Scale& s = kScales[row];
         const double x0 = s.firstLeft + kMarkerWidth / 2.0;
@@ -761,8 +832,10 @@ QImage drawArrow(int direction, bool enabled) {
     begin(p, img);
     const bool right = direction == 1;
     QPolygonF tri;
-    if (right) tri << QPointF(5, 3) << QPointF(12.5, 8) << QPointF(5, 13);
-    else tri << QPointF(11, 3) << QPointF(3.5, 8) << QPointF(11, 13);
+    if (right)
+        tri << QPointF(5, 3) << QPointF(12.5, 8) << QPointF(5, 13);
+    else
+        tri << QPointF(11, 3) << QPointF(3.5, 8) << QPointF(11, 13);
     QLinearGradient g(0, 3, 0, 13);
     if (enabled) {
         g.setColorAt(0, QColor(255, 150, 255));
@@ -771,7 +844,8 @@ QImage drawArrow(int direction, bool enabled) {
         g.setColorAt(0, QColor(168, 168, 176));
         g.setColorAt(1, QColor(128, 128, 136));
     }
-    p.setPen(QPen(enabled ? QColor(70, 0, 80) : QColor(96, 96, 104), 1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setPen(QPen(enabled ? QColor(70, 0, 80) : QColor(96, 96, 104), 1, Qt::SolidLine, Qt::RoundCap,
+                  Qt::RoundJoin));
     p.setBrush(g);
     p.drawPolygon(tri);
     return img;
@@ -793,7 +867,8 @@ QImage drawMarker(int kind) {
     } else {
         const double d = kind == MarkerHighest ? 1 : -1;
         QPolygonF head;
-        head << QPointF(cx + d * 3.5, cy) << QPointF(cx - d * 2.5, cy - 5.5) << QPointF(cx - d * 2.5, cy + 5.5);
+        head << QPointF(cx + d * 3.5, cy) << QPointF(cx - d * 2.5, cy - 5.5)
+             << QPointF(cx - d * 2.5, cy + 5.5);
         p.drawPolygon(head);
     }
     return img;
@@ -857,6 +932,9 @@ QPixmap workingPicture() { return one<drawWorkingPicture>(); }
 QPixmap editPanelBackground() { return one<drawEditPanel>(); }
 QPixmap noDiskIcon() { return one<drawNoDiskIcon>(); }
 QPixmap controlPanelBackground() { return one<drawControlPanel>(); }
+QPixmap closingPicture() { return one<drawClosingPicture>(); }
+QPixmap infoWindowBackground() { return one<drawInfoWindow>(); }
+QPixmap inputDialogBackground() { return one<drawInputDialog>(); }
 QPixmap arrow(int direction, bool enabled) {
     return pick<4, drawArrowIndexed>((direction == 1 ? 2 : 0) + (enabled ? 1 : 0));
 }

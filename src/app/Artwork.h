@@ -8,17 +8,24 @@
 
 namespace mivola::art {
 
-QPixmap skin();                 // main window background, 463 x 410
-QPixmap discFrame(int i);       // imgDISK(0..3): the spinning disc, 49 x 46
-QPixmap fileKind(int i);        // imgP(0..8): file-kind pictures, 38 x 27
-QPixmap toggle(int i);          // imgDSKoc(0..3): 44 x 12; 0,1 grey, 2,3 red; 1,3 ▽, 0,2 △
-QPixmap bottomStrip();          // imgUNDER, 457 x 6
-QPixmap autoButton(int i);      // cmdAUTO(0..2) pictures, 49 x 17
-QImage logo();                  // name logo, 113 x 25, background in the key colour 255,0,255
-QPixmap workingPicture();       // Form7 background, 300 x 64
-QPixmap editPanelBackground();  // Form3 background, 134 x 210
-QPixmap noDiskIcon();           // imgNO_DSK, 32 x 32, transparent around the disc
+QPixmap skin();                    // main window background, 463 x 410
+QPixmap discFrame(int i);          // imgDISK(0..3): the spinning disc, 49 x 46
+QPixmap fileKind(int i);           // imgP(0..8): file-kind pictures, 38 x 27
+QPixmap toggle(int i);             // imgDSKoc(0..3): 44 x 12; 0,1 grey, 2,3 red; 1,3 ▽, 0,2 △
+QPixmap bottomStrip();             // imgUNDER, 457 x 6
+QPixmap autoButton(int i);         // cmdAUTO(0..2) pictures, 49 x 17
+QImage logo();                     // name logo, 113 x 25, background in the key colour 255,0,255
+QPixmap workingPicture();          // Form7 background, 300 x 64
+QPixmap editPanelBackground();     // Form3 background, 134 x 210
+QPixmap noDiskIcon();              // imgNO_DSK, 32 x 32, transparent around the disc
 QPixmap controlPanelBackground();  // Form6 background, 302 x 143
+
+// Backgrounds of the windows that come with closing, file information and
+// input. The closing picture shows the application version when one is set
+// (QCoreApplication::applicationVersion) before its first use.
+QPixmap closingPicture();         // Form8 background, 300 x 64
+QPixmap infoWindowBackground();   // Form5 background, 269 x 311 (the short window shows the top 146)
+QPixmap inputDialogBackground();  // input dialog background, 437 x 117
 
 // Control panel arrows (cmdLEFT, cmdRIGHT): 16 x 16 button icons on a transparent
 // background, 0 left, 1 right; the disabled one is greyed.

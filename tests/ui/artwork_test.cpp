@@ -2,15 +2,14 @@
 // logo's hard edges. With MIVOLA_ART_SHEET naming a PNG path, the last test
 // writes a contact sheet of every picture, at 1:1 and enlarged, with the main
 // window, the panels and the splash crest mocked up around them.
+#include "app/Artwork.h"
+
 #include <gtest/gtest.h>
 
 #include <QFont>
 #include <QPainter>
 #include <QSet>
-
 #include <functional>
-
-#include "app/Artwork.h"
 
 namespace art = mivola::art;
 
@@ -21,7 +20,8 @@ QImage rgb(const QPixmap& p) { return p.toImage().convertToFormat(QImage::Format
 // Pictures of one set must all differ, or a state would not show.
 void expectAllDifferent(const std::vector<QImage>& set, const char* what) {
     for (size_t a = 0; a < set.size(); ++a)
-        for (size_t b = a + 1; b < set.size(); ++b) EXPECT_NE(set[a], set[b]) << what << " " << a << " and " << b;
+        for (size_t b = a + 1; b < set.size(); ++b)
+            EXPECT_NE(set[a], set[b]) << what << " " << a << " and " << b;
 }
 
 }  // namespace
@@ -40,6 +40,9 @@ TEST(Artwork, EveryPictureHasTheSizeItsPlaceNeeds) {
         {"edit panel", art::editPanelBackground().size(), {134, 210}},
         {"no-disk icon", art::noDiskIcon().size(), {32, 32}},
         {"control panel", art::controlPanelBackground().size(), {302, 143}},
+        {"closing picture", art::closingPicture().size(), {300, 64}},
+        {"information window", art::infoWindowBackground().size(), {269, 311}},
+        {"input dialog", art::inputDialogBackground().size(), {437, 117}},
     };
     for (int i = 0; i < 4; ++i) cases.push_back({"disc frame", art::discFrame(i).size(), {49, 46}});
     for (int i = 0; i < 9; ++i) cases.push_back({"file kind", art::fileKind(i).size(), {38, 27}});
@@ -116,11 +119,13 @@ void caption(QPainter& p, int x, int y, const QString& text) {
     p.drawText(x, y, text);
 }
 
-void box(QPainter& p, const QRect& r, const QString& text = {}, QColor bg = Qt::black, QColor fg = QColor(255, 0, 255),
-         int align = Qt::AlignCenter) {
-    p.fillRect(r, bg);
-    p.setPen(QColor(80, 80, 80));
-    p.drawRect(r.adjusted(0, 0, -1, -1));
+void box(QPainter& p, const QRect& r, const QString& text = {}, QColor bg = Qt::black,
+         QColor fg = QColor(255, 0, 255), int align = Qt::AlignCenter) {
+    if (bg.alpha() > 0) {
+        p.fillRect(r, bg);
+        p.setPen(QColor(80, 80, 80));
+        p.drawRect(r.adjusted(0, 0, -1, -1));
+    }
     if (!text.isEmpty()) {
         QFont f(QStringLiteral("IPAPGothic"));
         f.setPixelSize(12);
@@ -151,9 +156,11 @@ QImage mainWindow(int height, bool listShown) {
     box(p, QRect(64, 8, 225, 25), QStringLiteral("song.mp3"), Qt::black, QColor(255, 255, 0));
     button(p, QRect(296, 8, 145, 25), QStringLiteral("≪  ファイル読み込み"));
     box(p, QRect(16, 40, 25, 17), QStringLiteral(" *"), Qt::black, QColor(255, 128, 255));
-    box(p, QRect(40, 40, 177, 17), QStringLiteral("曲名  "), QColor(255, 0, 255), Qt::black, Qt::AlignRight | Qt::AlignVCenter);
+    box(p, QRect(40, 40, 177, 17), QStringLiteral("曲名  "), QColor(255, 0, 255), Qt::black,
+        Qt::AlignRight | Qt::AlignVCenter);
     box(p, QRect(216, 40, 49, 17), QStringLiteral("03：05"), QColor(255, 0, 255), Qt::black);
-    box(p, QRect(264, 40, 177, 17), QStringLiteral("  アーティスト"), QColor(255, 0, 255), Qt::black, Qt::AlignLeft | Qt::AlignVCenter);
+    box(p, QRect(264, 40, 177, 17), QStringLiteral("  アーティスト"), QColor(255, 0, 255), Qt::black,
+        Qt::AlignLeft | Qt::AlignVCenter);
     p.setPen(QColor(128, 128, 128));
     p.drawLine(16, 64, 440, 64);
     p.drawPixmap(288, 72, art::discFrame(1));
@@ -173,7 +180,8 @@ QImage mainWindow(int height, bool listShown) {
     f.setPixelSize(12);
     p.setFont(f);
     p.setPen(Qt::black);
-    p.drawText(QRect(24, 192, 193, 17), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("ディスク ：  タイトル  ／ アーティスト"));
+    p.drawText(QRect(24, 192, 193, 17), Qt::AlignLeft | Qt::AlignTop,
+               QStringLiteral("ディスク ：  タイトル  ／ アーティスト"));
     for (int r = 1; r <= 10; ++r) {
         const int y = 208 + 16 * (r - 1);
         const bool lit = r == 2;
@@ -223,13 +231,72 @@ QImage editPanel() {
     return img;
 }
 
+QImage closingWindow() {
+    QImage img(300, 64, QImage::Format_ARGB32);
+    QPainter p(&img);
+    p.drawPixmap(0, 0, art::closingPicture());
+    button(p, QRect(200, 28, 81, 25), QStringLiteral("キャンセル"));
+    box(p, QRect(80, 36, 121, 17), QStringLiteral("只今、設定を更新中！"), Qt::transparent, Qt::red);
+    return img;
+}
+
+QImage infoWindow() {
+    QImage img(269, 311, QImage::Format_ARGB32);
+    QPainter p(&img);
+    p.drawPixmap(0, 0, art::infoWindowBackground());
+    box(p, QRect(8, 8, 249, 17), QStringLiteral("MPEG1  Layer3  (ID3TAG)"), Qt::transparent,
+        QColor(255, 255, 0));
+    const char* captions[] = {"ファイルサイズ ＝", "再生時間 ＝", "サンプルレート ＝", "ビットレート ＝",
+                              "チャンネル ＝"};
+    const char* values[] = {"3,456,789 Byte", "03：45", "44100 Hz", "128 kbps", "Joint Stereo"};
+    for (int i = 0; i < 5; ++i) {
+        box(p, QRect(8, 32 + 16 * i, 113, 17), QString::fromUtf8(captions[i]), Qt::transparent, Qt::white,
+            Qt::AlignRight | Qt::AlignVCenter);
+        box(p, QRect(120, 32 + 16 * i, 80, 17), QString::fromUtf8(values[i]), Qt::transparent, Qt::white,
+            Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    p.drawPixmap(200, 56, art::fileKind(3));
+    box(p, QRect(8, 128, 249, 17), QStringLiteral("***    ＩＤ３ － ＴＡＧ    ***"), Qt::transparent,
+        QColor(255, 255, 0));
+    for (int i = 0; i < 6; ++i) {
+        box(p, QRect(8, 154 + 16 * i, 73, 17), QStringLiteral("項目 "), Qt::transparent, Qt::white,
+            Qt::AlignRight | Qt::AlignVCenter);
+        box(p, QRect(80, 152 + 16 * i, 169, 18), QStringLiteral("text"), QColor(192, 192, 192), Qt::black,
+            Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    button(p, QRect(6, 256, 81, 25), QStringLiteral("キャンセル"));
+    button(p, QRect(87, 256, 81, 25), QStringLiteral("編集"));
+    button(p, QRect(168, 256, 89, 25), QStringLiteral("閉じる"));
+    return img;
+}
+
+QImage inputDialog() {
+    QImage img(437, 117, QImage::Format_ARGB32);
+    QPainter p(&img);
+    p.drawPixmap(0, 0, art::inputDialogBackground());
+    box(p, QRect(16, 10, 96, 17), QStringLiteral("ボリューム ："), Qt::transparent, Qt::white,
+        Qt::AlignLeft | Qt::AlignVCenter);
+    box(p, QRect(112, 8, 217, 22), QStringLiteral("タイトル"), QColor(255, 255, 192), Qt::black,
+        Qt::AlignLeft | Qt::AlignVCenter);
+    box(p, QRect(16, 34, 96, 17), QStringLiteral("保存ファイル名 ："), Qt::transparent, Qt::white,
+        Qt::AlignLeft | Qt::AlignVCenter);
+    box(p, QRect(112, 32, 161, 22), QStringLiteral("demo"), QColor(255, 255, 192), Qt::black,
+        Qt::AlignLeft | Qt::AlignVCenter);
+    button(p, QRect(344, 8, 73, 33), QStringLiteral("保存"));
+    button(p, QRect(344, 48, 73, 33), QStringLiteral("キャンセル"));
+    box(p, QRect(16, 64, 321, 17),
+        QStringLiteral("入力＝ ３０バイト以内 （ 全角 １５文字、 半角 ３０文字まで ）"), Qt::transparent,
+        Qt::white, Qt::AlignLeft | Qt::AlignVCenter);
+    return img;
+}
+
 }  // namespace
 
 TEST(Artwork, ContactSheet) {
     const QString path = qEnvironmentVariable("MIVOLA_ART_SHEET");
     if (path.isEmpty()) GTEST_SKIP() << "set MIVOLA_ART_SHEET to a PNG path to write the contact sheet";
 
-    QImage sheet(1000, 1200, QImage::Format_ARGB32);
+    QImage sheet(1000, 1540, QImage::Format_ARGB32);
     sheet.fill(QColor(236, 236, 240));
     QPainter p(&sheet);
     int x = 10, y = 20;
@@ -286,6 +353,12 @@ TEST(Artwork, ContactSheet) {
     }
     caption(p, 10, 1185, "bottom strip (1:1)");
     p.drawPixmap(120, 1179, art::bottomStrip());
+    caption(p, 10, 1214, "closing window");
+    p.drawImage(10, 1220, closingWindow());
+    caption(p, 10, 1300, "input dialog");
+    p.drawImage(10, 1306, inputDialog());
+    caption(p, 490, 1214, "file information window");
+    p.drawImage(490, 1220, infoWindow());
     p.end();
     ASSERT_TRUE(sheet.save(path)) << path.toStdString();
 }
