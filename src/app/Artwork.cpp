@@ -779,7 +779,7 @@ QImage drawControlPanel() {
         const int top = kRowTop[row];
         const double cy = top + kMarkerHeight / 2.0;
         // The rail that holds the row's arrows, scale and marker.
-        recess(p, QRect(59, top - 2, 229, kMarkerHeight + 4), 5, QColor(18, 18, 26));
+        recess(p, QRect(59, top - 1, 229, kMarkerHeight + 2), 5, QColor(18, 18, 26));
         p.setFont(gothicFont(12));
         shadowText(p, QRectF(4, top, 54, kMarkerHeight), Qt::AlignRight | Qt::AlignVCenter, names[row],
                    kPink);
