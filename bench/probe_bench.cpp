@@ -43,7 +43,8 @@ std::vector<std::string> makeFiles(const fs::path& dir) {
         for (int i = 0; i < kFilesPerKind; ++i) {
             fs::path p = dir / ("f" + std::to_string(n++) + "." + k.ext);
             std::ofstream out(p, std::ios::binary);
-            out.write(reinterpret_cast<const char*>(k.bytes.data()), static_cast<std::streamsize>(k.bytes.size()));
+            out.write(reinterpret_cast<const char*>(k.bytes.data()),
+                      static_cast<std::streamsize>(k.bytes.size()));
             paths.push_back(p.string());
         }
     }
@@ -51,8 +52,8 @@ std::vector<std::string> makeFiles(const fs::path& dir) {
 }
 
 // Files per second over enough rounds to take about a second.
-double filesPerSecond(const std::vector<std::string>& paths, const std::function<long(const std::string&)>& read,
-                      long& checksum) {
+double filesPerSecond(const std::vector<std::string>& paths,
+                      const std::function<long(const std::string&)>& read, long& checksum) {
     using clock = std::chrono::steady_clock;
     for (const auto& p : paths) checksum += read(p);  // warm the cache and the code
     long files = 0;

@@ -38,8 +38,9 @@ void writeSeeds(const std::string& dir) {
     writeSeed(dir, "mpeg", mpeg({0xFF, 0xFB, 0x90, 0x64}, 600));
     writeSeed(dir, "mpeg2", mpeg({0xFF, 0xF3, 0x90, 0xC4}, 300));
     writeSeed(dir, "tagged", withTag(mpeg({0xFF, 0xFB, 0x90, 0x64}, 300), id3("Title", "Artist", 17)));
-    writeSeed(dir, "riffmpeg", riff("WAVE", {chunk("fmt ", fmtBody(0x55, 2, 44100, 0)),
-                                             chunk("data", mpeg({0xFF, 0xFB, 0x90, 0x64}, 200))}));
+    writeSeed(dir, "riffmpeg",
+              riff("WAVE", {chunk("fmt ", fmtBody(0x55, 2, 44100, 0)),
+                            chunk("data", mpeg({0xFF, 0xFB, 0x90, 0x64}, 200))}));
     writeSeed(dir, "rmid", riff("RMID", {chunk("data", midi(1, 2, 480, track()))}));
     Bytes named = {0x00, 0xFF, 0x03, 0x05, 'P', 'i', 'a', 'n', 'o'};
     writeSeed(dir, "midi", midi(0, 1, 480, track(named)));
@@ -78,18 +79,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     switch (r.kind) {
         case KindNone:
         case KindWave:
-        case KindAiff: check(code == r.kind, "type code differs from the kind"); break;
-        case KindRiffMidi: check(code >= 20 && code <= 29, "RIFF MIDI type code"); break;
-        case KindMidi: check(code >= 30 && code <= 39, "MIDI type code"); break;
-        case KindRiffMpeg: check(code == 0 || (code >= 40 && code <= 47), "MPEG in RIFF type code"); break;
-        case KindMpeg: check(code == 0 || type::isUntaggedMpeg(code), "MPEG type code"); break;
+        case KindAiff:
+            check(code == r.kind, "type code differs from the kind");
+            break;
+        case KindRiffMidi:
+            check(code >= 20 && code <= 29, "RIFF MIDI type code");
+            break;
+        case KindMidi:
+            check(code >= 30 && code <= 39, "MIDI type code");
+            break;
+        case KindRiffMpeg:
+            check(code == 0 || (code >= 40 && code <= 47), "MPEG in RIFF type code");
+            break;
+        case KindMpeg:
+            check(code == 0 || type::isUntaggedMpeg(code), "MPEG type code");
+            break;
         case KindTaggedMpeg:
             check(code == 0 || type::isTaggedMpeg(code), "tagged MPEG type code");
             check(size >= 128 && std::equal(r.tag.raw.begin(), r.tag.raw.end(), data + size - 128),
                   "the tag is not the last 128 bytes");
             break;
-        default: check(false, "unknown kind");
+        default:
+            check(false, "unknown kind");
     }
-    if (r.kind != KindTaggedMpeg) check(r.tag == mivola::disk::Id3Tag::cleared(), "a tag outside tagged MPEG");
+    if (r.kind != KindTaggedMpeg)
+        check(r.tag == mivola::disk::Id3Tag::cleared(), "a tag outside tagged MPEG");
     return 0;
 }

@@ -17,14 +17,22 @@ using audio::ProbeResult;
 
 const char* kindName(int kind) {
     switch (kind) {
-        case audio::KindWave: return "RIFF WAVE";
-        case audio::KindRiffMidi: return "RIFF MIDI";
-        case audio::KindMidi: return "MIDI";
-        case audio::KindRiffMpeg: return "MPEG audio in RIFF";
-        case audio::KindMpeg: return "MPEG audio";
-        case audio::KindTaggedMpeg: return "MPEG audio with ID3v1 tag";
-        case audio::KindAiff: return "AIFF";
-        default: return "not recognised";
+        case audio::KindWave:
+            return "RIFF WAVE";
+        case audio::KindRiffMidi:
+            return "RIFF MIDI";
+        case audio::KindMidi:
+            return "MIDI";
+        case audio::KindRiffMpeg:
+            return "MPEG audio in RIFF";
+        case audio::KindMpeg:
+            return "MPEG audio";
+        case audio::KindTaggedMpeg:
+            return "MPEG audio with ID3v1 tag";
+        case audio::KindAiff:
+            return "AIFF";
+        default:
+            return "not recognised";
     }
 }
 
@@ -73,8 +81,8 @@ std::string line(const std::string& path, const ProbeResult& r) {
     if (r.midiName) s += ", track name " + jsonString(*r.midiName);
     if (r.kind == audio::KindTaggedMpeg) {
         const auto& t = r.tag;
-        s += ", tag " + jsonString(t.title()) + " / " + jsonString(t.artist()) + " / " + jsonString(t.album()) +
-             " / " + jsonString(t.year()) + " / " + jsonString(t.comment()) + " / " +
+        s += ", tag " + jsonString(t.title()) + " / " + jsonString(t.artist()) + " / " +
+             jsonString(t.album()) + " / " + jsonString(t.year()) + " / " + jsonString(t.comment()) + " / " +
              std::string(audio::genreName(audio::shownGenre(t.genre())));
     }
     return s;
@@ -92,7 +100,8 @@ int cmdProbe(const std::vector<std::string>& args) {
         } else if (!optionsEnd && a == "--") {
             optionsEnd = true;
         } else if (!optionsEnd && a.size() > 1 && a[0] == '-') {
-            return fail(kExitUsage, "probe: unknown option " + a + "\nusage: mivola-disk probe FILE... [--json]");
+            return fail(kExitUsage,
+                        "probe: unknown option " + a + "\nusage: mivola-disk probe FILE... [--json]");
         } else {
             files.push_back(a);
         }

@@ -30,8 +30,8 @@ struct TextOption {
 };
 
 constexpr TextOption kTextOptions[] = {
-    {"--title", audio::TagField::Title, 3},  {"--artist", audio::TagField::Artist, 33},
-    {"--album", audio::TagField::Album, 63}, {"--year", audio::TagField::Year, 93},
+    {"--title", audio::TagField::Title, 3},      {"--artist", audio::TagField::Artist, 33},
+    {"--album", audio::TagField::Album, 63},     {"--year", audio::TagField::Year, 93},
     {"--comment", audio::TagField::Comment, 97},
 };
 
@@ -55,16 +55,19 @@ std::optional<int> parseGenre(const std::string& v) {
 std::string writeFailure(const std::string& path, const audio::TagWriteResult& r) {
     switch (r.status) {
         case audio::TagWriteStatus::NotMpeg:
-            return path + " does not begin with 0xFF (byte " + std::to_string(r.foundByte) + "); nothing written";
+            return path + " does not begin with 0xFF (byte " + std::to_string(r.foundByte) +
+                   "); nothing written";
         case audio::TagWriteStatus::NoTag:
             return path + " has no tag at offset " + std::to_string(r.offset) + " (byte " +
                    std::to_string(r.foundByte) + "); nothing written";
-        default: break;
+        default:
+            break;
     }
     const char* what = r.stage == audio::TagWriteStage::Open   ? "cannot open "
                        : r.stage == audio::TagWriteStage::Read ? "cannot read "
                                                                : "cannot write ";
-    return what + path + ": " + std::to_string(r.errorNumber) + " " + r.description + "; the file is unchanged";
+    return what + path + ": " + std::to_string(r.errorNumber) + " " + r.description +
+           "; the file is unchanged";
 }
 
 }  // namespace
@@ -106,7 +109,8 @@ int cmdTag(const std::vector<std::string>& args) {
         if (!texts[k]) continue;
         const TextOption& o = kTextOptions[k];
         if (o.field == audio::TagField::Year) {
-            if (!audio::isTagYear(*texts[k])) return fail(kExitUsage, "tag: --year takes at most four half-width digits");
+            if (!audio::isTagYear(*texts[k]))
+                return fail(kExitUsage, "tag: --year takes at most four half-width digits");
         } else if (text::byteLength(*texts[k]) > audio::tagFieldLimit(o.field)) {
             return fail(kExitUsage, std::string("tag: ") + o.flag + " is longer than 30 bytes in CP932");
         }
@@ -114,7 +118,9 @@ int cmdTag(const std::vector<std::string>& args) {
     std::optional<int> genre;
     if (genreArg) {
         genre = parseGenre(*genreArg);
-        if (!genre) return fail(kExitUsage, "tag: no genre " + *genreArg + " (a number 0 to 148 or a name of the list)");
+        if (!genre)
+            return fail(kExitUsage,
+                        "tag: no genre " + *genreArg + " (a number 0 to 148 or a name of the list)");
     }
 
     audio::ProbeResult probed = audio::READ_FILE(*path, util::SHORT_NAME(*path));

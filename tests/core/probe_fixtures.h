@@ -58,7 +58,8 @@ inline Bytes riff(std::string_view form, std::initializer_list<Bytes> chunks) {
 }
 
 // The 16-byte body of a "fmt " chunk.
-inline Bytes fmtBody(std::uint16_t formatTag, std::uint16_t channels, std::uint32_t rate, std::uint16_t bits) {
+inline Bytes fmtBody(std::uint16_t formatTag, std::uint16_t channels, std::uint32_t rate,
+                     std::uint16_t bits) {
     std::uint16_t align = static_cast<std::uint16_t>(channels * ((bits + 7) / 8));
     Bytes b;
     le16(b, formatTag);
@@ -72,7 +73,8 @@ inline Bytes fmtBody(std::uint16_t formatTag, std::uint16_t channels, std::uint3
 
 // PCM WAVE with dataBytes bytes of silence.
 inline Bytes wave(std::uint32_t rate, std::uint16_t bits, std::uint16_t channels, std::size_t dataBytes) {
-    return riff("WAVE", {chunk("fmt ", fmtBody(1, channels, rate, bits)), chunk("data", Bytes(dataBytes, 0))});
+    return riff("WAVE",
+                {chunk("fmt ", fmtBody(1, channels, rate, bits)), chunk("data", Bytes(dataBytes, 0))});
 }
 
 // MPEG audio: the frame header, then zeros up to length.
@@ -104,7 +106,8 @@ inline Bytes id3(std::string_view title, std::string_view artist, std::uint8_t g
     t[1] = 'A';
     t[2] = 'G';
     for (std::size_t i = 0; i < title.size() && i < 30; ++i) t[3 + i] = static_cast<std::uint8_t>(title[i]);
-    for (std::size_t i = 0; i < artist.size() && i < 30; ++i) t[33 + i] = static_cast<std::uint8_t>(artist[i]);
+    for (std::size_t i = 0; i < artist.size() && i < 30; ++i)
+        t[33 + i] = static_cast<std::uint8_t>(artist[i]);
     t[127] = genre;
     return t;
 }
@@ -141,9 +144,9 @@ inline Bytes track(const Bytes& lead = {}) {
 // AIFF with a COMM chunk and frames of silence (big-endian sizes).
 inline Bytes aiff(std::string_view formType, std::size_t soundBytes) {
     Bytes comm;
-    be16(comm, 2);                                     // channels
-    be32(comm, static_cast<std::uint32_t>(soundBytes / 4));  // frames
-    be16(comm, 16);                                    // bits
+    be16(comm, 2);                                               // channels
+    be32(comm, static_cast<std::uint32_t>(soundBytes / 4));      // frames
+    be16(comm, 16);                                              // bits
     put(comm, Bytes{0x40, 0x0E, 0xAC, 0x44, 0, 0, 0, 0, 0, 0});  // 44100 as an 80-bit float
     Bytes body;
     put(body, formType);

@@ -1,3 +1,5 @@
+#include "audio/Probe.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,7 +10,6 @@
 #include <fstream>
 #include <string>
 
-#include "audio/Probe.h"
 #include "probe_fixtures.h"
 #include "text/Cp932.h"
 
@@ -40,7 +41,8 @@ public:
         if (failAt_ >= 0 && offset + n > failAt_) return -EIO;
         for (std::int64_t i = 0; i < n; ++i) {
             std::int64_t at = offset + i;
-            out[static_cast<std::size_t>(i)] = at < static_cast<std::int64_t>(head_.size()) ? head_[static_cast<std::size_t>(at)] : 0;
+            out[static_cast<std::size_t>(i)] =
+                at < static_cast<std::int64_t>(head_.size()) ? head_[static_cast<std::size_t>(at)] : 0;
         }
         return std::max<std::int64_t>(n, 0);
     }
@@ -68,6 +70,7 @@ TEST(Probe, RecognisesEachKindWithItsTypeTimeAndMediaBytes) {
     strayTag.insert(strayTag.begin(), 'x');
     strayTag.pop_back();
 
+    // clang-format off
     const Case cases[] = {
         // 16-bit stereo at 44.1 kHz: 176,400 bytes a second, ten seconds of data.
         {"wave 10 s", wave(44100, 16, 2, 1764000), KindWave, 10, 10, {44, 8, 2}},
@@ -99,7 +102,8 @@ TEST(Probe, RecognisesEachKindWithItsTypeTimeAndMediaBytes) {
          KindNone, 0, 0, {0, 0, 0}},
         // MPEG inside RIFF: the data chunk's size is the audio length.
         {"mpeg-1 in riff",
-         riff("WAVE", {chunk("fmt ", fmtBody(0x55, 2, 44100, 0)), chunk("data", mpeg({0xFF, 0xFB, 0x90, 0x64}, 160000))}),
+         riff("WAVE", {chunk("fmt ", fmtBody(0x55, 2, 44100, 0)),
+                       chunk("data", mpeg({0xFF, 0xFB, 0x90, 0x64}, 160000))}),
          KindRiffMpeg, 42, 10, {44, 64, 1}},
         {"mpeg-2 in riff", riff("WAVE", {chunk("data", mpeg({0xFF, 0xF3, 0x90, 0xC4}, 30000))}), KindRiffMpeg, 47, 3,
          {22, 40, 3}},
@@ -131,6 +135,7 @@ TEST(Probe, RecognisesEachKindWithItsTypeTimeAndMediaBytes) {
         {"F but not FORM", Bytes{'F', 'O', 'O', 'D', 0, 0, 0, 0, 'A', 'I', 'F', 'F'}, KindNone, 0, 0, {0, 0, 0}},
         {"empty file", Bytes{}, KindNone, 0, 0, {0, 0, 0}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ProbeResult r = probeBytes(c.data, "song.bin");
@@ -164,7 +169,8 @@ TEST(Probe, TaggedFileLendsItsTitleAndArtistAndKeepsItsLastBytesAsTheTag) {
     ASSERT_EQ(r.kind, KindTaggedMpeg);
     EXPECT_TRUE(std::equal(r.tag.raw.begin(), r.tag.raw.end(), file.end() - 128));
     EXPECT_TRUE(std::equal(r.entry.titleField().begin(), r.entry.titleField().end(), tagBytes.begin() + 3));
-    EXPECT_TRUE(std::equal(r.entry.artistField().begin(), r.entry.artistField().end(), tagBytes.begin() + 33));
+    EXPECT_TRUE(
+        std::equal(r.entry.artistField().begin(), r.entry.artistField().end(), tagBytes.begin() + 33));
     EXPECT_EQ(r.tag.genre(), 200);  // kept as stored; only the editor shows it as 148
     EXPECT_EQ(r.audioLength, 5000);
 
@@ -202,8 +208,8 @@ TEST(Probe, MidiTrackNameIsTheFirstNameMetaEventOfTheFirstTrack) {
         {"shift-jis", midi(0, 1, 480, track(japanese)), "ピアノ"},
         {"after another meta event", midi(0, 1, 480, track(afterText)), "AB"},
         {"empty name", midi(0, 1, 480, track(Bytes{0x00, 0xFF, 0x03, 0x00})), std::nullopt},
-        {"end of track first", midi(0, 1, 480, track(Bytes{0x00, 0xFF, 0x2F, 0x00, 0x00, 0xFF, 0x03, 0x01, 'X'})),
-         std::nullopt},
+        {"end of track first",
+         midi(0, 1, 480, track(Bytes{0x00, 0xFF, 0x2F, 0x00, 0x00, 0xFF, 0x03, 0x01, 'X'})), std::nullopt},
         {"only the first track", secondTrack, std::nullopt},
         {"header length 7", midi(0, 1, 480, track(named), 7), std::nullopt},
         {"name cut by the end", cut, "Ab"},
@@ -364,12 +370,13 @@ TEST(Probe, BitRateTables) {
         int version, layer, index, kbps;
     };
     const Rate rates[] = {
-        {1, 3, 9, 128}, {2, 3, 9, 80},  {1, 1, 14, 448}, {1, 2, 14, 384}, {1, 3, 14, 320}, {2, 1, 14, 256},
-        {2, 2, 14, 160}, {1, 3, 1, 32}, {2, 2, 1, 8},    {1, 2, 10, 192}, {2, 1, 9, 144},
-        {1, 3, 0, 0},   {1, 3, 15, 0},  {2, 2, 15, 0},   {1, 4, 9, 0},    {2, 4, 9, 0},
+        {1, 3, 9, 128},  {2, 3, 9, 80}, {1, 1, 14, 448}, {1, 2, 14, 384}, {1, 3, 14, 320}, {2, 1, 14, 256},
+        {2, 2, 14, 160}, {1, 3, 1, 32}, {2, 2, 1, 8},    {1, 2, 10, 192}, {2, 1, 9, 144},  {1, 3, 0, 0},
+        {1, 3, 15, 0},   {2, 2, 15, 0}, {1, 4, 9, 0},    {2, 4, 9, 0},
     };
     for (const Rate& r : rates) {
-        EXPECT_EQ(GET_BITRATE(r.version, r.layer, r.index), r.kbps) << r.version << " " << r.layer << " " << r.index;
+        EXPECT_EQ(GET_BITRATE(r.version, r.layer, r.index), r.kbps)
+            << r.version << " " << r.layer << " " << r.index;
     }
 }
 

@@ -18,8 +18,8 @@
 #include "text/Cp932.h"
 
 using namespace mivola::audio;
-using mivola::disk::Id3Tag;
 using fixtures::Bytes;
+using mivola::disk::Id3Tag;
 
 namespace {
 
@@ -73,9 +73,9 @@ TEST(Genres, TableIsTheProgramsListInItsOwnSpelling) {
     auto names = genreNames();
     ASSERT_EQ(names.size(), 149u);
     const std::pair<int, const char*> spot[] = {
-        {0, "Bluse"},      {1, "Classis Rock"}, {7, "Hip-Pop"},        {22, "Deach Metal"}, {67, "Psychadelic"},
-        {85, "Bedob"},     {90, "Avantagarde"}, {118, "Rhytmic Soul"}, {127, "Drum & Bass"}, {145, "Anime"},
-        {146, "JPop"},     {147, "Synthpop"},   {148, "Unknown"},
+        {0, "Bluse"},  {1, "Classis Rock"}, {7, "Hip-Pop"},        {22, "Deach Metal"},  {67, "Psychadelic"},
+        {85, "Bedob"}, {90, "Avantagarde"}, {118, "Rhytmic Soul"}, {127, "Drum & Bass"}, {145, "Anime"},
+        {146, "JPop"}, {147, "Synthpop"},   {148, "Unknown"},
     };
     for (auto [n, name] : spot) EXPECT_EQ(genreName(n), name) << n;
 
@@ -135,19 +135,22 @@ TEST(TagBuild, CommitRefusesTheFirstFieldOverItsLimit) {
     const Check checks[] = {
         {"all within", {wide15, std::string(30, 'a'), "", "2024", std::string(30, 'c'), 0}, std::nullopt},
         {"title of 16 double-byte characters", {wide16, "", "", "", "", 148}, TagField::Title},
-        {"half-width katakana are one byte each", {"ｱｲｳｴｵｶｷｸｹｺｱｲｳｴｵｶｷｸｹｺｱｲｳｴｵｶｷｸｹｺ", "", "", "", "", 148},
+        {"half-width katakana are one byte each",
+         {"ｱｲｳｴｵｶｷｸｹｺｱｲｳｴｵｶｷｸｹｺｱｲｳｴｵｶｷｸｹｺ", "", "", "", "", 148},
          std::nullopt},
         // Checked as typed: blanks count even though the record drops them.
         {"blanks count", {"", " " + std::string(30, 'a'), "", "", "", 148}, TagField::Artist},
         {"year of five", {"", "", "", "20240", "", 148}, TagField::Year},
-        {"first in order wins", {"", "", std::string(31, 'a'), "", std::string(31, 'c'), 148}, TagField::Album},
+        {"first in order wins",
+         {"", "", std::string(31, 'a'), "", std::string(31, 'c'), 148},
+         TagField::Album},
         {"comment", {"", "", "", "", std::string(31, 'c'), 148}, TagField::Comment},
         {"genre past the list", {"", "", "", "", "", 149}, TagField::Genre},
         {"negative genre", {"", "", "", "", "", -1}, TagField::Genre},
     };
     for (const Check& c : checks) EXPECT_EQ(firstBadField(c.fields), c.bad) << c.name;
 
-    const std::pair<const char*, bool> years[] = {{"", true},      {"1999", true}, {"99", true},
+    const std::pair<const char*, bool> years[] = {{"", true},       {"1999", true},  {"99", true},
                                                   {"19999", false}, {"19a9", false}, {"１９９９", false}};
     for (auto [y, ok] : years) EXPECT_EQ(isTagYear(y), ok) << y;
 }
@@ -217,7 +220,8 @@ TEST(TagWrite, RefusedFilesAreLeftAsTheyWere) {
         {"wave, overwrite", wav, TagWriteMode::Overwrite, TagWriteStatus::NotMpeg, 'R'},
         {"wave, append", wav, TagWriteMode::Append, TagWriteStatus::NotMpeg, 'R'},
         {"empty file", Bytes{}, TagWriteMode::Append, TagWriteStatus::NotMpeg, 0},
-        {"no tag to overwrite", untagged, TagWriteMode::Overwrite, TagWriteStatus::NoTag, untagged[3000 - 128]},
+        {"no tag to overwrite", untagged, TagWriteMode::Overwrite, TagWriteStatus::NoTag,
+         untagged[3000 - 128]},
         {"T without AG", lookalike, TagWriteMode::Overwrite, TagWriteStatus::NoTag, 'T'},
         {"shorter than a tag", patterned(100), TagWriteMode::Overwrite, TagWriteStatus::NoTag, 0},
     };
@@ -247,7 +251,8 @@ TEST(TagWrite, AppendThatFailsMidwayIsCutBackToTheOldLength) {
     // the second fails with EFBIG. The signal it raises is ignored here.
     struct rlimit old {};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    struct sigaction ignore {}, oldAction {};
+    struct sigaction ignore {
+    }, oldAction{};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGXFSZ, &ignore, &oldAction);
     struct rlimit small = old;

@@ -5,6 +5,7 @@
 namespace mivola::audio {
 
 namespace {
+// clang-format off
 constexpr std::array<std::string_view, kGenreCount> kNames = {
     "Bluse", "Classis Rock", "Country", "Dance", "Disco", "Funk", "Grunge", "Hip-Pop", "Jazz",
     "Metal", "New Age", "Oldies", "Other", "Pop", "R&B", "Rap", "Reggae", "Rock", "Techno",
@@ -27,6 +28,7 @@ constexpr std::array<std::string_view, kGenreCount> kNames = {
     "Black Metal", "Crossover", "Contemporary Christian", "Christian Rock", "Merengue", "Salsa",
     "Thrash Metal", "Anime", "JPop", "Synthpop", "Unknown",
 };
+// clang-format on
 }  // namespace
 
 std::span<const std::string_view, kGenreCount> genreNames() { return kNames; }

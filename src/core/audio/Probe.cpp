@@ -22,9 +22,12 @@ constexpr std::int64_t kMax32 = std::numeric_limits<std::int32_t>::max();
 // reported is an errno with the system's text.
 std::string errorText(int number) {
     switch (number) {
-        case kErrorBeforeStart: return "Read position before the start of the file";
-        case kErrorOverflow: return "Arithmetic overflow";
-        default: return std::strerror(number);
+        case kErrorBeforeStart:
+            return "Read position before the start of the file";
+        case kErrorOverflow:
+            return "Arithmetic overflow";
+        default:
+            return std::strerror(number);
     }
 }
 
@@ -96,7 +99,9 @@ std::int64_t advance(std::int64_t pos, std::int64_t step) {
     return next;
 }
 
-std::uint8_t clampByte(std::int64_t v) { return static_cast<std::uint8_t>(std::clamp<std::int64_t>(v, 0, 255)); }
+std::uint8_t clampByte(std::int64_t v) {
+    return static_cast<std::uint8_t>(std::clamp<std::int64_t>(v, 0, 255));
+}
 
 // Seconds as the directory keeps them: a signed 16-bit field, 0 whenever the
 // value cannot be told or does not fit.
@@ -135,13 +140,21 @@ public:
     // Fills slot 0 from the work values once the file has been read.
     void finish() {
         switch (r_.kind) {
-            case KindWave: waveInfo(); break;
+            case KindWave:
+                waveInfo();
+                break;
             case KindRiffMpeg:
             case KindMpeg:
-            case KindTaggedMpeg: mpegInfo(); break;
+            case KindTaggedMpeg:
+                mpegInfo();
+                break;
             case KindRiffMidi:
-            case KindMidi: midiInfo(); break;
-            default: fillEntry(r_.kind); break;
+            case KindMidi:
+                midiInfo();
+                break;
+            default:
+                fillEntry(r_.kind);
+                break;
         }
     }
 
@@ -359,10 +372,12 @@ public:
         if (offset < 0) return -EINVAL;
         std::size_t want = out.size();
         if (offset >= size_) return 0;
-        want = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(want), size_ - offset));
+        want =
+            static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(want), size_ - offset));
         std::size_t done = 0;
         while (done < want) {
-            ssize_t n = ::pread(fd_, out.data() + done, want - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
+            ssize_t n = ::pread(fd_, out.data() + done, want - done,
+                                static_cast<off_t>(offset) + static_cast<off_t>(done));
             if (n < 0) {
                 if (errno == EINTR) continue;
                 return -errno;
@@ -468,17 +483,15 @@ std::int32_t GET_BITRATE(int version, int layer, int index) {
 }
 
 int pictureIndex(int typeCode) {
-    switch (typeCode) {
-        case 10: return 1;
-        case 20: case 21: case 22: return 7;
-        case 30: case 31: case 32: return 2;
-        case 40: case 41: case 42: case 45: case 46: case 47: return 4;
-        case 50: case 55: case 60: case 65: return 6;
-        case 51: case 56: case 61: case 66: return 5;
-        case 52: case 57: case 62: case 67: return 3;
-        case 70: return 8;
-        default: return 0;
-    }
+    if (typeCode == 10) return 1;
+    if (typeCode == 70) return 8;
+    if (typeCode >= 20 && typeCode <= 22) return 7;
+    if (typeCode >= 30 && typeCode <= 32) return 2;
+    if ((typeCode >= 40 && typeCode <= 42) || (typeCode >= 45 && typeCode <= 47)) return 4;
+    // MPEG files of their own show their layer: I, II or III.
+    static constexpr int kLayerPictures[3] = {6, 5, 3};
+    if (typeCode >= 50 && typeCode <= 67 && typeCode % 5 <= 2) return kLayerPictures[typeCode % 5];
+    return 0;
 }
 
 }  // namespace mivola::audio

@@ -42,7 +42,8 @@ private:
 ssize_t readAt(int fd, std::span<std::uint8_t> out, std::int64_t offset) {
     std::size_t done = 0;
     while (done < out.size()) {
-        ssize_t n = ::pread(fd, out.data() + done, out.size() - done, static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+        ssize_t n = ::pread(fd, out.data() + done, out.size() - done,
+                            static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
         if (n < 0) {
             if (errno == EINTR) continue;
             return -1;
@@ -59,7 +60,8 @@ ssize_t readAt(int fd, std::span<std::uint8_t> out, std::int64_t offset) {
 bool writeAt(int fd, std::span<const std::uint8_t> data, std::int64_t offset) {
     std::size_t done = 0;
     while (done < data.size()) {
-        ssize_t n = ::pwrite(fd, data.data() + done, data.size() - done, static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+        ssize_t n = ::pwrite(fd, data.data() + done, data.size() - done,
+                             static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -89,7 +91,7 @@ std::size_t tagFieldLimit(TagField field) { return field == TagField::Year ? 4 :
 
 std::optional<TagField> firstBadField(const TagFields& f) {
     const std::pair<TagField, const std::string*> texts[] = {
-        {TagField::Title, &f.title}, {TagField::Artist, &f.artist}, {TagField::Album, &f.album},
+        {TagField::Title, &f.title}, {TagField::Artist, &f.artist},   {TagField::Album, &f.album},
         {TagField::Year, &f.year},   {TagField::Comment, &f.comment},
     };
     for (auto [field, s] : texts) {
