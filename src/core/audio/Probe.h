@@ -52,6 +52,13 @@ enum Kind : int {
     KindAiff = 70,
 };
 
+// The probe's error numbers. A failure of the system (opening, taking the
+// length, reading) carries its errno and the system's text for it; what the
+// probe finds wrong by itself carries one of these, above every errno value so
+// the two never meet. The texts live beside the probe, in Probe.cpp.
+inline constexpr int kErrorBeforeStart = 1001;  // a read position before the file's start
+inline constexpr int kErrorOverflow = 1002;     // a position or length beyond 32 bits
+
 // A read failure: the message text is "position-0-number description", the
 // position counted from 1.
 struct ProbeError {

@@ -1,0 +1,158 @@
+// mivola-disk tag FILE [--title T] [--artist A] [--album A] [--year YYYY]
+//                      [--comment C] [--genre NUMBER|NAME] [--add]
+// Edits the ID3v1 tag at the end of an MPEG file, or adds one with --add, as
+// the tag editor does for a single file. Fields not given keep their bytes.
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "CliUtil.h"
+#include "ProbeCommands.h"
+#include "audio/Genres.h"
+#include "audio/Probe.h"
+#include "audio/TagWrite.h"
+#include "disk/Records.h"
+#include "text/Cp932.h"
+#include "util/Util.h"
+
+namespace mivola::cli {
+
+namespace {
+
+constexpr const char* kTagUsage =
+    "usage: mivola-disk tag FILE [--title T] [--artist A] [--album A] [--year YYYY] [--comment C]\n"
+    "                            [--genre NUMBER|NAME] [--add]";
+
+struct TextOption {
+    const char* flag;
+    audio::TagField field;
+    std::size_t offset;  // in the record
+};
+
+constexpr TextOption kTextOptions[] = {
+    {"--title", audio::TagField::Title, 3},      {"--artist", audio::TagField::Artist, 33},
+    {"--album", audio::TagField::Album, 63},     {"--year", audio::TagField::Year, 93},
+    {"--comment", audio::TagField::Comment, 97},
+};
+
+// A number 0..148, or a name of the list; names also match without regard to
+// the case of ASCII letters, which a shell user cannot see in the list.
+std::optional<int> parseGenre(const std::string& v) {
+    if (!v.empty() && v.find_first_not_of("0123456789") == std::string::npos) {
+        if (v.size() > 3) return std::nullopt;
+        int n = std::stoi(v);
+        if (n < audio::kGenreCount) return n;
+        return std::nullopt;
+    }
+    if (auto n = audio::genreNumber(v)) return n;
+    std::string upper = text::asciiUpper(v);
+    for (int n = 0; n < audio::kGenreCount; ++n) {
+        if (text::asciiUpper(audio::genreName(n)) == upper) return n;
+    }
+    return std::nullopt;
+}
+
+std::string writeFailure(const std::string& path, const audio::TagWriteResult& r) {
+    switch (r.status) {
+        case audio::TagWriteStatus::NotMpeg:
+            return path + " does not begin with 0xFF (byte " + std::to_string(r.foundByte) +
+                   "); nothing written";
+        case audio::TagWriteStatus::NoTag:
+            return path + " has no tag at offset " + std::to_string(r.offset) + " (byte " +
+                   std::to_string(r.foundByte) + "); nothing written";
+        default:
+            break;
+    }
+    const char* what = r.stage == audio::TagWriteStage::Open   ? "cannot open "
+                       : r.stage == audio::TagWriteStage::Read ? "cannot read "
+                                                               : "cannot write ";
+    return what + path + ": " + std::to_string(r.errorNumber) + " " + r.description +
+           "; the file is unchanged";
+}
+
+}  // namespace
+
+int cmdTag(const std::vector<std::string>& args) {
+    std::optional<std::string> path;
+    std::optional<std::string> texts[std::size(kTextOptions)];
+    std::optional<std::string> genreArg;
+    bool add = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--add") {
+            add = true;
+            continue;
+        }
+        bool isValueOption = a == "--genre";
+        std::optional<std::string>* slot = a == "--genre" ? &genreArg : nullptr;
+        for (std::size_t k = 0; k < std::size(kTextOptions); ++k) {
+            if (a == kTextOptions[k].flag) {
+                isValueOption = true;
+                slot = &texts[k];
+            }
+        }
+        if (isValueOption) {
+            if (i + 1 >= args.size()) return fail(kExitUsage, "tag: " + a + " needs a value\n" + kTagUsage);
+            *slot = args[++i];
+        } else if (a.size() > 1 && a[0] == '-') {
+            return fail(kExitUsage, "tag: unknown option " + a + "\n" + kTagUsage);
+        } else if (path) {
+            return fail(kExitUsage, std::string("tag: one file at a time\n") + kTagUsage);
+        } else {
+            path = a;
+        }
+    }
+    if (!path) return fail(kExitUsage, kTagUsage);
+
+    // The limits of the tag editor, counted in CP932 bytes as typed.
+    for (std::size_t k = 0; k < std::size(kTextOptions); ++k) {
+        if (!texts[k]) continue;
+        const TextOption& o = kTextOptions[k];
+        if (o.field == audio::TagField::Year) {
+            if (!audio::isTagYear(*texts[k]))
+                return fail(kExitUsage, "tag: --year takes at most four half-width digits");
+        } else if (text::byteLength(*texts[k]) > audio::tagFieldLimit(o.field)) {
+            return fail(kExitUsage, std::string("tag: ") + o.flag + " is longer than 30 bytes in CP932");
+        }
+    }
+    std::optional<int> genre;
+    if (genreArg) {
+        genre = parseGenre(*genreArg);
+        if (!genre)
+            return fail(kExitUsage,
+                        "tag: no genre " + *genreArg + " (a number 0 to 148 or a name of the list)");
+    }
+
+    audio::ProbeResult probed = audio::READ_FILE(*path, util::SHORT_NAME(*path));
+    if (probed.error) return fail(kExitUsage, "tag: " + *path + ": " + probed.error->message());
+    int type = probed.entry.typeCode();
+    disk::Id3Tag tag;
+    audio::TagWriteMode mode;
+    if (disk::type::isTaggedMpeg(type)) {
+        tag = probed.tag;
+        mode = audio::TagWriteMode::Overwrite;
+    } else if (type >= 50 && type <= 57) {
+        if (!add) return fail(kExitUsage, "tag: " + *path + " has no ID3v1 tag; --add adds one");
+        tag = disk::Id3Tag::cleared();
+        mode = audio::TagWriteMode::Append;
+    } else {
+        return fail(kExitUsage, "tag: " + *path + " is not an MPEG audio file that can carry an ID3v1 tag");
+    }
+
+    tag.setTagMark();
+    for (std::size_t k = 0; k < std::size(kTextOptions); ++k) {
+        if (!texts[k]) continue;
+        const TextOption& o = kTextOptions[k];
+        text::writeField(std::span(tag.raw).subspan(o.offset, audio::tagFieldLimit(o.field)),
+                         text::trimBlanks(*texts[k]));
+    }
+    if (genre) tag.setGenre(static_cast<std::uint8_t>(*genre));
+
+    audio::TagWriteResult w = audio::writeSingleFileTag(*path, tag, mode);
+    if (!w.ok()) return fail(kExitUsage, "tag: " + writeFailure(*path, w));
+    std::string done = *path + (mode == audio::TagWriteMode::Append ? ": tag added\n" : ": tag updated\n");
+    std::fwrite(done.data(), 1, done.size(), stdout);
+    return kExitOk;
+}
+
+}  // namespace mivola::cli

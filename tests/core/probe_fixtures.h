@@ -1,0 +1,166 @@
+#pragma once
+// Audio files made by code for the probe's tests, its fuzzer's seeds and its
+// benchmark: only the bytes the probe and other readers look at are real,
+// the sound itself is silence.
+
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <string_view>
+#include <vector>
+
+namespace fixtures {
+
+using Bytes = std::vector<std::uint8_t>;
+
+inline void put(Bytes& b, std::string_view s) { b.insert(b.end(), s.begin(), s.end()); }
+inline void put(Bytes& b, const Bytes& more) { b.insert(b.end(), more.begin(), more.end()); }
+
+inline void le16(Bytes& b, std::uint32_t v) {
+    b.push_back(static_cast<std::uint8_t>(v));
+    b.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+inline void le32(Bytes& b, std::uint32_t v) {
+    le16(b, v & 0xFFFF);
+    le16(b, v >> 16);
+}
+inline void be16(Bytes& b, std::uint32_t v) {
+    b.push_back(static_cast<std::uint8_t>(v >> 8));
+    b.push_back(static_cast<std::uint8_t>(v));
+}
+inline void be32(Bytes& b, std::uint32_t v) {
+    be16(b, v >> 16);
+    be16(b, v & 0xFFFF);
+}
+
+// A RIFF chunk with its true size and no pad byte.
+inline Bytes chunk(std::string_view id, const Bytes& body) {
+    Bytes b;
+    put(b, id);
+    le32(b, static_cast<std::uint32_t>(body.size()));
+    put(b, body);
+    return b;
+}
+
+// A chunk header whose size field says whatever the test needs.
+inline Bytes chunkHead(std::string_view id, std::uint32_t size) {
+    Bytes b;
+    put(b, id);
+    le32(b, size);
+    return b;
+}
+
+inline Bytes riff(std::string_view form, std::initializer_list<Bytes> chunks) {
+    Bytes body;
+    put(body, form);
+    for (const Bytes& c : chunks) put(body, c);
+    return chunk("RIFF", body);
+}
+
+// The 16-byte body of a "fmt " chunk.
+inline Bytes fmtBody(std::uint16_t formatTag, std::uint16_t channels, std::uint32_t rate,
+                     std::uint16_t bits) {
+    std::uint16_t align = static_cast<std::uint16_t>(channels * ((bits + 7) / 8));
+    Bytes b;
+    le16(b, formatTag);
+    le16(b, channels);
+    le32(b, rate);
+    le32(b, rate * align);
+    le16(b, align);
+    le16(b, bits);
+    return b;
+}
+
+// PCM WAVE with dataBytes bytes of silence.
+inline Bytes wave(std::uint32_t rate, std::uint16_t bits, std::uint16_t channels, std::size_t dataBytes) {
+    return riff("WAVE",
+                {chunk("fmt ", fmtBody(1, channels, rate, bits)), chunk("data", Bytes(dataBytes, 0))});
+}
+
+// MPEG audio: the frame header, then zeros up to length.
+inline Bytes mpeg(std::array<std::uint8_t, 4> header, std::size_t length) {
+    Bytes b(length, 0);
+    for (std::size_t i = 0; i < 4 && i < length; ++i) b[i] = header[i];
+    return b;
+}
+
+// MPEG-1 Layer III at 128 kbit/s, 44.1 kHz, joint stereo, as a run of real
+// frames (417 bytes each, no padding), so that readers which follow the
+// frames find every next header where it belongs.
+inline Bytes mpegFrames(std::size_t frames) {
+    constexpr std::size_t kFrame = 144 * 128000 / 44100;
+    Bytes b(frames * kFrame, 0);
+    for (std::size_t f = 0; f < frames; ++f) {
+        b[f * kFrame] = 0xFF;
+        b[f * kFrame + 1] = 0xFB;
+        b[f * kFrame + 2] = 0x90;
+        b[f * kFrame + 3] = 0x64;
+    }
+    return b;
+}
+
+// A 128-byte ID3v1 record with ASCII texts.
+inline Bytes id3(std::string_view title, std::string_view artist, std::uint8_t genre) {
+    Bytes t(128, 0);
+    t[0] = 'T';
+    t[1] = 'A';
+    t[2] = 'G';
+    for (std::size_t i = 0; i < title.size() && i < 30; ++i) t[3 + i] = static_cast<std::uint8_t>(title[i]);
+    for (std::size_t i = 0; i < artist.size() && i < 30; ++i)
+        t[33 + i] = static_cast<std::uint8_t>(artist[i]);
+    t[127] = genre;
+    return t;
+}
+
+inline Bytes withTag(Bytes audio, const Bytes& tag) {
+    put(audio, tag);
+    return audio;
+}
+
+// A standard MIDI file: "MThd" with the given header length (6 is right),
+// then one "MTrk" holding trackData.
+inline Bytes midi(std::uint16_t format, std::uint16_t tracks, std::uint16_t division, const Bytes& trackData,
+                  std::uint32_t headerLength = 6) {
+    Bytes b;
+    put(b, "MThd");
+    be32(b, headerLength);
+    be16(b, format);
+    be16(b, tracks);
+    be16(b, division);
+    for (std::uint32_t i = 6; i < headerLength; ++i) b.push_back(0);
+    put(b, "MTrk");
+    be32(b, static_cast<std::uint32_t>(trackData.size()));
+    put(b, trackData);
+    return b;
+}
+
+// Track data: one note and the end of the track, after optional leading bytes.
+inline Bytes track(const Bytes& lead = {}) {
+    Bytes b = lead;
+    put(b, Bytes{0x00, 0x90, 0x3C, 0x40, 0x60, 0x80, 0x3C, 0x40, 0x00, 0xFF, 0x2F, 0x00});
+    return b;
+}
+
+// AIFF with a COMM chunk and frames of silence (big-endian sizes).
+inline Bytes aiff(std::string_view formType, std::size_t soundBytes) {
+    Bytes comm;
+    be16(comm, 2);                                               // channels
+    be32(comm, static_cast<std::uint32_t>(soundBytes / 4));      // frames
+    be16(comm, 16);                                              // bits
+    put(comm, Bytes{0x40, 0x0E, 0xAC, 0x44, 0, 0, 0, 0, 0, 0});  // 44100 as an 80-bit float
+    Bytes body;
+    put(body, formType);
+    put(body, "COMM");
+    be32(body, static_cast<std::uint32_t>(comm.size()));
+    put(body, comm);
+    put(body, "SSND");
+    be32(body, static_cast<std::uint32_t>(soundBytes + 8));
+    put(body, Bytes(8 + soundBytes, 0));
+    Bytes b;
+    put(b, "FORM");
+    be32(b, static_cast<std::uint32_t>(body.size()));
+    put(b, body);
+    return b;
+}
+
+}  // namespace fixtures
