@@ -26,6 +26,7 @@ namespace mivola::platform {
 namespace {
 
 constexpr int kTimerMs = 100;
+constexpr int kOpenTimeoutMs = 20000;
 constexpr int kSilence = -9640;  // hundredths of a decibel: the bottom of the volume scale means no sound
 constexpr int kFullBalance = 9640;
 
@@ -103,6 +104,10 @@ struct MediaPlayer::Impl {
     bool sinkDirty = true;
 
     QTimer tick;
+    // A local file prerolls in well under a second. Should GStreamer neither
+    // finish nor fail (a race inside an element can swallow its own error),
+    // the caller still hears of it instead of waiting for ever.
+    QTimer openWatch;
 
     // Bus messages wait here for the Qt loop, stamped with the file and the
     // flushing seek that were current when GStreamer posted them.
@@ -116,8 +121,8 @@ struct MediaPlayer::Impl {
     std::mutex queueMutex;
     std::deque<Queued> queue;
 
-    // The MPEG data of a RIFF file, handed to playbin through an appsrc. The
-    // appsrc's signals come from GStreamer's streaming threads.
+    // The MPEG data of a RIFF file, or a whole AIFF file, handed to playbin
+    // through an appsrc. Its signals come from GStreamer's streaming threads.
     struct Feed {
         std::mutex mutex;
         int fd = -1;
@@ -136,6 +141,7 @@ struct MediaPlayer::Impl {
     void fail(int code, const QString& description);
     void reachEnd();
     bool seekTo(double seconds);
+    void rewind();
     double currentPosition();
     void refreshDuration();
     bool applySink();
@@ -186,6 +192,15 @@ void MediaPlayer::Impl::create() {
     QObject::connect(&tick, &QTimer::timeout, q, [this] {
         if (state == State::Running) emit q->timer();
     });
+    openWatch.setSingleShot(true);
+    openWatch.setInterval(kOpenTimeoutMs);
+    QObject::connect(&openWatch, &QTimer::timeout, q, [this] {
+        if (state != State::Opening) return;
+        gchar* message = gst_error_get_message(GST_CORE_ERROR, GST_CORE_ERROR_STATE_CHANGE);
+        const QString text = QString::fromUtf8(message);
+        g_free(message);
+        fail(GST_CORE_ERROR_STATE_CHANGE, text);
+    });
 }
 
 void MediaPlayer::Impl::destroy() {
@@ -222,7 +237,9 @@ GstBusSyncReply MediaPlayer::Impl::onBusMessage(GstBus*, GstMessage* message, gp
         d->queue.push_back({gst_message_ref(message), d->fileSerial.load(), d->seekSerial.load()});
     }
     // One wake-up per batch; the Qt loop drops it if the player is gone.
-    if (wake) QMetaObject::invokeMethod(d->q, [d] { d->drain(); }, Qt::QueuedConnection);
+    if (wake)
+        QMetaObject::invokeMethod(
+            d->q, [d] { d->drain(); }, Qt::QueuedConnection);
     return GST_BUS_DROP;
 }
 
@@ -286,6 +303,7 @@ void MediaPlayer::Impl::handle(const Queued& item) {
 
 void MediaPlayer::Impl::release() {
     tick.stop();
+    openWatch.stop();
     runWhenOpen = false;
     if (playbin) gst_element_set_state(playbin, GST_STATE_NULL);  // synchronous: the file is closed on return
     ++fileSerial;
@@ -319,7 +337,8 @@ bool MediaPlayer::Impl::applySink() {
         g_clear_error(&err);
         const quint32 serial = fileSerial.load();
         QMetaObject::invokeMethod(
-            q, [this, serial, code, text] {
+            q,
+            [this, serial, code, text] {
                 if (serial == fileSerial.load() && state == State::Opening) fail(code, text);
             },
             Qt::QueuedConnection);
@@ -335,6 +354,7 @@ void MediaPlayer::Impl::open(const QString& path) {
     release();
     file = path;
     state = State::Opening;
+    openWatch.start();
     const quint32 serial = fileSerial.load();
 
     // Opening it failed: report GStreamer's own words, after the caller's
@@ -344,7 +364,8 @@ void MediaPlayer::Impl::open(const QString& path) {
         const QString text = QString::fromUtf8(message);
         g_free(message);
         QMetaObject::invokeMethod(
-            q, [this, serial, code, text] {
+            q,
+            [this, serial, code, text] {
                 if (serial == fileSerial.load() && state == State::Opening) fail(code, text);
             },
             Qt::QueuedConnection);
@@ -423,7 +444,8 @@ void MediaPlayer::Impl::open(const QString& path) {
             break;
         default:
             QMetaObject::invokeMethod(
-                q, [this, serial] {
+                q,
+                [this, serial] {
                     if (serial == fileSerial.load() && state == State::Opening) finishOpen();
                 },
                 Qt::QueuedConnection);
@@ -432,6 +454,7 @@ void MediaPlayer::Impl::open(const QString& path) {
 }
 
 void MediaPlayer::Impl::finishOpen() {
+    openWatch.stop();
     gint64 ns = -1;
     if (gst_element_query_duration(playbin, GST_FORMAT_TIME, &ns) && ns > 0) {
         duration = static_cast<double>(ns) / GST_SECOND;
@@ -467,12 +490,28 @@ void MediaPlayer::Impl::refreshDuration() {
 // ---- playing -------------------------------------------------------------------
 
 bool MediaPlayer::Impl::seekTo(double seconds) {
-    const bool ok = gst_element_seek(playbin, rate, GST_FORMAT_TIME,
-                                     static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
-                                     GST_SEEK_TYPE_SET, toNs(seconds), GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE);
+    const bool ok =
+        gst_element_seek(playbin, rate, GST_FORMAT_TIME,
+                         static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+                         GST_SEEK_TYPE_SET, toNs(seconds), GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE);
     // Everything posted before this point belongs to the old stretch.
     ++seekSerial;
     return ok;
+}
+
+// Back to the start, paused. A stream that cannot seek starts over instead
+// (it then plays at the normal rate), so that a run after the end or after
+// stop() never resumes at the old place while the position reads 0.
+void MediaPlayer::Impl::rewind() {
+    gst_element_set_state(playbin, GST_STATE_PAUSED);
+    if (!seekTo(0)) {
+        gst_element_set_state(playbin, GST_STATE_READY);
+        gst_element_set_state(playbin, GST_STATE_PAUSED);
+        ++seekSerial;
+    }
+    state = State::Ready;
+    atStart = true;
+    lastPosition = 0;
 }
 
 double MediaPlayer::Impl::currentPosition() {
@@ -485,11 +524,7 @@ double MediaPlayer::Impl::currentPosition() {
 
 void MediaPlayer::Impl::reachEnd() {
     tick.stop();
-    gst_element_set_state(playbin, GST_STATE_PAUSED);
-    seekTo(0);
-    state = State::Ready;
-    atStart = true;
-    lastPosition = 0;
+    rewind();
     emit q->stateChange();
 }
 
@@ -512,7 +547,11 @@ void MediaPlayer::Impl::onSourceSetup(GstElement*, GstElement* source, gpointer 
 
 void MediaPlayer::Impl::onNeedData(GstElement* source, guint length, gpointer data) {
     auto* d = static_cast<Impl*>(data);
+    // In pull mode the request is exact and a shorter answer means the end;
+    // in push mode any size will do.
     constexpr gint64 kChunk = 64 * 1024;
+    constexpr gint64 kMaxRequest = 16 * 1024 * 1024;
+    const gint64 wanted = length > 0 && length != G_MAXUINT ? std::min<gint64>(length, kMaxRequest) : kChunk;
     int fd;
     gint64 offset;  // in the stream, which starts at the data chunk
     gint64 begin;
@@ -522,7 +561,7 @@ void MediaPlayer::Impl::onNeedData(GstElement* source, guint length, gpointer da
         fd = d->feed.fd;
         offset = d->feed.offset;
         begin = d->feed.begin;
-        n = std::min<gint64>({length > 0 ? static_cast<gint64>(length) : kChunk, kChunk, d->feed.length - offset});
+        n = std::min<gint64>(wanted, d->feed.length - offset);
         if (fd >= 0 && n > 0) d->feed.offset += n;
     }
     GstFlowReturn flow;
@@ -541,7 +580,8 @@ void MediaPlayer::Impl::onNeedData(GstElement* source, guint length, gpointer da
         if (got < 0) {
             gchar* message = gst_error_get_message(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_READ);
             GError* err = g_error_new_literal(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_READ, message);
-            gst_element_post_message(source, gst_message_new_error(GST_OBJECT(source), err, g_strerror(readErrno)));
+            gst_element_post_message(source,
+                                     gst_message_new_error(GST_OBJECT(source), err, g_strerror(readErrno)));
             g_error_free(err);
             g_free(message);
             return;
@@ -629,11 +669,7 @@ void MediaPlayer::stop() {
             break;
     }
     d->tick.stop();
-    gst_element_set_state(d->playbin, GST_STATE_PAUSED);
-    d->seekTo(0);
-    d->state = State::Ready;
-    d->atStart = true;
-    d->lastPosition = 0;
+    d->rewind();
 }
 
 void MediaPlayer::setPositionSeconds(double s) {

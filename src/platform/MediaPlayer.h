@@ -26,7 +26,6 @@
 
 #include <QObject>
 #include <QString>
-
 #include <memory>
 
 namespace mivola::platform {

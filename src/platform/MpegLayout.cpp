@@ -106,7 +106,8 @@ std::optional<MpegLayout> findMpegLayout(const ReadAt& read, std::int64_t size) 
     if (size >= 10 && std::memcmp(head.data(), "ID3", 3) == 0) {
         // Syncsafe size of the ID3v2 tag, which does not count its header
         // nor its optional footer.
-        const std::int64_t tag = (head[6] & 0x7F) << 21 | (head[7] & 0x7F) << 14 | (head[8] & 0x7F) << 7 | (head[9] & 0x7F);
+        const std::int64_t tag =
+            (head[6] & 0x7F) << 21 | (head[7] & 0x7F) << 14 | (head[8] & 0x7F) << 7 | (head[9] & 0x7F);
         l.begin = 10 + tag + ((head[5] & 0x10) ? 10 : 0);
     }
     auto h = headerAt(read, l.begin);
@@ -118,7 +119,8 @@ std::optional<MpegLayout> findMpegLayout(const ReadAt& read, std::int64_t size) 
     // where the first frame ends makes it MPEG audio.
     if (const int n = h->frameBytes(); n > 0 && l.begin + n + 4 <= l.end) {
         auto next = headerAt(read, l.begin + n);
-        if (!next || next->version != h->version || next->layer != h->layer || next->sampleRate != h->sampleRate)
+        if (!next || next->version != h->version || next->layer != h->layer ||
+            next->sampleRate != h->sampleRate)
             return std::nullopt;
     }
     return l;

@@ -46,13 +46,17 @@ struct Events {
     int opened = 0, ended = 0, ticks = 0, errors = 0;
     int errorCode = 0;
     QString errorText;
+    double durationAtOpen = -1;  // read in the handler, as the program does
 
     Events() = default;
 
     void reset() { *this = Events(); }
 
     explicit Events(MediaPlayer& p) {
-        QObject::connect(&p, &MediaPlayer::openComplete, [this] { ++opened; });
+        QObject::connect(&p, &MediaPlayer::openComplete, [this, &p] {
+            ++opened;
+            durationAtOpen = p.durationSeconds();
+        });
         QObject::connect(&p, &MediaPlayer::stateChange, [this] { ++ended; });
         QObject::connect(&p, &MediaPlayer::timer, [this] { ++ticks; });
         QObject::connect(&p, &MediaPlayer::error, [this](int code, const QString& text) {
@@ -159,10 +163,14 @@ std::vector<Format> everyFormat() {
         {"tune1.mid", [=] { return fx::midi(tune1); }, fx::midiSeconds(tune1), 0.05},
         {"tune.rmi", [=] { return fx::rmi(tune); }, fx::midiSeconds(tune), 0.05},
         {"info.mp3", [=] { return fx::mp3(tone); }, 0.3, 0.03},
-        {"plain.mp3", [=] { return fx::mp3(tone, {128, false}); }, 0.3, 0.08},  // encoder delay and padding count
+        {"plain.mp3",
+         [=] {
+             return fx::mp3(tone, {128, false});
+         },
+         0.3, 0.08},  // encoder delay and padding count
         {"tone.mp2", [=] { return fx::mpegFrames(mp2); }, fx::mpegSeconds(mp2), 0.03},
-        {"tagged.mp2", [=] { return fx::withId3v1(fx::mpegFrames(mp2at48), tag); },
-         fx::mpegSeconds(mp2at48), 0.03},
+        {"tagged.mp2", [=] { return fx::withId3v1(fx::mpegFrames(mp2at48), tag); }, fx::mpegSeconds(mp2at48),
+         0.03},
         {"tone.mp1", [=] { return fx::mpegFrames(mp1); }, fx::mpegSeconds(mp1), 0.03},
         {"plain.mpg", [=] { return fx::riffMpeg(fx::mp3(tone), plain); }, 0.3, 0.03},
         {"converter.mpg", [=] { return fx::riffMpeg(oddMp3(), converter); }, 0.3, 0.03},
@@ -184,6 +192,7 @@ TEST_F(PlayerTest, EveryFormatOpensWithItsDurationAndPlaysBackToTheStart) {
 
         EXPECT_EQ(p.state(), MediaPlayer::State::Ready);
         EXPECT_EQ(p.fileName().toStdString(), path);
+        EXPECT_NEAR(e.durationAtOpen, f.seconds, f.tolerance);
         EXPECT_NEAR(p.durationSeconds(), f.seconds, f.tolerance);
         EXPECT_EQ(p.positionSeconds(), 0.0);
 
@@ -397,15 +406,17 @@ TEST_F(PlayerTest, VolumeAndBalanceChangeTheOutputByTheirDecibels) {
     Events e(p);
     int n = 0;
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "volume " << c.volume << " balance " << c.balance << " " << *c.file);
+        SCOPED_TRACE(testing::Message()
+                     << "volume " << c.volume << " balance " << c.balance << " " << *c.file);
         // filesink would empty its file at the rewind after the end (a
         // flushing seek); an fdsink on a file opened for appending keeps
         // everything.
         const std::string raw = QDir(dir.path()).filePath(QString("out%1.raw").arg(++n)).toStdString();
         const int fd = ::open(raw.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
         ASSERT_GE(fd, 0);
-        p.setAudioSink(QString::fromStdString("audioconvert ! audio/x-raw,format=F32LE,channels=2 ! fdsink sync=false fd=" +
-                                              std::to_string(fd)));
+        p.setAudioSink(QString::fromStdString(
+            "audioconvert ! audio/x-raw,format=F32LE,channels=2 ! fdsink sync=false fd=" +
+            std::to_string(fd)));
         p.setVolume(c.volume);
         p.setBalance(c.balance);
         ASSERT_TRUE(openAndWait(p, e, *c.file));

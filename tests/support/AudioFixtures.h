@@ -94,8 +94,8 @@ inline std::vector<int> toneSamples(const Tone& t) {
     const std::int64_t frames = frameCount(t);
     out.reserve(static_cast<std::size_t>(frames * t.channels));
     for (std::int64_t i = 0; i < frames; ++i) {
-        const double x = t.amplitude * std::sin(2.0 * std::numbers::pi * t.frequency * static_cast<double>(i) /
-                                                t.sampleRate);
+        const double x = t.amplitude * std::sin(2.0 * std::numbers::pi * t.frequency *
+                                                static_cast<double>(i) / t.sampleRate);
         const int v = static_cast<int>(std::lround(x * full));
         for (int c = 0; c < t.channels; ++c) out.push_back(v);
     }
@@ -197,7 +197,7 @@ inline Bytes midiTrackChunk(const Bytes& events) {
 inline double midiSeconds(const MidiTune& m) { return m.notes.size() * m.noteMillis / 1000.0; }
 
 inline Bytes midi(const MidiTune& m = {}) {
-    constexpr int division = 480;        // ticks per beat
+    constexpr int division = 480;            // ticks per beat
     constexpr std::uint32_t tempo = 500000;  // microseconds per beat: 120 beats a minute
     const auto ticks = static_cast<std::uint32_t>(std::lround(m.noteMillis * 1000.0 * division / tempo));
 
@@ -255,9 +255,9 @@ inline Bytes rmi(const MidiTune& m = {}) {
 
 // Silent MPEG-1 Layer I or II frames.
 struct MpegFrames {
-    int layer = 2;          // 1 or 2
-    int bitrateKbps = 128;  // one of the MPEG-1 bit rates of that layer
-    int sampleRate = 44100; // 44100, 48000 or 32000
+    int layer = 2;           // 1 or 2
+    int bitrateKbps = 128;   // one of the MPEG-1 bit rates of that layer
+    int sampleRate = 44100;  // 44100, 48000 or 32000
     bool mono = false;
     double seconds = 0.5;
 };
@@ -323,7 +323,8 @@ struct Id3v1 {
 
 inline Bytes withId3v1(Bytes mpeg, const Id3v1& t) {
     auto field = [&](const std::string& s, std::size_t n) {
-        for (std::size_t i = 0; i < n; ++i) mpeg.push_back(i < s.size() ? static_cast<std::uint8_t>(s[i]) : 0);
+        for (std::size_t i = 0; i < n; ++i)
+            mpeg.push_back(i < s.size() ? static_cast<std::uint8_t>(s[i]) : 0);
     };
     putText(mpeg, "TAG");
     field(t.title, 30);
@@ -361,8 +362,8 @@ inline Bytes riffMpeg(const Bytes& mpeg, const RiffMpeg& r = {}) {
     if (r.converterChunks) {
         // MPEGLAYER3WAVEFORMAT's extra 12 bytes.
         putLe(fmt, 12, 2);
-        putLe(fmt, 1, 2);     // id: MPEG
-        putLe(fmt, 0, 4);     // flags
+        putLe(fmt, 1, 2);  // id: MPEG
+        putLe(fmt, 0, 4);  // flags
         putLe(fmt, static_cast<std::uint32_t>(144 * r.bitrateKbps * 1000 / r.sampleRate), 2);
         putLe(fmt, 1, 2);     // frames per block
         putLe(fmt, 1393, 2);  // codec delay
@@ -403,7 +404,8 @@ inline Bytes mp3(const Tone& t = {}, const Mp3Options& o = {}) {
     Bytes result;
     if (writeFile(in, wave(t))) {
         const std::string cmd = "lame --quiet --cbr -b " + std::to_string(o.bitrateKbps) +
-                                (o.infoTag ? "" : " -t") + " '" + in + "' '" + out + "' </dev/null 2>/dev/null";
+                                (o.infoTag ? "" : " -t") + " '" + in + "' '" + out +
+                                "' </dev/null 2>/dev/null";
         if (std::system(cmd.c_str()) == 0) result = readFile(out);
     }
     std::remove(in.c_str());
