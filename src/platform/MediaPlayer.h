@@ -52,11 +52,13 @@ public:
     void stop();  // pause and seek to 0
     void setPositionSeconds(double s);
 
-    // Volume in hundredths of a decibel, 0 (full) to -9640 (silence).
+    // Volume in hundredths of a decibel, 0 (full) to -9640 (silence); values
+    // beyond the scale are taken as its ends.
     void setVolume(int hundredthsDb);
     int volume() const;
-    // Balance in hundredths of a decibel: positive attenuates the left
-    // channel by that much, negative the right one.
+    // Balance in hundredths of a decibel, -9640 to 9640: positive attenuates
+    // the left channel by that much, negative the right one; at either end
+    // the other channel is silent.
     void setBalance(int hundredthsDb);
     int balance() const;
     // Playback rate, 1.0 normal; applied at once by a flushing seek. Rates
@@ -73,6 +75,7 @@ signals:
     void openComplete();
     void stateChange();
     void timer();
+    // GStreamer's own error: the code and message of its GError.
     void error(int code, const QString& description);
 
 private:
