@@ -390,17 +390,20 @@ TEST_F(PlayerTest, VolumeAndBalanceChangeTheOutputByTheirDecibels) {
         int volume, balance;
         const std::string* file;
         double left, right;  // dB relative to the source
-    } cases[] = {
-        {0, 0, &stereoPath, 0, 0},
-        {-2000, 0, &stereoPath, -20, -20},
-        {-100, 0, &stereoPath, -1, -1},
-        {0, 1000, &stereoPath, -10, 0},
-        {0, -1000, &stereoPath, 0, -10},
-        {-500, 125, &stereoPath, -6.25, -5},
-        {0, 1000, &monoPath, -10, 0},  // a mono file is spread over both channels first
-        {-9640, 0, &stereoPath, kSilent, kSilent},
-        {0, 9640, &stereoPath, kSilent, 0},
     };
+    std::vector<Case> cases;
+    // Every value of the control panel's volume and balance scales: each
+    // names the decibels it takes away, and the ends silence.
+    for (int v : {0, -100, -200, -350, -500, -700, -900, -1200, -1500, -2000, -9640}) {
+        const double db = v == -9640 ? kSilent : v / 100.0;
+        cases.push_back({v, 0, &stereoPath, db, db});
+    }
+    for (int b : {-9640, -1000, -500, -250, -125, 125, 250, 500, 1000, 9640}) {
+        const double db = std::abs(b) == 9640 ? kSilent : -std::abs(b) / 100.0;
+        cases.push_back({0, b, &stereoPath, b > 0 ? db : 0, b < 0 ? db : 0});
+    }
+    cases.push_back({-500, 125, &stereoPath, -6.25, -5});  // the two add up
+    cases.push_back({0, 1000, &monoPath, -10, 0});         // a mono file is spread over both channels first
 
     MediaPlayer p;
     Events e(p);
