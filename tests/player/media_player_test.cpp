@@ -126,6 +126,9 @@ std::vector<Format> everyFormat() {
     mono8.bits = 8;
     mono8.sampleRate = 22050;
     mono8.seconds = 0.30005;  // an odd number of data bytes
+    fx::Melody melody;
+    melody.notes = {60, 0, 67};
+    melody.noteMillis = 100;
     fx::MidiTune tune;
     tune.noteMillis = 75;
     fx::MidiTune tune1 = tune;
@@ -158,6 +161,7 @@ std::vector<Format> everyFormat() {
     return {
         {"tone.wav", [=] { return fx::wave(tone); }, 0.3, 0.01},
         {"mono8.wav", [=] { return fx::wave(mono8); }, 0.3, 0.01},
+        {"melody.wav", [=] { return fx::wave(melody); }, fx::melodySeconds(melody), 0.01},
         {"tone.aif", [=] { return fx::aiff(tone); }, 0.3, 0.01},
         {"tune0.mid", [=] { return fx::midi(tune); }, fx::midiSeconds(tune), 0.05},
         {"tune1.mid", [=] { return fx::midi(tune1); }, fx::midiSeconds(tune1), 0.05},

@@ -74,6 +74,15 @@ inline Bytes readFile(const std::string& path) {
 
 // ---- PCM: WAVE and AIFF ---------------------------------------------------
 
+// Sound as signed sample values of `bits`, channel-interleaved.
+struct Pcm {
+    int sampleRate = 44100;
+    int channels = 2;
+    int bits = 16;  // 8 or 16
+    std::vector<int> samples;
+    std::int64_t frames() const { return static_cast<std::int64_t>(samples.size()) / channels; }
+};
+
 // A sine tone. The amplitude is relative to full scale, so a test knows the
 // level it should measure: a sine's RMS is amplitude / sqrt(2).
 struct Tone {
@@ -82,40 +91,69 @@ struct Tone {
     double seconds = 0.5;
     int sampleRate = 44100;
     int channels = 2;
-    int bits = 16;  // 8 (unsigned) or 16 (signed)
+    int bits = 16;  // 8 or 16
 };
 
-inline std::int64_t frameCount(const Tone& t) { return std::llround(t.seconds * t.sampleRate); }
-
-// The samples of a tone as signed values of t.bits, channel-interleaved.
-inline std::vector<int> toneSamples(const Tone& t) {
+inline Pcm pcm(const Tone& t) {
+    Pcm p{t.sampleRate, t.channels, t.bits, {}};
     const double full = t.bits == 8 ? 127.0 : 32767.0;
-    std::vector<int> out;
-    const std::int64_t frames = frameCount(t);
-    out.reserve(static_cast<std::size_t>(frames * t.channels));
+    const std::int64_t frames = std::llround(t.seconds * t.sampleRate);
+    p.samples.reserve(static_cast<std::size_t>(frames * t.channels));
     for (std::int64_t i = 0; i < frames; ++i) {
         const double x = t.amplitude * std::sin(2.0 * std::numbers::pi * t.frequency *
                                                 static_cast<double>(i) / t.sampleRate);
         const int v = static_cast<int>(std::lround(x * full));
-        for (int c = 0; c < t.channels; ++c) out.push_back(v);
+        for (int c = 0; c < t.channels; ++c) p.samples.push_back(v);
     }
-    return out;
+    return p;
 }
 
-inline Bytes wave(const Tone& t = {}) {
-    const int blockAlign = t.channels * t.bits / 8;
+// A tune of sine notes (MIDI note numbers, 69 = 440 Hz; 0 rests), each
+// faded in and out over a few milliseconds so that it does not click.
+struct Melody {
+    std::vector<int> notes = {60, 62, 64, 65, 67, 65, 64, 62, 60};
+    int noteMillis = 250;
+    double amplitude = 0.4;
+    int sampleRate = 22050;
+    int channels = 2;
+    int bits = 16;
+};
+
+inline Pcm pcm(const Melody& m) {
+    Pcm p{m.sampleRate, m.channels, m.bits, {}};
+    const double full = m.bits == 8 ? 127.0 : 32767.0;
+    const std::int64_t perNote = static_cast<std::int64_t>(m.noteMillis) * m.sampleRate / 1000;
+    const std::int64_t fade = std::max<std::int64_t>(1, m.sampleRate / 200);  // 5 ms
+    for (int note : m.notes) {
+        const double f = 440.0 * std::pow(2.0, (note - 69) / 12.0);
+        for (std::int64_t i = 0; i < perNote; ++i) {
+            const double edge = std::min<double>({1.0, double(i) / fade, double(perNote - 1 - i) / fade});
+            const double x = note > 0 ? m.amplitude * edge *
+                                            std::sin(2.0 * std::numbers::pi * f * double(i) / m.sampleRate)
+                                      : 0.0;
+            const int v = static_cast<int>(std::lround(x * full));
+            for (int c = 0; c < m.channels; ++c) p.samples.push_back(v);
+        }
+    }
+    return p;
+}
+
+inline double melodySeconds(const Melody& m) { return m.notes.size() * m.noteMillis / 1000.0; }
+
+inline Bytes wave(const Pcm& p) {
+    const int blockAlign = p.channels * p.bits / 8;
     Bytes fmt;
     putLe(fmt, 1, 2);  // PCM
-    putLe(fmt, static_cast<std::uint32_t>(t.channels), 2);
-    putLe(fmt, static_cast<std::uint32_t>(t.sampleRate), 4);
-    putLe(fmt, static_cast<std::uint32_t>(t.sampleRate * blockAlign), 4);
+    putLe(fmt, static_cast<std::uint32_t>(p.channels), 2);
+    putLe(fmt, static_cast<std::uint32_t>(p.sampleRate), 4);
+    putLe(fmt, static_cast<std::uint32_t>(p.sampleRate * blockAlign), 4);
     putLe(fmt, static_cast<std::uint32_t>(blockAlign), 2);
-    putLe(fmt, static_cast<std::uint32_t>(t.bits), 2);
+    putLe(fmt, static_cast<std::uint32_t>(p.bits), 2);
 
     Bytes data;
-    for (int v : toneSamples(t)) {
-        if (t.bits == 8)
-            data.push_back(static_cast<std::uint8_t>(v + 128));
+    for (int v : p.samples) {
+        if (p.bits == 8)
+            data.push_back(static_cast<std::uint8_t>(v + 128));  // WAVE 8-bit is unsigned
         else
             putLe(data, static_cast<std::uint16_t>(static_cast<std::int16_t>(v)), 2);
     }
@@ -126,6 +164,8 @@ inline Bytes wave(const Tone& t = {}) {
     append(body, riffChunk("data", data));
     return riffChunk("RIFF", body);
 }
+inline Bytes wave(const Tone& t = {}) { return wave(pcm(t)); }
+inline Bytes wave(const Melody& m) { return wave(pcm(m)); }
 
 // The 80-bit IEEE extended number AIFF uses for its sample rate.
 inline void putExtended(Bytes& b, std::uint32_t value) {
@@ -141,18 +181,18 @@ inline void putExtended(Bytes& b, std::uint32_t value) {
     putBe(b, static_cast<std::uint32_t>(mantissa), 4);
 }
 
-inline Bytes aiff(const Tone& t = {}) {
+inline Bytes aiff(const Pcm& p) {
     Bytes comm;
-    putBe(comm, static_cast<std::uint32_t>(t.channels), 2);
-    putBe(comm, static_cast<std::uint32_t>(frameCount(t)), 4);
-    putBe(comm, static_cast<std::uint32_t>(t.bits), 2);
-    putExtended(comm, static_cast<std::uint32_t>(t.sampleRate));
+    putBe(comm, static_cast<std::uint32_t>(p.channels), 2);
+    putBe(comm, static_cast<std::uint32_t>(p.frames()), 4);
+    putBe(comm, static_cast<std::uint32_t>(p.bits), 2);
+    putExtended(comm, static_cast<std::uint32_t>(p.sampleRate));
 
     Bytes ssnd;
     putBe(ssnd, 0, 4);  // offset
     putBe(ssnd, 0, 4);  // block size
-    for (int v : toneSamples(t)) {
-        if (t.bits == 8)
+    for (int v : p.samples) {
+        if (p.bits == 8)
             ssnd.push_back(static_cast<std::uint8_t>(static_cast<std::int8_t>(v)));  // AIFF 8-bit is signed
         else
             putBe(ssnd, static_cast<std::uint16_t>(static_cast<std::int16_t>(v)), 2);
@@ -164,6 +204,7 @@ inline Bytes aiff(const Tone& t = {}) {
     append(body, iffChunk("SSND", ssnd));
     return iffChunk("FORM", body);
 }
+inline Bytes aiff(const Tone& t = {}) { return aiff(pcm(t)); }
 
 // ---- MIDI: standard MIDI files and RMI ------------------------------------
 
@@ -395,14 +436,15 @@ struct Mp3Options {
     bool infoTag = true;  // lame's Xing/Info frame; false writes plain frames only (-t)
 };
 
-// Encodes a tone with the `lame` program. Returns no bytes when it cannot.
-inline Bytes mp3(const Tone& t = {}, const Mp3Options& o = {}) {
+// Encodes a WAVE file's bytes with the `lame` program. Returns no bytes when
+// it cannot.
+inline Bytes mp3(const Bytes& waveFile, const Mp3Options& o = {}) {
     char dir[] = "/tmp/mivola-lame-XXXXXX";
     if (!mkdtemp(dir)) return {};
     const std::string in = std::string(dir) + "/in.wav";
     const std::string out = std::string(dir) + "/out.mp3";
     Bytes result;
-    if (writeFile(in, wave(t))) {
+    if (writeFile(in, waveFile)) {
         const std::string cmd = "lame --quiet --cbr -b " + std::to_string(o.bitrateKbps) +
                                 (o.infoTag ? "" : " -t") + " '" + in + "' '" + out +
                                 "' </dev/null 2>/dev/null";
@@ -413,5 +455,7 @@ inline Bytes mp3(const Tone& t = {}, const Mp3Options& o = {}) {
     rmdir(dir);
     return result;
 }
+inline Bytes mp3(const Tone& t = {}, const Mp3Options& o = {}) { return mp3(wave(t), o); }
+inline Bytes mp3(const Melody& m, const Mp3Options& o = {}) { return mp3(wave(m), o); }
 
 }  // namespace mivola::fixtures
