@@ -274,6 +274,7 @@ TEST_F(PlayerTest, EmptyNameReleasesTheFileAtOnce) {
     const std::vector<std::string> files = {
         write("t.wav", fx::wave(tone)),
         write("t.mpg", fx::riffMpeg(fx::mp3(tone))),  // read through the player's own feed
+        write("t.aif", fx::aiff(tone)),               // likewise
     };
     for (const auto& path : files) {
         SCOPED_TRACE(path);
