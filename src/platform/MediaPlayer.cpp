@@ -1,26 +1,710 @@
-// Placeholder until the GStreamer player is built: opens nothing.
 #include "platform/MediaPlayer.h"
 
+#include <fcntl.h>
+#include <gst/gst.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QTimer>
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <optional>
+
+#include "platform/MpegLayout.h"
+
 namespace mivola::platform {
+
+namespace {
+
+constexpr int kTimerMs = 100;
+constexpr int kOpenTimeoutMs = 20000;
+constexpr int kSilence = -9640;  // hundredths of a decibel: the bottom of the volume scale means no sound
+constexpr int kFullBalance = 9640;
+
+// General MIDI sounds come from the TimGM6mb soundfont when it is installed,
+// so MIDI tracks sound the same on every machine. fluidsynth's default gain
+// (0.2) leaves MIDI about 30 dB below a full-scale WAVE track; 1.0 brings a
+// plain melody to within about 15 dB of it and still leaves headroom for
+// dense arrangements before the output clips.
+constexpr char kSoundFont[] = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+constexpr double kMidiGain = 1.0;
+
+// playbin's "flags": only GST_PLAY_FLAG_AUDIO. The flags type is not in the
+// public headers. Without video and subtitles an MPEG system stream plays its
+// sound only and never opens a window.
+constexpr guint kPlayFlagAudioOnly = 1u << 1;
+
+// appsrc's "stream-type" values GST_APP_STREAM_TYPE_SEEKABLE (push mode, with
+// seeks) and GST_APP_STREAM_TYPE_RANDOM_ACCESS (pull mode); the appsrc is
+// driven through its properties and signals, so the program needs no
+// gstreamer-app library.
+constexpr int kAppStreamSeekable = 1;
+constexpr int kAppStreamRandomAccess = 2;
+
+bool isAiff(const ReadAt& read) {
+    std::array<std::uint8_t, 12> h{};
+    if (read(0, h) != static_cast<std::int64_t>(h.size())) return false;
+    return std::memcmp(h.data(), "FORM", 4) == 0 &&
+           (std::memcmp(h.data() + 8, "AIFF", 4) == 0 || std::memcmp(h.data() + 8, "AIFC", 4) == 0);
+}
+
+double volumeFactor(int hundredthsDb) {
+    if (hundredthsDb <= kSilence) return 0.0;
+    return std::pow(10.0, hundredthsDb / 2000.0);
+}
+
+// audiopanorama's simple method leaves the favoured channel as it is and
+// scales the other one by 1 - |p|; b hundredths of a decibel below full is a
+// factor of 10^(-b/2000), so p = 1 - 10^(-|b|/2000). The end of the scale
+// silences the other channel, as the end of the volume scale does.
+float panoramaFor(int hundredthsDb) {
+    if (hundredthsDb == 0) return 0.0f;
+    const int b = std::abs(hundredthsDb);
+    const double p = b >= kFullBalance ? 1.0 : 1.0 - std::pow(10.0, -b / 2000.0);
+    return static_cast<float>(hundredthsDb > 0 ? p : -p);
+}
+
+gint64 toNs(double seconds) { return static_cast<gint64>(std::llround(seconds * GST_SECOND)); }
+
+}  // namespace
+
 struct MediaPlayer::Impl {
+    explicit Impl(MediaPlayer* owner) : q(owner) {}
+
+    MediaPlayer* q;
+    GstElement* playbin = nullptr;
+    GstElement* panorama = nullptr;
+    GstElement* volumeElement = nullptr;
+    GstBus* bus = nullptr;
+
     QString file;
-    int volume = 0, balance = 0;
+    State state = State::Empty;
+    double duration = 0;
+    bool durationFromGst = false;  // otherwise an estimate (or unknown)
+    // Set at the start, after stop() and after the end: the position then
+    // reads exactly 0, whatever a position query would round to.
+    bool atStart = true;
+    double lastPosition = 0;
+    bool runWhenOpen = false;
+    std::optional<MpegLayout> mpeg;
+
+    int volume = 0;
+    int balance = 0;
     double rate = 1.0;
+    QString sinkDescription;
+    bool sinkDirty = true;
+
+    QTimer tick;
+    // A local file prerolls in well under a second. Should GStreamer neither
+    // finish nor fail (a race inside an element can swallow its own error),
+    // the caller still hears of it instead of waiting for ever.
+    QTimer openWatch;
+
+    // Bus messages wait here for the Qt loop, stamped with the file and the
+    // flushing seek that were current when GStreamer posted them.
+    struct Queued {
+        GstMessage* message;
+        quint32 file;
+        quint32 seek;
+    };
+    std::atomic<quint32> fileSerial{0};
+    std::atomic<quint32> seekSerial{0};
+    std::mutex queueMutex;
+    std::deque<Queued> queue;
+
+    // The MPEG data of a RIFF file, or a whole AIFF file, handed to playbin
+    // through an appsrc. Its signals come from GStreamer's streaming threads.
+    struct Feed {
+        std::mutex mutex;
+        int fd = -1;
+        gint64 begin = 0;
+        gint64 length = 0;
+        gint64 offset = 0;
+        int streamType = kAppStreamRandomAccess;
+    } feed;
+
+    void create();
+    void destroy();
+
+    void open(const QString& path);
+    void release();
+    void finishOpen();
+    void fail(int code, const QString& description);
+    void reachEnd();
+    bool seekTo(double seconds);
+    void rewind();
+    double currentPosition();
+    void refreshDuration();
+    bool applySink();
+
+    void drain();
+    void handle(const Queued& item);
+    void clearQueue();
+    void closeFeed();
+
+    static GstBusSyncReply onBusMessage(GstBus*, GstMessage* message, gpointer data);
+    static void onSourceSetup(GstElement*, GstElement* source, gpointer data);
+    static void onElementSetup(GstElement*, GstElement* element, gpointer data);
+    static void onNeedData(GstElement* source, guint length, gpointer data);
+    static gboolean onSeekData(GstElement* source, guint64 offset, gpointer data);
 };
-MediaPlayer::MediaPlayer(QObject* parent) : QObject(parent), d(std::make_unique<Impl>()) {}
-MediaPlayer::~MediaPlayer() = default;
-void MediaPlayer::setFileName(const QString& path) { d->file = path; }
+
+// ---- construction ------------------------------------------------------------
+
+void MediaPlayer::Impl::create() {
+    if (!gst_is_initialized()) gst_init(nullptr, nullptr);
+
+    const QString env = qEnvironmentVariable("MIVOLA_AUDIO_SINK");
+    sinkDescription = env.isEmpty() ? QStringLiteral("autoaudiosink") : env;
+
+    playbin = gst_element_factory_make("playbin", nullptr);
+    if (!playbin) return;  // every open then fails with GStreamer's missing-plugin message
+    gst_object_ref_sink(playbin);
+
+    // Balance and volume are applied by our own filter rather than by the
+    // sink's volume, so that they are exact and equal on every output.
+    GError* err = nullptr;
+    GstElement* filter = gst_parse_bin_from_description(
+        "audioconvert ! audiopanorama method=simple name=balance ! volume name=volume", TRUE, &err);
+    if (err) g_clear_error(&err);
+    if (filter) {
+        panorama = gst_bin_get_by_name(GST_BIN(filter), "balance");
+        volumeElement = gst_bin_get_by_name(GST_BIN(filter), "volume");
+        g_object_set(playbin, "audio-filter", filter, nullptr);
+    }
+    g_object_set(playbin, "flags", kPlayFlagAudioOnly, nullptr);
+    g_signal_connect(playbin, "source-setup", G_CALLBACK(onSourceSetup), this);
+    g_signal_connect(playbin, "element-setup", G_CALLBACK(onElementSetup), this);
+
+    bus = gst_element_get_bus(playbin);
+    gst_bus_set_sync_handler(bus, onBusMessage, this, nullptr);
+
+    tick.setInterval(kTimerMs);
+    QObject::connect(&tick, &QTimer::timeout, q, [this] {
+        if (state == State::Running) emit q->timer();
+    });
+    openWatch.setSingleShot(true);
+    openWatch.setInterval(kOpenTimeoutMs);
+    QObject::connect(&openWatch, &QTimer::timeout, q, [this] {
+        if (state != State::Opening) return;
+        gchar* message = gst_error_get_message(GST_CORE_ERROR, GST_CORE_ERROR_STATE_CHANGE);
+        const QString text = QString::fromUtf8(message);
+        g_free(message);
+        fail(GST_CORE_ERROR_STATE_CHANGE, text);
+    });
+}
+
+void MediaPlayer::Impl::destroy() {
+    tick.stop();
+    if (playbin) gst_element_set_state(playbin, GST_STATE_NULL);
+    if (bus) {
+        gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+        gst_object_unref(bus);
+    }
+    clearQueue();
+    closeFeed();
+    if (panorama) gst_object_unref(panorama);
+    if (volumeElement) gst_object_unref(volumeElement);
+    if (playbin) gst_object_unref(playbin);
+}
+
+// ---- the bus -----------------------------------------------------------------
+
+GstBusSyncReply MediaPlayer::Impl::onBusMessage(GstBus*, GstMessage* message, gpointer data) {
+    auto* d = static_cast<Impl*>(data);
+    switch (GST_MESSAGE_TYPE(message)) {
+        case GST_MESSAGE_ERROR:
+        case GST_MESSAGE_EOS:
+        case GST_MESSAGE_ASYNC_DONE:
+        case GST_MESSAGE_DURATION_CHANGED:
+            break;
+        default:
+            return GST_BUS_DROP;
+    }
+    bool wake;
+    {
+        std::lock_guard lock(d->queueMutex);
+        wake = d->queue.empty();
+        d->queue.push_back({gst_message_ref(message), d->fileSerial.load(), d->seekSerial.load()});
+    }
+    // One wake-up per batch; the Qt loop drops it if the player is gone.
+    if (wake)
+        QMetaObject::invokeMethod(
+            d->q, [d] { d->drain(); }, Qt::QueuedConnection);
+    return GST_BUS_DROP;
+}
+
+void MediaPlayer::Impl::drain() {
+    // One message at a time: a handler of our signals may set another file or
+    // yield to the event loop, which drains the queue from inside this loop.
+    for (;;) {
+        Queued item;
+        {
+            std::lock_guard lock(queueMutex);
+            if (queue.empty()) return;
+            item = queue.front();
+            queue.pop_front();
+        }
+        handle(item);
+        gst_message_unref(item.message);
+    }
+}
+
+void MediaPlayer::Impl::clearQueue() {
+    std::deque<Queued> old;
+    {
+        std::lock_guard lock(queueMutex);
+        old.swap(queue);
+    }
+    for (auto& item : old) gst_message_unref(item.message);
+}
+
+void MediaPlayer::Impl::handle(const Queued& item) {
+    if (item.file != fileSerial.load() || state == State::Empty) return;
+    GstMessage* m = item.message;
+    switch (GST_MESSAGE_TYPE(m)) {
+        case GST_MESSAGE_ERROR: {
+            GError* err = nullptr;
+            gchar* debug = nullptr;
+            gst_message_parse_error(m, &err, &debug);
+            const int code = err ? err->code : 0;
+            const QString text = QString::fromUtf8(err ? err->message : "");
+            g_clear_error(&err);
+            g_free(debug);
+            fail(code, text);
+            break;
+        }
+        case GST_MESSAGE_ASYNC_DONE:
+            if (state == State::Opening && GST_MESSAGE_SRC(m) == GST_OBJECT(playbin)) finishOpen();
+            break;
+        case GST_MESSAGE_DURATION_CHANGED:
+            refreshDuration();
+            break;
+        case GST_MESSAGE_EOS:
+            // An end posted before the last flushing seek (stop, a new
+            // position, a new rate) belongs to a stretch that no longer plays.
+            if (state == State::Running && item.seek == seekSerial.load()) reachEnd();
+            break;
+        default:
+            break;
+    }
+}
+
+// ---- opening and releasing -----------------------------------------------------
+
+void MediaPlayer::Impl::release() {
+    tick.stop();
+    openWatch.stop();
+    runWhenOpen = false;
+    if (playbin) gst_element_set_state(playbin, GST_STATE_NULL);  // synchronous: the file is closed on return
+    ++fileSerial;
+    ++seekSerial;
+    clearQueue();
+    closeFeed();
+    state = State::Empty;
+    file.clear();
+    duration = 0;
+    durationFromGst = false;
+    atStart = true;
+    lastPosition = 0;
+    mpeg.reset();
+}
+
+void MediaPlayer::Impl::closeFeed() {
+    std::lock_guard lock(feed.mutex);
+    if (feed.fd >= 0) ::close(feed.fd);
+    feed.fd = -1;
+    feed.begin = feed.length = feed.offset = 0;
+    feed.streamType = kAppStreamRandomAccess;
+}
+
+bool MediaPlayer::Impl::applySink() {
+    if (!sinkDirty) return true;
+    GError* err = nullptr;
+    GstElement* sink = gst_parse_bin_from_description(sinkDescription.toUtf8().constData(), TRUE, &err);
+    if (!sink) {
+        const QString text = QString::fromUtf8(err ? err->message : "");
+        const int code = err ? err->code : 0;
+        g_clear_error(&err);
+        const quint32 serial = fileSerial.load();
+        QMetaObject::invokeMethod(
+            q,
+            [this, serial, code, text] {
+                if (serial == fileSerial.load() && state == State::Opening) fail(code, text);
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
+    g_clear_error(&err);  // a recoverable slip in the description; the sink was built
+    g_object_set(playbin, "audio-sink", sink, nullptr);
+    sinkDirty = false;
+    return true;
+}
+
+void MediaPlayer::Impl::open(const QString& path) {
+    release();
+    file = path;
+    state = State::Opening;
+    openWatch.start();
+    const quint32 serial = fileSerial.load();
+
+    // Opening it failed: report GStreamer's own words, after the caller's
+    // statement has returned, as for every other failure.
+    auto failLater = [this, serial](GQuark domain, int code) {
+        gchar* message = gst_error_get_message(domain, code);
+        const QString text = QString::fromUtf8(message);
+        g_free(message);
+        QMetaObject::invokeMethod(
+            q,
+            [this, serial, code, text] {
+                if (serial == fileSerial.load() && state == State::Opening) fail(code, text);
+            },
+            Qt::QueuedConnection);
+    };
+    if (!playbin) {
+        failLater(GST_CORE_ERROR, GST_CORE_ERROR_MISSING_PLUGIN);
+        return;
+    }
+
+    // Look at the file once. MPEG audio needs its layout for the duration
+    // estimate. Two kinds go through our own feed instead of filesrc:
+    // - MPEG audio inside RIFF, since wavparse loses such data (it ends the
+    //   stream before the first buffer when the data chunk has an odd size,
+    //   as converters often write it) and knows no RMP3 form;
+    // - AIFF, since aiffparse in pull mode pushes its first buffer before
+    //   decodebin has exposed its always-present source pad now and then;
+    //   the "not-linked" error that follows is swallowed by decodebin and
+    //   the opening never completes. Fed in push mode it parses in the
+    //   thread that links it.
+    // A file we cannot open is left to GStreamer, whose message then names
+    // the problem.
+    const QByteArray local = QFile::encodeName(path);
+    const int fd = ::open(local.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    bool fed = false;
+    if (fd >= 0) {
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+            ReadAt reader = [fd](std::int64_t offset, std::span<std::uint8_t> out) -> std::int64_t {
+                return ::pread(fd, out.data(), out.size(), offset);
+            };
+            mpeg = findMpegLayout(reader, st.st_size);
+            std::lock_guard lock(feed.mutex);
+            if (mpeg && mpeg->insideRiff) {
+                fed = true;
+                feed.begin = mpeg->begin;
+                feed.length = mpeg->end - mpeg->begin;
+                feed.streamType = kAppStreamRandomAccess;
+            } else if (isAiff(reader)) {
+                fed = true;
+                feed.begin = 0;
+                feed.length = st.st_size;
+                feed.streamType = kAppStreamSeekable;
+            }
+            if (fed) {
+                feed.fd = fd;
+                feed.offset = 0;
+            }
+        }
+        if (!fed) ::close(fd);
+    }
+
+    if (!applySink()) return;
+
+    gchar* uri = nullptr;
+    if (fed) {
+        uri = g_strdup("appsrc://");
+    } else {
+        GError* err = nullptr;
+        uri = gst_filename_to_uri(local.constData(), &err);
+        g_clear_error(&err);
+        if (!uri) {
+            failLater(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_NOT_FOUND);
+            return;
+        }
+    }
+    g_object_set(playbin, "uri", uri, nullptr);
+    g_free(uri);
+
+    switch (gst_element_set_state(playbin, GST_STATE_PAUSED)) {
+        case GST_STATE_CHANGE_ASYNC:
+            break;  // ASYNC_DONE (or an ERROR) arrives on the bus
+        case GST_STATE_CHANGE_FAILURE:
+            // The failing element has posted its ERROR already; this only
+            // speaks when one did not.
+            failLater(GST_CORE_ERROR, GST_CORE_ERROR_STATE_CHANGE);
+            break;
+        default:
+            QMetaObject::invokeMethod(
+                q,
+                [this, serial] {
+                    if (serial == fileSerial.load() && state == State::Opening) finishOpen();
+                },
+                Qt::QueuedConnection);
+            break;
+    }
+}
+
+void MediaPlayer::Impl::finishOpen() {
+    openWatch.stop();
+    gint64 ns = -1;
+    if (gst_element_query_duration(playbin, GST_FORMAT_TIME, &ns) && ns > 0) {
+        duration = static_cast<double>(ns) / GST_SECOND;
+        durationFromGst = true;
+    } else if (mpeg) {
+        // MPEG Layer I/II without a Xing header: GStreamer knows the time
+        // only after it has played a while.
+        duration = mpeg->estimatedSeconds();
+    }
+    state = State::Ready;
+    atStart = true;
+    lastPosition = 0;
+    if (rate != 1.0) seekTo(0);
+
+    const quint32 serial = fileSerial.load();
+    emit q->openComplete();
+    if (serial == fileSerial.load() && runWhenOpen && state == State::Ready) q->run();
+}
+
+void MediaPlayer::Impl::fail(int code, const QString& description) {
+    release();
+    emit q->error(code, description);
+}
+
+void MediaPlayer::Impl::refreshDuration() {
+    gint64 ns = -1;
+    if (playbin && gst_element_query_duration(playbin, GST_FORMAT_TIME, &ns) && ns > 0) {
+        duration = static_cast<double>(ns) / GST_SECOND;
+        durationFromGst = true;
+    }
+}
+
+// ---- playing -------------------------------------------------------------------
+
+bool MediaPlayer::Impl::seekTo(double seconds) {
+    const bool ok =
+        gst_element_seek(playbin, rate, GST_FORMAT_TIME,
+                         static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+                         GST_SEEK_TYPE_SET, toNs(seconds), GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE);
+    // Everything posted before this point belongs to the old stretch.
+    ++seekSerial;
+    return ok;
+}
+
+// Back to the start, paused. A stream that cannot seek starts over instead
+// (it then plays at the normal rate), so that a run after the end or after
+// stop() never resumes at the old place while the position reads 0.
+void MediaPlayer::Impl::rewind() {
+    gst_element_set_state(playbin, GST_STATE_PAUSED);
+    if (!seekTo(0)) {
+        gst_element_set_state(playbin, GST_STATE_READY);
+        gst_element_set_state(playbin, GST_STATE_PAUSED);
+        ++seekSerial;
+    }
+    state = State::Ready;
+    atStart = true;
+    lastPosition = 0;
+}
+
+double MediaPlayer::Impl::currentPosition() {
+    if (state == State::Empty || state == State::Opening || atStart) return 0.0;
+    gint64 ns = -1;
+    if (gst_element_query_position(playbin, GST_FORMAT_TIME, &ns) && ns >= 0)
+        lastPosition = static_cast<double>(ns) / GST_SECOND;
+    return lastPosition;
+}
+
+void MediaPlayer::Impl::reachEnd() {
+    tick.stop();
+    rewind();
+    emit q->stateChange();
+}
+
+// ---- the appsrc feed (streaming threads) -----------------------------------------
+
+void MediaPlayer::Impl::onSourceSetup(GstElement*, GstElement* source, gpointer data) {
+    auto* d = static_cast<Impl*>(data);
+    if (std::strcmp(G_OBJECT_TYPE_NAME(source), "GstAppSrc") != 0) return;
+    gint64 length;
+    int streamType;
+    {
+        std::lock_guard lock(d->feed.mutex);
+        length = d->feed.length;
+        streamType = d->feed.streamType;
+    }
+    g_object_set(source, "stream-type", streamType, "format", GST_FORMAT_BYTES, "size", length, nullptr);
+    g_signal_connect(source, "need-data", G_CALLBACK(onNeedData), d);
+    g_signal_connect(source, "seek-data", G_CALLBACK(onSeekData), d);
+}
+
+void MediaPlayer::Impl::onNeedData(GstElement* source, guint length, gpointer data) {
+    auto* d = static_cast<Impl*>(data);
+    // In pull mode the request is exact and a shorter answer means the end;
+    // in push mode any size will do.
+    constexpr gint64 kChunk = 64 * 1024;
+    constexpr gint64 kMaxRequest = 16 * 1024 * 1024;
+    const gint64 wanted = length > 0 && length != G_MAXUINT ? std::min<gint64>(length, kMaxRequest) : kChunk;
+    int fd;
+    gint64 offset;  // in the stream, which starts at the data chunk
+    gint64 begin;
+    gint64 n;
+    {
+        std::lock_guard lock(d->feed.mutex);
+        fd = d->feed.fd;
+        offset = d->feed.offset;
+        begin = d->feed.begin;
+        n = std::min<gint64>(wanted, d->feed.length - offset);
+        if (fd >= 0 && n > 0) d->feed.offset += n;
+    }
+    GstFlowReturn flow;
+    if (fd < 0 || n <= 0) {
+        g_signal_emit_by_name(source, "end-of-stream", &flow);
+        return;
+    }
+    GstBuffer* buffer = gst_buffer_new_allocate(nullptr, static_cast<gsize>(n), nullptr);
+    GstMapInfo map;
+    gst_buffer_map(buffer, &map, GST_MAP_WRITE);
+    const ssize_t got = ::pread(fd, map.data, static_cast<size_t>(n), begin + offset);
+    const int readErrno = errno;
+    gst_buffer_unmap(buffer, &map);
+    if (got <= 0) {
+        gst_buffer_unref(buffer);
+        if (got < 0) {
+            gchar* message = gst_error_get_message(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_READ);
+            GError* err = g_error_new_literal(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_READ, message);
+            gst_element_post_message(source,
+                                     gst_message_new_error(GST_OBJECT(source), err, g_strerror(readErrno)));
+            g_error_free(err);
+            g_free(message);
+            return;
+        }
+        g_signal_emit_by_name(source, "end-of-stream", &flow);
+        return;
+    }
+    gst_buffer_set_size(buffer, static_cast<gssize>(got));
+    GST_BUFFER_OFFSET(buffer) = static_cast<guint64>(offset);
+    g_signal_emit_by_name(source, "push-buffer", buffer, &flow);
+    gst_buffer_unref(buffer);
+}
+
+gboolean MediaPlayer::Impl::onSeekData(GstElement*, guint64 offset, gpointer data) {
+    auto* d = static_cast<Impl*>(data);
+    std::lock_guard lock(d->feed.mutex);
+    if (static_cast<gint64>(offset) > d->feed.length) return FALSE;
+    d->feed.offset = static_cast<gint64>(offset);
+    return TRUE;
+}
+
+void MediaPlayer::Impl::onElementSetup(GstElement*, GstElement* element, gpointer) {
+    GstElementFactory* factory = gst_element_get_factory(element);
+    if (!factory || std::strcmp(GST_OBJECT_NAME(factory), "fluiddec") != 0) return;
+    static const bool haveFont = QFileInfo::exists(QString::fromLatin1(kSoundFont));
+    if (haveFont) g_object_set(element, "soundfont", kSoundFont, nullptr);
+    g_object_set(element, "synth-gain", kMidiGain, nullptr);
+}
+
+// ---- the public face ---------------------------------------------------------------
+
+MediaPlayer::MediaPlayer(QObject* parent) : QObject(parent), d(std::make_unique<Impl>(this)) { d->create(); }
+
+MediaPlayer::~MediaPlayer() { d->destroy(); }
+
+void MediaPlayer::setFileName(const QString& path) {
+    if (path.isEmpty())
+        d->release();
+    else
+        d->open(path);
+}
+
 QString MediaPlayer::fileName() const { return d->file; }
-MediaPlayer::State MediaPlayer::state() const { return State::Empty; }
-double MediaPlayer::durationSeconds() const { return 0; }
-double MediaPlayer::positionSeconds() const { return 0; }
-void MediaPlayer::run() {}
-void MediaPlayer::stop() {}
-void MediaPlayer::setPositionSeconds(double) {}
-void MediaPlayer::setVolume(int v) { d->volume = v; }
+
+MediaPlayer::State MediaPlayer::state() const { return d->state; }
+
+double MediaPlayer::durationSeconds() const {
+    if (d->state == State::Ready || d->state == State::Running) {
+        if (!d->durationFromGst) d->refreshDuration();
+        return d->duration;
+    }
+    return 0;
+}
+
+double MediaPlayer::positionSeconds() const { return d->currentPosition(); }
+
+void MediaPlayer::run() {
+    switch (d->state) {
+        case State::Empty:
+        case State::Running:
+            return;
+        case State::Opening:
+            d->runWhenOpen = true;
+            return;
+        case State::Ready:
+            break;
+    }
+    gst_element_set_state(d->playbin, GST_STATE_PLAYING);
+    d->state = State::Running;
+    d->atStart = false;
+    d->tick.start();
+}
+
+void MediaPlayer::stop() {
+    switch (d->state) {
+        case State::Empty:
+            return;
+        case State::Opening:
+            d->runWhenOpen = false;  // it opens at the start anyway
+            return;
+        case State::Ready:
+            if (d->atStart) return;
+            break;
+        case State::Running:
+            break;
+    }
+    d->tick.stop();
+    d->rewind();
+}
+
+void MediaPlayer::setPositionSeconds(double s) {
+    if (d->state != State::Ready && d->state != State::Running) return;
+    if (!(s > 0)) s = 0;  // also NaN
+    d->seekTo(s);
+    d->atStart = s == 0;
+    d->lastPosition = s;
+}
+
+void MediaPlayer::setVolume(int hundredthsDb) {
+    d->volume = std::clamp(hundredthsDb, kSilence, 0);
+    if (d->volumeElement) g_object_set(d->volumeElement, "volume", volumeFactor(d->volume), nullptr);
+}
+
 int MediaPlayer::volume() const { return d->volume; }
-void MediaPlayer::setBalance(int b) { d->balance = b; }
+
+void MediaPlayer::setBalance(int hundredthsDb) {
+    d->balance = std::clamp(hundredthsDb, -kFullBalance, kFullBalance);
+    if (d->panorama) g_object_set(d->panorama, "panorama", panoramaFor(d->balance), nullptr);
+}
+
 int MediaPlayer::balance() const { return d->balance; }
-void MediaPlayer::setRate(double r) { d->rate = r; }
+
+void MediaPlayer::setRate(double rate) {
+    if (!(rate > 0) || !std::isfinite(rate)) return;
+    d->rate = rate;
+    if (d->state == State::Ready || d->state == State::Running) d->seekTo(d->currentPosition());
+}
+
 double MediaPlayer::rate() const { return d->rate; }
+
+void MediaPlayer::setAudioSink(const QString& description) {
+    d->sinkDescription = description.isEmpty() ? QStringLiteral("autoaudiosink") : description;
+    d->sinkDirty = true;
+}
+
 }  // namespace mivola::platform

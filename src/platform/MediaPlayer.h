@@ -8,11 +8,24 @@
 // the media the player seeks back to 0, pauses, and raises stateChange(), so
 // positionSeconds() reads exactly 0 afterwards. While running, timer() is
 // raised about every 100 ms. Every signal is delivered on the Qt event loop of
-// the thread that owns the player.
+// the thread that owns the player, never from inside one of its methods.
+//
+// stateChange() comes only at the end of the media: run() and stop() are the
+// caller's own doing, and a caller that restarts on stateChange() (repeat
+// play) must not be woken by its own stop().
+//
+// GStreamer posts its bus messages from its streaming threads. A bus sync
+// handler keeps the few that matter (error, end of stream, preroll done,
+// duration changed) in a queue, stamped with the file and seek they belong
+// to, and wakes the Qt loop with a queued call that handles them; messages of
+// a released file or from before a flushing seek are dropped by their stamp.
+// The player starts no thread of its own.
+//
+// Volume, balance and rate are the player's own settings: they stay in force
+// for every file it opens until they are set again.
 
 #include <QObject>
 #include <QString>
-
 #include <memory>
 
 namespace mivola::platform {
@@ -39,21 +52,30 @@ public:
     void stop();  // pause and seek to 0
     void setPositionSeconds(double s);
 
-    // Volume in hundredths of a decibel, 0 (full) to -9640 (silence).
+    // Volume in hundredths of a decibel, 0 (full) to -9640 (silence); values
+    // beyond the scale are taken as its ends.
     void setVolume(int hundredthsDb);
     int volume() const;
-    // Balance in hundredths of a decibel: positive attenuates the left
-    // channel by that much, negative the right one.
+    // Balance in hundredths of a decibel, -9640 to 9640: positive attenuates
+    // the left channel by that much, negative the right one; at either end
+    // the other channel is silent.
     void setBalance(int hundredthsDb);
     int balance() const;
-    // Playback rate, 1.0 normal.
+    // Playback rate, 1.0 normal; applied at once by a flushing seek. Rates
+    // that are not positive are ignored.
     void setRate(double rate);
     double rate() const;
+
+    // The audio output as a gst-launch description, used from the next file
+    // on. The default is $MIVOLA_AUDIO_SINK, or autoaudiosink when unset; the
+    // tests use it to capture or time the output.
+    void setAudioSink(const QString& description);
 
 signals:
     void openComplete();
     void stateChange();
     void timer();
+    // GStreamer's own error: the code and message of its GError.
     void error(int code, const QString& description);
 
 private:
