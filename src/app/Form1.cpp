@@ -96,11 +96,14 @@ void Form1::build() {
             pal.setColor(QPalette::Mid, QColor(72, 72, 80));
             l->setPalette(pal);
         }
-        connect(lblDSKt[r], &Label::mouseDown, this, [this, r](Qt::MouseButton b) { emit lblDSKt_MouseDown(r, b); });
+        connect(lblDSKt[r], &Label::mouseDown, this,
+                [this, r](Qt::MouseButton b) { emit lblDSKt_MouseDown(r, b); });
         // A press anywhere on a row but its number acts as a press on its
         // title.
-        connect(lblDSKm[r], &Label::mouseDown, this, [this, r](Qt::MouseButton b) { emit lblDSKt_MouseDown(r, b); });
-        connect(lblDSKa[r], &Label::mouseDown, this, [this, r](Qt::MouseButton b) { emit lblDSKt_MouseDown(r, b); });
+        connect(lblDSKm[r], &Label::mouseDown, this,
+                [this, r](Qt::MouseButton b) { emit lblDSKt_MouseDown(r, b); });
+        connect(lblDSKa[r], &Label::mouseDown, this,
+                [this, r](Qt::MouseButton b) { emit lblDSKt_MouseDown(r, b); });
     }
     lblDSKt[0]->setToolTip(msg::kTipActive);
 
@@ -146,7 +149,8 @@ void Form1::build() {
     lblVOL[3] = label(this, controlName("lblVOL", 3), {336, 184, 105, 17}, black, magenta, Qt::AlignHCenter);
     for (int i = 1; i <= 3; ++i) lblVOL[i]->setFont(platform::gothicFont(13));
     for (int i = 0; i <= 3; ++i)
-        connect(lblVOL[i], &Label::mouseDown, this, [this, i](Qt::MouseButton b) { emit lblVOL_MouseDown(i, b); });
+        connect(lblVOL[i], &Label::mouseDown, this,
+                [this, i](Qt::MouseButton b) { emit lblVOL_MouseDown(i, b); });
 
     imgICON = new ImageBox(this, QStringLiteral("imgICON"));
     imgICON->setGeometry(232, 168, 32, 32);

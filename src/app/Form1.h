@@ -6,7 +6,6 @@
 
 #include <QPixmap>
 #include <QWidget>
-
 #include <array>
 
 #include "platform/Controls.h"
@@ -53,8 +52,8 @@ public:
     QAction* mnuREFRESH = nullptr;
 
     // Picture stores, never shown themselves.
-    QPixmap imgNO_DSK;              // the icon when no disk is open, 32 x 32
-    QPixmap imgUNDER;               // the bottom strip of the short window, 457 x 6
+    QPixmap imgNO_DSK;               // the icon when no disk is open, 32 x 32
+    QPixmap imgUNDER;                // the bottom strip of the short window, 457 x 6
     std::array<QPixmap, 4> imgDISK;  // the disc's four frames, 49 x 46
     std::array<QPixmap, 9> imgP;     // file-kind pictures, 38 x 27
 

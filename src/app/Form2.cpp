@@ -1,14 +1,14 @@
 #include "app/Form2.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "app/Artwork.h"
 #include "app/Form1.h"
@@ -21,9 +21,9 @@ namespace mivola {
 namespace {
 constexpr int kSplashWidth = 461;
 constexpr int kSplashLoadHeight = 49;
-constexpr int kSplashHeight = 25;   // the logo alone, while the main window is low
-constexpr int kCrestHeight = 49;    // after the opening blind
-constexpr int kFlashTicks = 6;      // the sixth tick ends the flashing
+constexpr int kSplashHeight = 25;  // the logo alone, while the main window is low
+constexpr int kCrestHeight = 49;   // after the opening blind
+constexpr int kFlashTicks = 6;     // the sixth tick ends the flashing
 constexpr int kTwipsPerPixel = 15;
 }  // namespace
 
@@ -52,8 +52,8 @@ RegionData REGION_DATA(const QImage& logo) {
 }
 
 std::optional<QRegion> createRegion(const RegionData& d) {
-    if (d.dwSize != 32 || d.iType != 1 || d.nCount <= 0 || d.nCount != static_cast<std::int32_t>(d.rects.size()) ||
-        d.nRgnSize != d.nCount * 16)
+    if (d.dwSize != 32 || d.iType != 1 || d.nCount <= 0 ||
+        d.nCount != static_cast<std::int32_t>(d.rects.size()) || d.nRgnSize != d.nCount * 16)
         return std::nullopt;
     const RegionRect& b = d.rcBound;
     std::vector<QRect> rects;

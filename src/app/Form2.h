@@ -8,7 +8,6 @@
 #include <QImage>
 #include <QRegion>
 #include <QWidget>
-
 #include <cstdint>
 #include <optional>
 #include <vector>

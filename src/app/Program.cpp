@@ -23,8 +23,15 @@ Program& P() {
     return *g_program;
 }
 
-platform::Answer MsgBox(const QString& text, platform::Icon icon, platform::Buttons buttons, const QString& title) {
+platform::Answer MsgBox(const QString& text, platform::Icon icon, platform::Buttons buttons,
+                        const QString& title) {
     return P().modal().message(text, title, icon, buttons);
+}
+
+bool refuseSecondCopy(platform::InstanceLock& lock, platform::Modal& modal) {
+    if (lock.tryLock()) return false;
+    modal.message(msg::kAlreadyRunning, msg::kTitle, platform::Icon::Critical, platform::Buttons::Ok);
+    return true;
 }
 
 Program::Program(std::unique_ptr<platform::Modal> modal) : modal_(std::move(modal)) {

@@ -10,7 +10,6 @@
 
 #include <QObject>
 #include <QString>
-
 #include <functional>
 #include <memory>
 
@@ -21,8 +20,9 @@
 namespace mivola {
 
 namespace platform {
+class InstanceLock;
 class MediaPlayer;
-}
+}  // namespace platform
 
 class Form1;
 class Form2;
@@ -101,7 +101,12 @@ Program& P();
 
 // A message box through the modal seam, titled "ミヴォラ" unless told.
 platform::Answer MsgBox(const QString& text, platform::Icon icon = platform::Icon::None,
-                        platform::Buttons buttons = platform::Buttons::Ok, const QString& title = msg::kTitle);
+                        platform::Buttons buttons = platform::Buttons::Ok,
+                        const QString& title = msg::kTitle);
+
+// Step 1 of the entry, before any window: when another copy runs, says so
+// and returns true (the program then ends at once).
+bool refuseSecondCopy(platform::InstanceLock& lock, platform::Modal& modal);
 
 // Every subsystem connects its handlers to the windows and hooks here; one
 // line per subsystem in Subsystems.cpp.

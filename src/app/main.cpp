@@ -18,11 +18,7 @@ int main(int argc, char** argv) {
 
     auto modal = std::make_unique<mivola::platform::QtModal>();
     mivola::platform::InstanceLock lock;
-    if (!lock.tryLock()) {
-        modal->message(mivola::msg::kAlreadyRunning, mivola::msg::kTitle, mivola::platform::Icon::Critical,
-                       mivola::platform::Buttons::Ok);
-        return 0;
-    }
+    if (mivola::refuseSecondCopy(lock, *modal)) return 0;
 
     // The one path argument, as given (a path with blanks arrives whole).
     const QStringList args = QCoreApplication::arguments().mid(1);

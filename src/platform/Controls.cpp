@@ -22,7 +22,8 @@ DropData dropDataFrom(const QMimeData* mime, Qt::DropActions possible) {
 
 QFont gothicFont(int pixelSize, bool bold) {
     QFont f(QStringLiteral("IPAPGothic"));
-    f.setFamilies({QStringLiteral("IPAPGothic"), QStringLiteral("IPA Pゴシック"), QStringLiteral("Noto Sans CJK JP")});
+    f.setFamilies(
+        {QStringLiteral("IPAPGothic"), QStringLiteral("IPA Pゴシック"), QStringLiteral("Noto Sans CJK JP")});
     f.setStyleHint(QFont::SansSerif);
     f.setPixelSize(pixelSize);
     f.setBold(bold);

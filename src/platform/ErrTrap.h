@@ -5,7 +5,6 @@
 // its error number.
 
 #include <QString>
-
 #include <exception>
 #include <system_error>
 

@@ -1,13 +1,12 @@
 #include "platform/Instance.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
-
 #include <cerrno>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace mivola::platform {
 

@@ -40,16 +40,23 @@ bool installJapaneseTexts(QCoreApplication& app) {
 namespace {
 QMessageBox::Icon qtIcon(Icon icon) {
     switch (icon) {
-        case Icon::Critical: return QMessageBox::Critical;
-        case Icon::Exclamation: return QMessageBox::Warning;
-        case Icon::Question: return QMessageBox::Question;
-        case Icon::Information: return QMessageBox::Information;
-        case Icon::None: break;
+        case Icon::Critical:
+            return QMessageBox::Critical;
+        case Icon::Exclamation:
+            return QMessageBox::Warning;
+        case Icon::Question:
+            return QMessageBox::Question;
+        case Icon::Information:
+            return QMessageBox::Information;
+        case Icon::None:
+            break;
     }
     return QMessageBox::NoIcon;
 }
 
-Answer cautiousAnswer(Buttons b) { return b == Buttons::Ok ? Answer::Ok : b == Buttons::YesNo ? Answer::No : Answer::Cancel; }
+Answer cautiousAnswer(Buttons b) {
+    return b == Buttons::Ok ? Answer::Ok : b == Buttons::YesNo ? Answer::No : Answer::Cancel;
+}
 }  // namespace
 
 std::unique_ptr<QMessageBox> QtModal::buildMessageBox(const QString& text, const QString& title, Icon icon,
@@ -57,17 +64,23 @@ std::unique_ptr<QMessageBox> QtModal::buildMessageBox(const QString& text, const
     auto box = std::make_unique<QMessageBox>(qtIcon(icon), title, text, QMessageBox::NoButton,
                                              QApplication::activeWindow());
     switch (buttons) {
-        case Buttons::Ok: box->setStandardButtons(QMessageBox::Ok); break;
-        case Buttons::OkCancel: box->setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+        case Buttons::Ok:
+            box->setStandardButtons(QMessageBox::Ok);
+            break;
+        case Buttons::OkCancel:
+            box->setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+            break;
         case Buttons::YesNoCancel:
             box->setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
             break;
-        case Buttons::YesNo: box->setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+        case Buttons::YesNo:
+            box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            break;
     }
     // The first button is the default, as the Enter key expects.
     box->setDefaultButton(buttons == Buttons::Ok || buttons == Buttons::OkCancel ? QMessageBox::Ok
                                                                                  : QMessageBox::Yes);
-    box->setEscapeButton(buttons == Buttons::Ok ? QMessageBox::Ok
+    box->setEscapeButton(buttons == Buttons::Ok      ? QMessageBox::Ok
                          : buttons == Buttons::YesNo ? QMessageBox::No
                                                      : QMessageBox::Cancel);
     box->setTextFormat(Qt::PlainText);
@@ -77,11 +90,16 @@ std::unique_ptr<QMessageBox> QtModal::buildMessageBox(const QString& text, const
 Answer QtModal::message(const QString& text, const QString& title, Icon icon, Buttons buttons) {
     auto box = buildMessageBox(text, title, icon, buttons);
     switch (box->exec()) {
-        case QMessageBox::Ok: return Answer::Ok;
-        case QMessageBox::Yes: return Answer::Yes;
-        case QMessageBox::No: return Answer::No;
-        case QMessageBox::Cancel: return Answer::Cancel;
-        default: return cautiousAnswer(buttons);
+        case QMessageBox::Ok:
+            return Answer::Ok;
+        case QMessageBox::Yes:
+            return Answer::Yes;
+        case QMessageBox::No:
+            return Answer::No;
+        case QMessageBox::Cancel:
+            return Answer::Cancel;
+        default:
+            return cautiousAnswer(buttons);
     }
 }
 

@@ -8,7 +8,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <deque>
 #include <functional>
 #include <memory>
@@ -33,10 +32,10 @@ enum class Answer { Ok, Cancel, Yes, No };
 struct FileRequest {
     enum class Kind { Open, Save } kind = Kind::Open;
     QString filter;
-    QString fileName;    // initial file name (a save dialog's proposal)
-    QString directory;   // initial folder; empty: the dialog's own choice
-    bool mustExist = false;        // open: the chosen file must exist
-    bool askOverwrite = false;     // save: confirm replacing an existing file
+    QString fileName;           // initial file name (a save dialog's proposal)
+    QString directory;          // initial folder; empty: the dialog's own choice
+    bool mustExist = false;     // open: the chosen file must exist
+    bool askOverwrite = false;  // save: confirm replacing an existing file
 };
 
 class Modal {
@@ -95,8 +94,8 @@ public:
     using WindowScript = std::function<void(QDialog&)>;
 
     ScriptedModal& answer(Answer a);
-    ScriptedModal& choose(const QString& path);  // "" cancels the dialog
-    ScriptedModal& handle(WindowScript script);  // acts on the shown window (types, clicks)
+    ScriptedModal& choose(const QString& path);            // "" cancels the dialog
+    ScriptedModal& handle(WindowScript script);            // acts on the shown window (types, clicks)
     ScriptedModal& pick(const QString& actionObjectName);  // "" closes the menu
 
     Answer message(const QString& text, const QString& title, Icon icon, Buttons buttons) override;

@@ -4,7 +4,6 @@
 #include <QCursor>
 #include <QEventLoop>
 #include <QTimer>
-
 #include <chrono>
 
 namespace mivola::platform {
@@ -33,7 +32,8 @@ void WAIT(int ms) {
         // While the application is quitting, nested loops return at once;
         // then wait for the next event (at the latest the deadline's timer)
         // instead of spinning.
-        if (loop.exec() != 0) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        if (loop.exec() != 0)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
 }
 

@@ -44,11 +44,14 @@ TEST_F(MainWindow, LoadGivesTheStartingLookAndPlaces) {
         const char* name;
         QRect rect;
     } places[] = {
-        {"imgFILE", {16, 7, 38, 27}},     {"lblADD", {64, 8, 225, 25}},     {"cmdOPEN", {296, 8, 145, 25}},
-        {"lblDSKt_0", {40, 40, 177, 17}}, {"imgMIV", {294, 71, 49, 46}},    {"cmdEDIT", {352, 72, 89, 25}},
-        {"cmdEND", {352, 104, 89, 41}},   {"cmdAUTO_2", {294, 122, 49, 17}}, {"imgDSKoc_3", {297, 144, 44, 12}},
-        {"lblVOL_0", {16, 168, 209, 25}}, {"imgICON", {232, 168, 32, 32}},  {"lblVOL_3", {336, 184, 105, 17}},
-        {"Label1", {24, 194, 193, 17}},   {"lblNUM_1", {16, 208, 25, 17}},  {"lblDSKa_10", {264, 352, 177, 17}},
+        {"imgFILE", {16, 7, 38, 27}},        {"lblADD", {64, 8, 225, 25}},
+        {"cmdOPEN", {296, 8, 145, 25}},      {"lblDSKt_0", {40, 40, 177, 17}},
+        {"imgMIV", {294, 71, 49, 46}},       {"cmdEDIT", {352, 72, 89, 25}},
+        {"cmdEND", {352, 104, 89, 41}},      {"cmdAUTO_2", {294, 122, 49, 17}},
+        {"imgDSKoc_3", {297, 144, 44, 12}},  {"lblVOL_0", {16, 168, 209, 25}},
+        {"imgICON", {232, 168, 32, 32}},     {"lblVOL_3", {336, 184, 105, 17}},
+        {"Label1", {24, 194, 193, 17}},      {"lblNUM_1", {16, 208, 25, 17}},
+        {"lblDSKa_10", {264, 352, 177, 17}},
     };
     for (const Place& p : places) {
         auto* w = f1().findChild<QWidget*>(QLatin1String(p.name));
@@ -62,7 +65,8 @@ TEST_F(MainWindow, LoadGivesTheStartingLookAndPlaces) {
     EXPECT_EQ(f1().imgFILE->picture().toImage(), art::fileKind(0).toImage());
     EXPECT_EQ(f1().imgICON->picture().toImage(), art::noDiskIcon().toImage());
     EXPECT_EQ(f1().lblDSKt[0]->toolTip(), QStringLiteral("アクティブ"));
-    for (int r = 1; r <= 10; ++r) EXPECT_EQ(f1().lblDSKt[r]->toolTip(), QStringLiteral("アクティブ／タイトル編集"));
+    for (int r = 1; r <= 10; ++r)
+        EXPECT_EQ(f1().lblDSKt[r]->toolTip(), QStringLiteral("アクティブ／タイトル編集"));
     EXPECT_EQ(f1().lblNUM[0]->text(), QStringLiteral(" *"));
     EXPECT_EQ(f1().lblNUM[9]->text(), QStringLiteral(" 9"));
     EXPECT_EQ(f1().lblNUM[10]->text(), QStringLiteral("10"));
@@ -77,8 +81,9 @@ TEST_F(MainWindow, LoadGivesTheStartingLookAndPlaces) {
     EXPECT_EQ(f3().Width(), 134);
     EXPECT_EQ(f3().Height(), 210);
 
-    const QStringList items = {QStringLiteral("ディスクファイルを閉じる"), QString(), QStringLiteral("関連づけアイコン登録"),
-                               QString(), QStringLiteral("リフレッシュ(アイコン更新)")};
+    const QStringList items = {QStringLiteral("ディスクファイルを閉じる"), QString(),
+                               QStringLiteral("関連づけアイコン登録"), QString(),
+                               QStringLiteral("リフレッシュ(アイコン更新)")};
     QStringList texts;
     for (QAction* a : f1().mnuPOP_UP->actions()) texts << a->text();
     EXPECT_EQ(texts, items);
@@ -112,18 +117,28 @@ TEST_F(MainWindow, TheToggleFollowsTheStateAndNeverShowsTwoWhileHidden) {
     enum Step { Open, Close, Show, Hide };
     auto apply = [&](Step s) {
         switch (s) {
-            case Open: S().DiskOpen = true; SHOW_DSKoc(); break;
-            case Close: S().DiskOpen = false; SHOW_DSKoc(); break;
-            case Show: SHOW_DISK(); break;
-            case Hide: HIDE_DISK(); break;
+            case Open:
+                S().DiskOpen = true;
+                SHOW_DSKoc();
+                break;
+            case Close:
+                S().DiskOpen = false;
+                SHOW_DSKoc();
+                break;
+            case Show:
+                SHOW_DISK();
+                break;
+            case Hide:
+                HIDE_DISK();
+                break;
         }
     };
     struct Case {
         Step step;
         int toggle;
     } sequence[] = {
-        {Open, 3}, {Show, 2}, {Close, 0}, {Hide, 1}, {Open, 3}, {Hide, 3},
-        {Show, 2}, {Show, 2}, {Hide, 3}, {Close, 1}, {Show, 0}, {Open, 2},
+        {Open, 3}, {Show, 2}, {Close, 0}, {Hide, 1},  {Open, 3}, {Hide, 3},
+        {Show, 2}, {Show, 2}, {Hide, 3},  {Close, 1}, {Show, 0}, {Open, 2},
     };
     EXPECT_EQ(shownToggle(), 1);
     for (const Case& c : sequence) {
@@ -181,11 +196,9 @@ TEST_F(MainWindow, LightingEnablesAddingOnlyForAnOpenDiskThatIsNotFull) {
         bool diskFull, diskOpen, singleOpen, addReadyBefore;
         bool addReadyAfter;
     } cases[] = {
-        {false, true, true, false, true},
-        {true, true, true, false, false},   // a full disk never
-        {false, false, true, false, false},
-        {false, true, false, false, false},
-        {false, false, true, true, true},   // left as it was
+        {false, true, true, false, true},   {true, true, true, false, false},  // a full disk never
+        {false, false, true, false, false}, {false, true, false, false, false},
+        {false, false, true, true, true},  // left as it was
     };
     for (int row : {0, 5}) {
         for (const Case& c : cases) {
@@ -196,7 +209,8 @@ TEST_F(MainWindow, LightingEnablesAddingOnlyForAnOpenDiskThatIsNotFull) {
             f3().cmdADD->setEnabled(c.addReadyBefore);
             SET_LBL_ACT(row);
             EXPECT_EQ(S().AddReady, c.addReadyAfter) << row << c.diskFull << c.diskOpen << c.singleOpen;
-            EXPECT_EQ(f3().cmdADD->isEnabled(), c.addReadyAfter) << row << c.diskFull << c.diskOpen << c.singleOpen;
+            EXPECT_EQ(f3().cmdADD->isEnabled(), c.addReadyAfter)
+                << row << c.diskFull << c.diskOpen << c.singleOpen;
         }
     }
 }
@@ -220,7 +234,13 @@ TEST_F(MainWindow, MinimisingPausesARunningTimerAndRestoringResumesIt) {
 TEST_F(MainWindow, PressesAreRaisedWithIndexAndButton) {
     loadAndOpen();
     QStringList seen;
-    auto note = [&](const char* what) { return [&seen, what](auto... a) { seen << QStringLiteral("%1%2").arg(QLatin1String(what)).arg((QString::number(static_cast<int>(a)) + ...)); }; };
+    auto note = [&](const char* what) {
+        return [&seen, what](auto... a) {
+            seen << QStringLiteral("%1%2")
+                        .arg(QLatin1String(what))
+                        .arg((QString::number(static_cast<int>(a)) + ...));
+        };
+    };
     QObject::connect(&f1(), &Form1::lblDSKt_MouseDown, note("row"));
     QObject::connect(&f1(), &Form1::lblVOL_MouseDown, note("vol"));
     QObject::connect(&f1(), &Form1::imgMIV_MouseDown, note("miv"));
@@ -233,7 +253,7 @@ TEST_F(MainWindow, PressesAreRaisedWithIndexAndButton) {
     press(f1().lblDSKa[0], Qt::RightButton);  // forwarded to row 0's title
     press(f1().lblDSKm[4], Qt::LeftButton);
     press(f1().lblDSKt[7], Qt::MiddleButton);
-    press(f1().lblNUM[3], Qt::LeftButton);    // the number is not part of the press
+    press(f1().lblNUM[3], Qt::LeftButton);  // the number is not part of the press
     press(f1().lblVOL[0], Qt::RightButton);
     press(f1().imgMIV, Qt::RightButton);
     press(f1().cmdAUTO[1], Qt::RightButton);
@@ -243,8 +263,8 @@ TEST_F(MainWindow, PressesAreRaisedWithIndexAndButton) {
     f1().cmdOPEN->click();
     const QString L = QString::number(Qt::LeftButton), R = QString::number(Qt::RightButton),
                   M = QString::number(Qt::MiddleButton);
-    EXPECT_EQ(seen, (QStringList{"row0" + R, "row4" + L, "row7" + M, "vol0" + R, "miv" + R, "auto1" + R, "icon" + L,
-                                 "file" + R, "add", "open"}));
+    EXPECT_EQ(seen, (QStringList{"row0" + R, "row4" + L, "row7" + M, "vol0" + R, "miv" + R, "auto1" + R,
+                                 "icon" + L, "file" + R, "add", "open"}));
 }
 
 TEST_F(MainWindow, PaintKeepsTheCrestAboveTheTopLeftCorner) {

@@ -1,6 +1,7 @@
 // The platform stand-ins: the modal seam, waits, the busy pointer, the
 // single-copy lock, the program folder, step traps and drops.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -16,8 +17,7 @@
 #include <QTimer>
 #include <QUrl>
 
-#include <sys/stat.h>
-
+#include "app/Program.h"
 #include "platform/Controls.h"
 #include "platform/ErrTrap.h"
 #include "platform/Instance.h"
@@ -47,20 +47,27 @@ TEST(Modal, MessageBoxesCarryTitleIconAndJapaneseButtons) {
         QStringList texts;  // button texts without their mnemonics
     } cases[] = {
         {Icon::Critical, Buttons::Ok, QMessageBox::Critical, {QStringLiteral("OK")}},
-        {Icon::Exclamation, Buttons::OkCancel, QMessageBox::Warning,
+        {Icon::Exclamation,
+         Buttons::OkCancel,
+         QMessageBox::Warning,
          {QStringLiteral("OK"), QStringLiteral("キャンセル")}},
-        {Icon::Question, Buttons::YesNoCancel, QMessageBox::Question,
+        {Icon::Question,
+         Buttons::YesNoCancel,
+         QMessageBox::Question,
          {QStringLiteral("はい"), QStringLiteral("いいえ"), QStringLiteral("キャンセル")}},
         {Icon::None, Buttons::Ok, QMessageBox::NoIcon, {QStringLiteral("OK")}},
     };
     for (const Case& c : cases) {
-        auto box = QtModal::buildMessageBox(QStringLiteral("本文　　"), QStringLiteral("ミヴォラ"), c.icon, c.buttons);
+        auto box = QtModal::buildMessageBox(QStringLiteral("本文　　"), QStringLiteral("ミヴォラ"), c.icon,
+                                            c.buttons);
         EXPECT_EQ(box->windowTitle(), QStringLiteral("ミヴォラ"));
         EXPECT_EQ(box->text(), QStringLiteral("本文　　"));
         EXPECT_EQ(box->icon(), c.qtIcon);
         QStringList texts;
-        for (QAbstractButton* b : box->buttons()) texts << b->text().remove(QRegularExpression(QStringLiteral("\\(&.\\)|&")));
-        for (const QString& t : c.texts) EXPECT_TRUE(texts.contains(t)) << t.toStdString() << " in " << texts.join(u',').toStdString();
+        for (QAbstractButton* b : box->buttons())
+            texts << b->text().remove(QRegularExpression(QStringLiteral("\\(&.\\)|&")));
+        for (const QString& t : c.texts)
+            EXPECT_TRUE(texts.contains(t)) << t.toStdString() << " in " << texts.join(u',').toStdString();
         EXPECT_EQ(texts.size(), c.texts.size());
     }
 }
@@ -74,7 +81,8 @@ TEST(Modal, ScriptAnswersInOrderAndRecordsEachPrompt) {
     r.filter = QStringLiteral("D|*.dsk");
     r.fileName = QStringLiteral("new.dsk");
     EXPECT_EQ(m.fileDialog(r), QStringLiteral("/tmp/a.dsk"));
-    EXPECT_EQ(m.message(QStringLiteral("二"), QStringLiteral("t"), Icon::Question, Buttons::YesNoCancel), Answer::Yes);
+    EXPECT_EQ(m.message(QStringLiteral("二"), QStringLiteral("t"), Icon::Question, Buttons::YesNoCancel),
+              Answer::Yes);
     ASSERT_EQ(m.prompts().size(), 3u);
     EXPECT_EQ(m.prompts()[0].icon, Icon::Question);
     EXPECT_EQ(m.prompts()[0].buttons, Buttons::OkCancel);
@@ -88,7 +96,8 @@ TEST(Modal, ScriptAnswersInOrderAndRecordsEachPrompt) {
 TEST(Modal, UnscriptedOrMismatchedPromptsGetTheCautiousAnswer) {
     ScriptedModal m;
     m.choose(QStringLiteral("/x"));  // a file answer where a message comes
-    EXPECT_EQ(m.message(QStringLiteral("q"), QString(), Icon::Question, Buttons::YesNoCancel), Answer::Cancel);
+    EXPECT_EQ(m.message(QStringLiteral("q"), QString(), Icon::Question, Buttons::YesNoCancel),
+              Answer::Cancel);
     EXPECT_EQ(m.message(QStringLiteral("q"), QString(), Icon::Question, Buttons::YesNo), Answer::No);
     EXPECT_EQ(m.unexpected(), 2);
     EXPECT_EQ(m.unused(), 1);
@@ -159,8 +168,10 @@ TEST(Instance, ASecondCopyIsRefusedUntilTheFirstEnds) {
 TEST(Instance, AppFolderEndsInOneSlash) {
     struct Case {
         const char *in, *out;
-    } cases[] = {{"/", "/"}, {"/opt/mivola", "/opt/mivola/"}, {"/opt/mivola/", "/opt/mivola/"}, {"/a//", "/a/"}};
-    for (const Case& c : cases) EXPECT_EQ(withTrailingSlash(QString::fromLatin1(c.in)), QString::fromLatin1(c.out));
+    } cases[] = {
+        {"/", "/"}, {"/opt/mivola", "/opt/mivola/"}, {"/opt/mivola/", "/opt/mivola/"}, {"/a//", "/a/"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(withTrailingSlash(QString::fromLatin1(c.in)), QString::fromLatin1(c.out));
 
     QTemporaryDir exe;
     EXPECT_EQ(chooseAppFolder(exe.path()), exe.path() + QLatin1Char('/'));
@@ -198,7 +209,8 @@ TEST(ErrTrap, KeepsTheFirstFailureAndRunsEveryStep) {
 
 TEST(Drops, OnlyLocalFilesMakeAFileList) {
     QMimeData files;
-    files.setUrls({QUrl::fromLocalFile(QStringLiteral("/m/a.mp3")), QUrl::fromLocalFile(QStringLiteral("/m/b.dsk"))});
+    files.setUrls(
+        {QUrl::fromLocalFile(QStringLiteral("/m/a.mp3")), QUrl::fromLocalFile(QStringLiteral("/m/b.dsk"))});
     DropData d = dropDataFrom(&files, Qt::CopyAction | Qt::MoveAction);
     EXPECT_TRUE(d.hasFiles);
     EXPECT_EQ(d.files, (QStringList{QStringLiteral("/m/a.mp3"), QStringLiteral("/m/b.dsk")}));
@@ -213,4 +225,25 @@ TEST(Drops, OnlyLocalFilesMakeAFileList) {
     QMimeData web;
     web.setUrls({QUrl(QStringLiteral("https://example.org/a.mp3"))});
     EXPECT_FALSE(dropDataFrom(&web, Qt::CopyAction).hasFiles);
+}
+
+TEST(Instance, TheSecondCopySaysSoOnce) {
+    QTemporaryDir dir;
+    InstanceLock running(dir.path());
+    ASSERT_TRUE(running.tryLock());
+    InstanceLock second(dir.path());
+    ScriptedModal m;
+    m.answer(Answer::Ok);
+    EXPECT_TRUE(mivola::refuseSecondCopy(second, m));
+    ASSERT_EQ(m.prompts().size(), 1u);
+    EXPECT_EQ(m.prompts()[0].text, QStringLiteral("「 Mivola ミヴォラ」は既に起動しています！　　　"));
+    EXPECT_EQ(m.prompts()[0].title, QStringLiteral("ミヴォラ"));
+    EXPECT_EQ(m.prompts()[0].icon, Icon::Critical);
+    EXPECT_EQ(m.prompts()[0].buttons, Buttons::Ok);
+
+    ScriptedModal quiet;
+    QTemporaryDir otherDir;
+    InstanceLock other(otherDir.path());
+    EXPECT_FALSE(mivola::refuseSecondCopy(other, quiet));
+    EXPECT_TRUE(quiet.prompts().empty());
 }

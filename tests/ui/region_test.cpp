@@ -70,7 +70,7 @@ TEST(Region, DataThatIsNoRegionIsRefused) {
     EXPECT_TRUE(broken([](RegionData& d) { d.nCount += 1; }));
     EXPECT_TRUE(broken([](RegionData& d) { d.nRgnSize = 0; }));
     EXPECT_TRUE(broken([](RegionData& d) { d.iType = 2; }));
-    EXPECT_TRUE(broken([](RegionData& d) { d.rects[0].right = 600; }));          // outside the bounds
+    EXPECT_TRUE(broken([](RegionData& d) { d.rects[0].right = 600; }));              // outside the bounds
     EXPECT_TRUE(broken([](RegionData& d) { d.rects[0].right = d.rects[0].left; }));  // empty
 }
 
