@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The built program under Xvfb: it comes up, unrolls to the short window and
 # removes a leftover play file; a second copy shows its one message box and
-# ends when it is answered, and the first copy goes on unchanged.
+# ends when it is answered, and the first copy goes on unchanged until its
+# quit button ends it.
 #
 #   test_startup.sh <mivola> <mivola-disk>
 set -euo pipefail
@@ -32,4 +33,9 @@ wait "$second" || e2e_fail "the second copy ended with status $?"
 
 kill -0 "$first" 2>/dev/null || e2e_fail "the first copy ended"
 [ "$(e2e_size "$main")" = "457 167" ] || e2e_fail "the first copy changed: $(e2e_size "$main")"
+
+e2e_click "$main" 396 124   # cmdEND
+for _ in $(seq 150); do kill -0 "$first" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$first" 2>/dev/null && e2e_fail "the quit button did not end the program"
+wait "$first" || e2e_fail "the program ended with status $?"
 echo "1 passed, 0 failed"
