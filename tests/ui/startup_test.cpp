@@ -125,3 +125,37 @@ TEST_F(StartUp, ReportsALeftoverItCannotRemoveAndAMissingFileAndGoesOn) {
     EXPECT_FALSE(opened);
     expectTheShortWindow();
 }
+
+TEST(Blind, StepsAreWholeTwipsSoTheLastStepMayOvershootByAPixel) {
+    struct Case {
+        int step, current, height;
+    } cases[] = {
+        {1, 191, 6},  {32, 191, 192},                  // 90 twips a step
+        {1, 410, 13}, {16, 410, 205}, {32, 410, 410},  // 192 twips a step
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(blindHeight(c.step, c.current), c.height) << c.step << "/" << c.current;
+}
+
+TEST_F(StartUp, TheClosingBlindRollsTheTallWindowUpToItsCaption) {
+    loadAndOpen();
+    SHOW_DISK();
+    std::vector<int> heights;
+    struct Watch : QObject {
+        Form1* f;
+        std::vector<int>* h;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Resize) h->push_back(f->Height());
+            return false;
+        }
+    } w;
+    w.f = prog->form1;
+    w.h = &heights;
+    f1().installEventFilter(&w);
+    CLOSING_BLIND();
+    f1().removeEventFilter(&w);
+    ASSERT_FALSE(heights.empty());
+    EXPECT_EQ(heights.front(), 397);                     // step 32 keeps 410; step 31 is 5952 twips
+    EXPECT_EQ(heights.back(), geometry::CaptionHeight);  // never lower than the caption
+    EXPECT_TRUE(std::is_sorted(heights.rbegin(), heights.rend()));
+}
