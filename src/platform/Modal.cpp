@@ -103,21 +103,26 @@ Answer QtModal::message(const QString& text, const QString& title, Icon icon, Bu
     }
 }
 
-QString QtModal::fileDialog(const FileRequest& r) {
-    QFileDialog dlg(QApplication::activeWindow());
-    dlg.setNameFilter(qtFilter(r.filter));
-    if (!r.directory.isEmpty()) dlg.setDirectory(r.directory);
+std::unique_ptr<QFileDialog> QtModal::buildFileDialog(const FileRequest& r) {
+    auto dlg = std::make_unique<QFileDialog>(QApplication::activeWindow());
+    dlg->setNameFilter(qtFilter(r.filter));
+    if (!r.directory.isEmpty()) dlg->setDirectory(r.directory);
     if (r.kind == FileRequest::Kind::Save) {
-        dlg.setAcceptMode(QFileDialog::AcceptSave);
-        dlg.setFileMode(QFileDialog::AnyFile);
-        dlg.setOption(QFileDialog::DontConfirmOverwrite, !r.askOverwrite);
+        dlg->setAcceptMode(QFileDialog::AcceptSave);
+        dlg->setFileMode(QFileDialog::AnyFile);
+        dlg->setOption(QFileDialog::DontConfirmOverwrite, !r.askOverwrite);
     } else {
-        dlg.setAcceptMode(QFileDialog::AcceptOpen);
-        dlg.setFileMode(r.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+        dlg->setAcceptMode(QFileDialog::AcceptOpen);
+        dlg->setFileMode(r.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     }
-    if (!r.fileName.isEmpty()) dlg.selectFile(r.fileName);
-    if (dlg.exec() != QDialog::Accepted) return {};
-    const QStringList files = dlg.selectedFiles();
+    if (!r.fileName.isEmpty()) dlg->selectFile(r.fileName);
+    return dlg;
+}
+
+QString QtModal::fileDialog(const FileRequest& r) {
+    auto dlg = buildFileDialog(r);
+    if (dlg->exec() != QDialog::Accepted) return {};
+    const QStringList files = dlg->selectedFiles();
     return files.isEmpty() ? QString() : files.first();
 }
 

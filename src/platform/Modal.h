@@ -16,6 +16,7 @@
 
 class QAction;
 class QDialog;
+class QFileDialog;
 class QMenu;
 class QMessageBox;
 class QPoint;
@@ -69,10 +70,11 @@ public:
     int exec(QDialog& window) override;
     QAction* popup(QMenu& menu, const QPoint& globalPos) override;
 
-    // The box message() shows, built but not run (its buttons carry the
-    // answers as their roles).
+    // The box message() shows and the dialog fileDialog() shows, built but
+    // not run.
     static std::unique_ptr<QMessageBox> buildMessageBox(const QString& text, const QString& title, Icon icon,
                                                         Buttons buttons);
+    static std::unique_ptr<QFileDialog> buildFileDialog(const FileRequest& request);
 };
 
 // The test seam. Answers are queued in the order the prompts will come; each

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
@@ -70,6 +71,27 @@ TEST(Modal, MessageBoxesCarryTitleIconAndJapaneseButtons) {
             EXPECT_TRUE(texts.contains(t)) << t.toStdString() << " in " << texts.join(u',').toStdString();
         EXPECT_EQ(texts.size(), c.texts.size());
     }
+}
+
+TEST(Modal, FileDialogsKeepTheirRules) {
+    FileRequest open;
+    open.filter = QStringLiteral("対応ファイル|*.wav;*.dsk");
+    open.mustExist = true;
+    auto o = QtModal::buildFileDialog(open);
+    EXPECT_EQ(o->acceptMode(), QFileDialog::AcceptOpen);
+    EXPECT_EQ(o->fileMode(), QFileDialog::ExistingFile);
+    EXPECT_EQ(o->nameFilters(), QStringList{QStringLiteral("対応ファイル (*.wav *.dsk)")});
+
+    FileRequest save;
+    save.kind = FileRequest::Kind::Save;
+    save.filter = QStringLiteral("D|*.dsk");
+    save.fileName = QStringLiteral("新しい.dsk");
+    save.askOverwrite = true;
+    auto s = QtModal::buildFileDialog(save);
+    EXPECT_EQ(s->acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_FALSE(s->testOption(QFileDialog::DontConfirmOverwrite));
+    save.askOverwrite = false;
+    EXPECT_TRUE(QtModal::buildFileDialog(save)->testOption(QFileDialog::DontConfirmOverwrite));
 }
 
 TEST(Modal, ScriptAnswersInOrderAndRecordsEachPrompt) {
