@@ -88,7 +88,7 @@ public:
     struct Prompt {
         Kind kind = Kind::Message;
         QString text;   // message text; a file dialog's filter; a window's or menu's objectName
-        QString title;  // message title; a file dialog's initial file name
+        QString title;  // message title; a file dialog's initial file name; a window's or menu's caption
         Icon icon = Icon::None;
         Buttons buttons = Buttons::Ok;
         FileRequest request;  // file dialogs only
