@@ -1,14 +1,29 @@
+// The program's entry.
 #include <QApplication>
-#include <QWidget>
 
-#include "app/SharedState.h"
+#include "app/Program.h"
+#include "platform/Controls.h"
+#include "platform/Instance.h"
+#include "platform/Modal.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("ミヴォラ"));
-    QWidget w;
-    w.setWindowTitle(QStringLiteral("ミヴォラ"));
-    w.setFixedSize(mivola::geometry::WindowWidth, mivola::geometry::ShortHeight);
-    w.show();
-    return app.exec();
+    QApplication::setApplicationName(QStringLiteral("mivola"));
+    QApplication::setDesktopFileName(QStringLiteral("mivola"));
+    // The closing sequence decides when the program ends, not the last
+    // window.
+    QApplication::setQuitOnLastWindowClosed(false);
+    mivola::platform::installJapaneseTexts(app);
+    QApplication::setFont(mivola::platform::gothicFont(12));
+
+    auto modal = std::make_unique<mivola::platform::QtModal>();
+    mivola::platform::InstanceLock lock;
+    if (mivola::refuseSecondCopy(lock, *modal)) return 0;
+
+    // The one path argument, as given (a path with blanks arrives whole).
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    mivola::Program program(std::move(modal));
+    program.ENTRY(args.join(QLatin1Char(' ')), QCoreApplication::applicationDirPath());
+    if (program.ended()) return 0;
+    return QApplication::exec();
 }

@@ -1,0 +1,385 @@
+#include "app/Form1.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+#include <QWindowStateChangeEvent>
+
+#include "app/Artwork.h"
+#include "app/Form2.h"
+#include "app/Program.h"
+#include "disk/Form3.h"
+#include "platform/Waits.h"
+
+namespace mivola {
+
+using platform::controlName;
+using platform::ImageBox;
+using platform::Label;
+using platform::PictureButton;
+
+namespace {
+// The caption's flashed look: the same text between marks, so the title bar
+// visibly changes while the program says nothing new.
+QString flashedCaption(const QString& caption) { return QStringLiteral("◆ %1 ◆").arg(caption); }
+
+QPushButton* button(QWidget* parent, const char* name, const QString& text, QRect place) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setGeometry(place);
+    return b;
+}
+
+Label* label(QWidget* parent, const QString& name, QRect place, const QColor& back, const QColor& fore,
+             Qt::Alignment align) {
+    auto* l = new Label(parent, name);
+    l->setGeometry(place);
+    l->setColours(back, fore);
+    l->setAlignment(align | Qt::AlignVCenter);
+    return l;
+}
+}  // namespace
+
+Form1::Form1(Program& program) : QWidget(nullptr), prog_(program) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(msg::kTitle);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFont(platform::gothicFont(12));
+    build();
+    setHeight(geometry::CaptionHeight);
+}
+
+Form1::~Form1() = default;
+
+void Form1::build() {
+    const QColor black(0, 0, 0), yellow(255, 255, 0), pink = kNumberText, magenta(255, 0, 255);
+
+    imgNO_DSK = art::noDiskIcon();
+    imgUNDER = art::bottomStrip();
+    for (int i = 0; i < 4; ++i) imgDISK[i] = art::discFrame(i);
+    for (int i = 0; i < 9; ++i) imgP[i] = art::fileKind(i);
+
+    imgFILE = new ImageBox(this, QStringLiteral("imgFILE"));
+    imgFILE->setGeometry(16, 8, 38, 27);
+    imgFILE->setTip(msg::kTipFile);
+
+    lblADD = label(this, QStringLiteral("lblADD"), {64, 8, 225, 25}, black, yellow, Qt::AlignHCenter);
+    lblADD->setFont(platform::gothicFont(15, true));
+    lblADD->setToolTip(msg::kTipActive);
+    lblADD->setAcceptsDrops(true);
+
+    cmdOPEN = button(this, "cmdOPEN", msg::kOpenButton, {296, 8, 145, 25});
+
+    // Row 0 at top 40, rows 1 to 10 from 208 down, 16 apart.
+    for (int r = 0; r <= 10; ++r) {
+        const int top = r == 0 ? 40 : 208 + 16 * (r - 1);
+        lblNUM[r] = label(this, controlName("lblNUM", r), {16, top, 25, 17}, black, pink, Qt::AlignLeft);
+        lblNUM[r]->setText(r == 0 ? QStringLiteral(" *") : QStringLiteral("%1").arg(r, 2));
+        lblDSKt[r] = label(this, controlName("lblDSKt", r), {40, top, 177, 17}, kUnlitBack, kUnlitText,
+                           Qt::AlignRight);
+        lblDSKm[r] = label(this, controlName("lblDSKm", r), {216, top, 49, 17}, kUnlitBack, kUnlitText,
+                           Qt::AlignHCenter);
+        lblDSKa[r] = label(this, controlName("lblDSKa", r), {264, top, 177, 17}, kUnlitBack, kUnlitText,
+                           Qt::AlignLeft);
+        // A thin sunken edge in greys, so the cells read as a grid on the
+        // black list without white outlines.
+        for (Label* l : {lblNUM[r], lblDSKt[r], lblDSKm[r], lblDSKa[r]}) {
+            l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+            l->setLineWidth(1);
+            QPalette pal = l->palette();
+            pal.setColor(QPalette::Light, QColor(112, 112, 120));
+            pal.setColor(QPalette::Dark, QColor(40, 40, 44));
+            pal.setColor(QPalette::Mid, QColor(72, 72, 80));
+            l->setPalette(pal);
+        }
+        connect(lblDSKt[r], &Label::mouseDown, this,
+                [this, r](Qt::MouseButton b) { emit lblDSKt_MouseDown(r, b); });
+        // A press anywhere on a row but its number acts as a press on its
+        // title.
+        connect(lblDSKm[r], &Label::mouseDown, this,
+                [this, r](Qt::MouseButton b) { emit lblDSKt_MouseDown(r, b); });
+        connect(lblDSKa[r], &Label::mouseDown, this,
+                [this, r](Qt::MouseButton b) { emit lblDSKt_MouseDown(r, b); });
+    }
+    lblDSKt[0]->setToolTip(msg::kTipActive);
+
+    imgMIV = new ImageBox(this, QStringLiteral("imgMIV"));
+    imgMIV->setGeometry(288, 72, 49, 46);
+    imgMIV->setTip(msg::kTipPlayer);
+
+    cmdEDIT = button(this, "cmdEDIT", msg::kEditButton, {352, 72, 89, 25});
+    cmdEND = button(this, "cmdEND", msg::kEndButton, {352, 104, 89, 41});
+    cmdEND->setFont(platform::gothicFont(13));
+
+    // One place for three buttons: repeat lies above AUTO off, which lies
+    // above AUTO on.
+    for (int i : {1, 0, 2}) {
+        cmdAUTO[i] = new PictureButton(this, controlName("cmdAUTO", i));
+        cmdAUTO[i]->setGeometry(288, 120, 49, 17);
+        cmdAUTO[i]->setPicture(art::autoButton(i));
+        cmdAUTO[i]->setTip(msg::kTipAuto[i]);
+        connect(cmdAUTO[i], &PictureButton::mouseDown, this,
+                [this, i](Qt::MouseButton b) { emit cmdAUTO_MouseDown(i, b); });
+    }
+    cmdAUTO[2]->hide();
+
+    for (int i = 0; i < 4; ++i) {
+        imgDSKoc[i] = new ImageBox(this, controlName("imgDSKoc", i));
+        imgDSKoc[i]->setGeometry(296, 144, 44, 12);
+        imgDSKoc[i]->setPicture(art::toggle(i));
+        imgDSKoc[i]->setTip(i % 2 == 0 ? msg::kTipClose : msg::kTipOpen);
+        connect(imgDSKoc[i], &ImageBox::click, this, [i] {
+            if (i % 2 == 0)
+                HIDE_DISK();
+            else
+                SHOW_DISK();
+        });
+    }
+
+    lblVOL[0] = label(this, controlName("lblVOL", 0), {16, 168, 209, 25}, black, yellow, Qt::AlignHCenter);
+    lblVOL[0]->setFont(platform::gothicFont(15, true));
+    lblVOL[0]->setToolTip(msg::kTipVolume);
+    lblVOL[0]->setAcceptsDrops(true);
+    lblVOL[1] = label(this, controlName("lblVOL", 1), {272, 168, 169, 17}, black, pink, Qt::AlignHCenter);
+    lblVOL[2] = label(this, controlName("lblVOL", 2), {272, 184, 65, 17}, black, magenta, Qt::AlignHCenter);
+    lblVOL[3] = label(this, controlName("lblVOL", 3), {336, 184, 105, 17}, black, magenta, Qt::AlignHCenter);
+    for (int i = 1; i <= 3; ++i) lblVOL[i]->setFont(platform::gothicFont(13));
+    for (int i = 0; i <= 3; ++i)
+        connect(lblVOL[i], &Label::mouseDown, this,
+                [this, i](Qt::MouseButton b) { emit lblVOL_MouseDown(i, b); });
+
+    imgICON = new ImageBox(this, QStringLiteral("imgICON"));
+    imgICON->setGeometry(232, 168, 32, 32);
+    imgICON->setTip(msg::kTipFile);
+
+    Label1 = new Label(this, QStringLiteral("Label1"));
+    Label1->setGeometry(24, 192, 193, 17);
+    Label1->setText(msg::kListHeading);
+    {
+        QPalette pal = Label1->palette();
+        pal.setColor(QPalette::WindowText, Qt::black);
+        Label1->setPalette(pal);
+    }
+
+    Command1 = button(this, "Command1", QStringLiteral("Command1"), {464, 8, 73, 25});
+
+    picICON = new ImageBox(this, QStringLiteral("picICON"));
+    picICON->setGeometry(472, 400, 33, 33);
+
+    tmrDISK = new QTimer(this);
+    tmrDISK->setObjectName(QStringLiteral("tmrDISK"));
+    tmrDISK->setInterval(200);
+    tmrREG = new QTimer(this);
+    tmrREG->setObjectName(QStringLiteral("tmrREG"));
+    tmrREG->setInterval(500);
+
+    mnuPOP_UP = new QMenu(QStringLiteral("POP-UP"), this);
+    mnuPOP_UP->setObjectName(QStringLiteral("mnuPOP_UP"));
+    mnuDISK_CLOSE = mnuPOP_UP->addAction(msg::kMenuDiskClose);
+    mnuDISK_CLOSE->setObjectName(QStringLiteral("mnuDISK_CLOSE"));
+    mnuPOP_UP->addSeparator();
+    mnuICON_EDIT = mnuPOP_UP->addAction(msg::kMenuIconEdit);
+    mnuICON_EDIT->setObjectName(QStringLiteral("mnuICON_EDIT"));
+    mnuPOP_UP->addSeparator();
+    mnuREFRESH = mnuPOP_UP->addAction(msg::kMenuRefresh);
+    mnuREFRESH->setObjectName(QStringLiteral("mnuREFRESH"));
+
+    connect(lblADD, &Label::click, this, &Form1::lblADD_Click);
+    connect(lblADD, &Label::dropped, this, &Form1::lblADD_OLEDragDrop);
+    connect(lblVOL[0], &Label::dropped, this,
+            [this](const platform::DropData& d) { emit lblVOL_OLEDragDrop(0, d); });
+    connect(imgMIV, &ImageBox::mouseDown, this, &Form1::imgMIV_MouseDown);
+    connect(imgICON, &ImageBox::mouseDown, this, &Form1::imgICON_MouseDown);
+    connect(imgFILE, &ImageBox::mouseDown, this, &Form1::imgFILE_MouseDown);
+    connect(cmdOPEN, &QPushButton::clicked, this, &Form1::cmdOPEN_Click);
+    connect(cmdEND, &QPushButton::clicked, this, [this] {
+        Command1->setFocus();
+        Unload();
+    });
+
+    // The toggle as the start state names it (nothing open, list hidden).
+    for (int i = 0; i < 4; ++i) imgDSKoc[i]->setVisible(i == 1);
+}
+
+void Form1::Load() {
+    const SharedState& S = prog_.S;
+    hide();
+    setHeight(geometry::CaptionHeight);
+    move(S.WindowLeft, S.WindowTop);
+
+    imgICON->setPicture(imgNO_DSK);
+    imgMIV->setPicture(imgDISK[0]);
+    imgFILE->setPicture(imgP[0]);
+
+    // Small corrections of the design places.
+    imgFILE->move(imgFILE->pos() + QPoint(0, -1));
+    Label1->move(Label1->pos() + QPoint(0, 2));
+    imgMIV->move(imgMIV->pos() + QPoint(6, -1));
+    for (ImageBox* t : imgDSKoc) t->move(t->pos() + QPoint(1, 0));
+    for (PictureButton* b : cmdAUTO) b->move(b->pos() + QPoint(6, 2));
+    // The media player control (ActMovi) shows nothing of its own, so it has
+    // no place in the window.
+
+    for (int r = 1; r <= 10; ++r) lblDSKt[r]->setToolTip(msg::kTipRow);
+
+    setEnabled(false);
+    show();
+    prog_.form3->Load();
+}
+
+int Form1::Width() const { return geometry::WindowWidth; }
+
+void Form1::setHeight(int outerHeight) {
+    outerHeight_ = std::max(outerHeight, geometry::CaptionHeight);
+    setFixedSize(geometry::WindowWidth - platform::kFrameWidth, outerHeight_ - platform::kFrameHeight);
+}
+
+int Form1::Left() const { return pos().x(); }
+int Form1::Top() const { return pos().y(); }
+
+void Form1::FlashWindow(bool invert) {
+    if (!flashed_) normalCaption_ = windowTitle();
+    flashed_ = invert ? !flashed_ : false;
+    setWindowTitle(flashed_ ? flashedCaption(normalCaption_) : normalCaption_);
+}
+
+void Form1::Unload() {
+    unloadByCode_ = true;
+    close();
+    unloadByCode_ = false;
+}
+
+void Form1::setBottomStripPainted(bool on) {
+    underPainted_ = on;
+    update();
+}
+
+void Form1::placeCrest() {
+    if (prog_.form2 != nullptr) prog_.form2->move(Left(), Top() - geometry::CrestOffset);
+}
+
+void Form1::paintEvent(QPaintEvent*) {
+    // Keeps the splash window above the top-left corner as a crest.
+    placeCrest();
+    if (!prog_.S.ListShown) underPainted_ = true;
+
+    QPainter p(this);
+    p.drawPixmap(0, 0, art::skin());
+    p.setPen(QPen(Qt::black, 1));
+    p.drawLine(16, 64, 440, 64);    // Line2
+    p.drawLine(16, 160, 440, 160);  // Line1
+    if (underPainted_) p.drawPixmap(0, 161, imgUNDER);
+}
+
+void Form1::moveEvent(QMoveEvent* e) {
+    // Moving a window does not repaint it everywhere; the crest follows the
+    // window here too, so it never stays behind.
+    placeCrest();
+    QWidget::moveEvent(e);
+}
+
+void Form1::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::WindowStateChange) {
+        // Play-state polling and the disc's animation pause while the window
+        // is minimised; a timer that was off stays off.
+        const bool minimised = windowState().testFlag(Qt::WindowMinimized);
+        const auto* sc = static_cast<QWindowStateChangeEvent*>(e);
+        const bool wasMinimised = sc->oldState().testFlag(Qt::WindowMinimized);
+        if (minimised && !wasMinimised) {
+            if (tmrDISK->isActive()) {
+                TimerWasOn = true;
+                tmrDISK->stop();
+            }
+        } else if (!minimised && wasMinimised) {
+            if (TimerWasOn) {
+                TimerWasOn = false;
+                tmrDISK->start();
+            }
+        }
+    }
+    QWidget::changeEvent(e);
+}
+
+void Form1::closeEvent(QCloseEvent* e) {
+    if (prog_.ending()) {
+        e->accept();
+        return;
+    }
+    const UnloadMode mode = unloadByCode_ ? UnloadMode::Code : UnloadMode::ControlMenu;
+    unloadByCode_ = false;
+    if (prog_.QueryUnload && prog_.QueryUnload(mode)) {
+        e->ignore();
+        return;
+    }
+    e->accept();
+    prog_.UNLOAD_ALL();
+}
+
+// ---- procedures -----------------------------------------------------------
+
+namespace {
+void colourRow(int NUM, const QColor& back, const QColor& fore) {
+    Form1& f = *P().form1;
+    for (Label* l : {f.lblDSKt[NUM], f.lblDSKm[NUM], f.lblDSKa[NUM]}) l->setColours(back, fore);
+}
+}  // namespace
+
+void SET_LBL_INIT(int NUM) {
+    if (NUM < 0 || NUM > 10) return;
+    colourRow(NUM, kUnlitBack, kUnlitText);
+    if (NUM > 0) {
+        P().S.LitRow = false;
+        SET_CMD();
+    }
+}
+
+void SET_LBL_ACT(int NUM) {
+    if (NUM < 0 || NUM > 10) return;
+    SharedState& S = P().S;
+    colourRow(NUM, kLitBack, kLitText);
+    if (NUM > 0) {
+        S.LitRow = true;
+        SET_CMD();
+    }
+    if (!S.DiskFull && S.DiskOpen && S.SingleOpen) {
+        S.AddReady = true;
+        P().form3->cmdADD->setEnabled(true);
+    }
+}
+
+void SHOW_DSKoc() {
+    const SharedState& S = P().S;
+    const int shown = (S.DiskOpen ? 2 : 0) + (S.ListShown ? 0 : 1);
+    for (int i = 0; i < 4; ++i) P().form1->imgDSKoc[i]->setVisible(i == shown);
+}
+
+void HIDE_DISK() {
+    Program& p = P();
+    p.form1->setHeight(geometry::ShortHeight);
+    p.S.CurrentHeight = geometry::ShortHeight;
+    p.S.ListShown = false;
+    SHOW_DSKoc();
+    p.form3->cmdDISK->setText(msg::kShowList);
+    PAINT_UNDER();
+}
+
+void SHOW_DISK() {
+    Program& p = P();
+    p.form1->setBottomStripPainted(false);
+    p.form1->setHeight(geometry::TallHeight);
+    p.S.CurrentHeight = geometry::TallHeight;
+    p.S.ListShown = true;
+    SHOW_DSKoc();
+    p.form3->cmdDISK->setText(msg::kHideList);
+}
+
+void PAINT_UNDER() {
+    P().form1->setBottomStripPainted(true);
+    platform::DoEvents();
+}
+
+}  // namespace mivola

@@ -1,0 +1,147 @@
+#pragma once
+// The main window: the active file above, the open disk and its ten-row track
+// list below. The list is shown and hidden by making the window taller or
+// shorter. Controls are public under their own names; the presses, clicks and
+// drops that other subsystems handle are raised as signals.
+
+#include <QPixmap>
+#include <QWidget>
+#include <array>
+
+#include "platform/Controls.h"
+
+class QAction;
+class QMenu;
+class QPushButton;
+class QTimer;
+
+namespace mivola {
+
+class Program;
+
+class Form1 : public QWidget {
+    Q_OBJECT
+public:
+    explicit Form1(Program& program);
+    ~Form1() override;
+
+    // ---- controls --------------------------------------------------------
+    platform::ImageBox* imgFILE = nullptr;  // the active file's kind
+    platform::Label* lblADD = nullptr;      // the single file's short name
+    QPushButton* cmdOPEN = nullptr;
+    // Rows 0 (the active file) to 10 (the disk's tracks by order number).
+    std::array<platform::Label*, 11> lblNUM{};
+    std::array<platform::Label*, 11> lblDSKt{};  // title, right-aligned
+    std::array<platform::Label*, 11> lblDSKm{};  // play time, centred
+    std::array<platform::Label*, 11> lblDSKa{};  // artist
+    platform::ImageBox* imgMIV = nullptr;        // the spinning disc: play and stop
+    QPushButton* cmdEDIT = nullptr;
+    QPushButton* cmdEND = nullptr;
+    std::array<platform::PictureButton*, 3> cmdAUTO{};  // AUTO off, AUTO on, repeat on
+    std::array<platform::ImageBox*, 4> imgDSKoc{};      // the list toggle (see SHOW_DSKoc)
+    std::array<platform::Label*, 4> lblVOL{};           // volume title, file name, time, size
+    platform::ImageBox* imgICON = nullptr;              // the disk file type's icon
+    platform::Label* Label1 = nullptr;                  // the list's heading
+    QPushButton* Command1 = nullptr;                    // focus sink outside the visible area
+    platform::ImageBox* picICON = nullptr;              // drawing surface for icons, never seen
+    QTimer* tmrDISK = nullptr;                          // 200 ms, play-state polling
+    QTimer* tmrREG = nullptr;                           // 500 ms, icon registration
+    QMenu* mnuPOP_UP = nullptr;                         // opened from imgICON
+    QAction* mnuDISK_CLOSE = nullptr;
+    QAction* mnuICON_EDIT = nullptr;
+    QAction* mnuREFRESH = nullptr;
+
+    // Picture stores, never shown themselves.
+    QPixmap imgNO_DSK;               // the icon when no disk is open, 32 x 32
+    QPixmap imgUNDER;                // the bottom strip of the short window, 457 x 6
+    std::array<QPixmap, 4> imgDISK;  // the disc's four frames, 49 x 46
+    std::array<QPixmap, 9> imgP;     // file-kind pictures, 38 x 27
+
+    // Window variables.
+    bool TimerWasOn = false;  // tmrDISK ran when the window was minimised
+    int FrameIndex = 0;       // which imgDISK frame imgMIV shows
+
+    // The Load event: starting look, hidden edit panel.
+    void Load();
+
+    // Outer size and place, frame included (see platform::kFrameHeight).
+    int Width() const;
+    int Height() const { return outerHeight_; }
+    // A captioned window is never lower than its caption.
+    void setHeight(int outerHeight);
+    int Left() const;
+    int Top() const;
+
+    // Swaps the caption between its normal and its flashed look (invert), or
+    // returns it to its normal look.
+    void FlashWindow(bool invert);
+    bool captionFlashed() const { return flashed_; }
+
+    // Asks the window to close from the program's code (cmdEND).
+    void Unload();
+
+    // Whether the bottom strip is drawn (PAINT_UNDER drew it; SHOW_DISK
+    // erases it).
+    bool bottomStripPainted() const { return underPainted_; }
+    void setBottomStripPainted(bool on);
+
+signals:
+    // A press on a row's title; presses on its time and artist are
+    // forwarded here unchanged in index and button.
+    void lblDSKt_MouseDown(int Index, Qt::MouseButton Button);
+    void lblADD_Click();
+    void lblADD_OLEDragDrop(const mivola::platform::DropData& Data);
+    void lblVOL_MouseDown(int Index, Qt::MouseButton Button);
+    void lblVOL_OLEDragDrop(int Index, const mivola::platform::DropData& Data);
+    void imgMIV_MouseDown(Qt::MouseButton Button);
+    void imgICON_MouseDown(Qt::MouseButton Button);
+    void imgFILE_MouseDown(Qt::MouseButton Button);
+    void cmdAUTO_MouseDown(int Index, Qt::MouseButton Button);
+    void cmdOPEN_Click();
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void build();
+    void placeCrest();
+
+    Program& prog_;
+    int outerHeight_ = 0;
+    bool flashed_ = false;
+    QString normalCaption_;
+    bool underPainted_ = false;
+    bool unloadByCode_ = false;
+};
+
+// ---- procedures of the main window ----------------------------------------
+
+// Unlights row NUM (0..10). For a track row also clears LitRow and has the
+// edit panel refresh its track commands.
+void SET_LBL_INIT(int NUM);
+// Lights row NUM. For a track row also sets LitRow and refreshes the edit
+// panel; whatever the row, enables adding when a disk that is not full and a
+// single file are both open.
+void SET_LBL_ACT(int NUM);
+// The short window: the list hidden, the bottom strip painted.
+void HIDE_DISK();
+// The tall window: the list shown.
+void SHOW_DISK();
+// Draws the bottom strip on the short window, then yields.
+void PAINT_UNDER();
+// Shows the one toggle picture that the state names: (2 with a disk open,
+// else 0) + (0 with the list shown, else 1). Every procedure that opens or
+// closes a disk calls it afterwards.
+void SHOW_DSKoc();
+
+// Colours of the track list (red, green, blue).
+inline const QColor kUnlitBack(0, 0, 0);
+inline const QColor kUnlitText(255, 0, 255);
+inline const QColor kLitBack(255, 0, 255);
+inline const QColor kLitText(0, 0, 0);
+inline const QColor kNumberText(255, 128, 255);
+
+}  // namespace mivola

@@ -1,0 +1,219 @@
+#include "app/Form2.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+
+#include "app/Artwork.h"
+#include "app/Form1.h"
+#include "app/Program.h"
+#include "platform/ErrTrap.h"
+#include "platform/Waits.h"
+
+namespace mivola {
+
+namespace {
+constexpr int kSplashWidth = 461;
+constexpr int kSplashLoadHeight = 49;
+constexpr int kSplashHeight = 25;  // the logo alone, while the main window is low
+constexpr int kCrestHeight = 49;   // after the opening blind
+constexpr int kFlashTicks = 6;     // the sixth tick ends the flashing
+constexpr int kTwipsPerPixel = 15;
+}  // namespace
+
+RegionData REGION_DATA(const QImage& logo) {
+    RegionData d;
+    const QImage img = logo.convertToFormat(QImage::Format_RGB32);
+    const QRgb key = art::kKeyColour & 0x00FFFFFF;
+    for (int y = 0; y < img.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        int x = 0;
+        while (x < img.width()) {
+            if ((line[x] & 0x00FFFFFF) == key) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < img.width() && (line[x] & 0x00FFFFFF) != key) ++x;
+            d.rects.push_back({start, y, x, y + 1});
+        }
+    }
+    for (int x : {3, 230, 459}) d.rects.push_back({x, 47, x + 1, 48});
+    d.nCount = static_cast<std::int32_t>(d.rects.size());
+    d.nRgnSize = d.nCount * 16;
+    d.rcBound = {0, 0, 460, 48};
+    return d;
+}
+
+std::optional<QRegion> createRegion(const RegionData& d) {
+    if (d.dwSize != 32 || d.iType != 1 || d.nCount <= 0 ||
+        d.nCount != static_cast<std::int32_t>(d.rects.size()) || d.nRgnSize != d.nCount * 16)
+        return std::nullopt;
+    const RegionRect& b = d.rcBound;
+    std::vector<QRect> rects;
+    rects.reserve(d.rects.size());
+    for (const RegionRect& r : d.rects) {
+        if (r.right <= r.left || r.bottom <= r.top || r.left < b.left || r.top < b.top || r.right > b.right ||
+            r.bottom > b.bottom)
+            return std::nullopt;
+        rects.emplace_back(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    }
+    QRegion region;
+    region.setRects(rects.data(), static_cast<int>(rects.size()));
+    return region;
+}
+
+Form2::Form2(Program& program, QWidget* owner) : QWidget(owner), prog_(program) {
+    setObjectName(QStringLiteral("Form2"));
+    // Borderless, no taskbar entry, owned by the main window; it takes no
+    // input and never the focus.
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    tmrFLASH = new QTimer(this);
+    tmrFLASH->setObjectName(QStringLiteral("tmrFLASH"));
+    tmrFLASH->setTimerType(Qt::PreciseTimer);
+    connect(tmrFLASH, &QTimer::timeout, this, &Form2::tmrFLASH_Timer);
+}
+
+void Form2::setHeight(int h) { setFixedSize(kSplashWidth, h); }
+
+void Form2::Load() {
+    SharedState& S = prog_.S;
+    setHeight(kSplashLoadHeight);
+    BUILD_REGION(REGION_DATA(art::logo()));
+    if (prog_.ended()) return;
+    move(S.WindowLeft, S.WindowTop - geometry::CrestOffset);
+    prog_.form1->Load();
+    platform::DoEvents();
+    setHeight(kSplashHeight);
+    setEnabled(false);
+    show();
+    tmrFLASH->setInterval(300);
+    tmrFLASH->start();
+}
+
+void Form2::tmrFLASH_Timer() {
+    ++FlashCount;
+    if (FlashCount < kFlashTicks)
+        prog_.form1->FlashWindow(true);
+    else
+        PRE_OVER();
+}
+
+void Form2::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), Qt::black);
+    p.drawImage(0, 0, art::logo());
+}
+
+void Form2::closeEvent(QCloseEvent* e) {
+    tmrFLASH->stop();
+    clearMask();
+    RegionHandle = QRegion();
+    e->accept();
+}
+
+void BUILD_REGION(const RegionData& data) {
+    Program& p = P();
+    platform::DoEvents();
+    const std::optional<QRegion> region = createRegion(data);
+    if (!region) {
+        MsgBox(msg::kRegionDataFailed, platform::Icon::Critical, platform::Buttons::Ok, msg::kFatalTitle);
+        platform::DoEvents();
+        p.END_ALL();
+        return;
+    }
+    p.form2->RegionHandle = *region;
+    p.form2->setMask(*region);
+    p.form2->update();
+    if (p.form2->mask() != *region) {
+        MsgBox(msg::kSplashFailed, platform::Icon::Critical, platform::Buttons::Ok, msg::kFatalTitle);
+        platform::DoEvents();
+        p.END_ALL();
+    }
+}
+
+void PRE_OVER() {
+    Program& p = P();
+    p.form2->tmrFLASH->stop();
+    p.form1->FlashWindow(false);
+    BRAIND_PRE();
+}
+
+int blindHeight(int step, int currentHeight) {
+    const int stepTwips = geometry::roundHalfEven(currentHeight * kTwipsPerPixel, kBlindSteps);
+    return geometry::roundHalfEven(step * stepTwips, kTwipsPerPixel);
+}
+
+void OPENING_BLIND() {
+    Program& p = P();
+    for (int i = 1; i <= kBlindSteps; ++i) {
+        p.form1->setHeight(blindHeight(i, p.S.CurrentHeight));
+        platform::WAIT(kBlindStepMs);
+    }
+}
+
+void CLOSING_BLIND() {
+    Program& p = P();
+    for (int i = kBlindSteps; i >= 1; --i) {
+        p.form1->setHeight(blindHeight(i, p.S.CurrentHeight));
+        platform::WAIT(kBlindStepMs);
+    }
+}
+
+namespace {
+// A play file of an earlier run: any directory entry at that path, a
+// dangling link included.
+bool entryExists(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+}  // namespace
+
+void BRAIND_PRE() {
+    Program& p = P();
+    SharedState& S = p.S;
+    platform::ErrTrap trap;
+
+    trap.step([] { platform::WAIT(kBlindPauseMs); });
+    trap.step([] { OPENING_BLIND(); });
+    trap.step([] { HIDE_DISK(); });
+    trap.step([&] {
+        platform::DoEvents();
+        p.form1->setEnabled(true);
+        p.form2->setHeight(kCrestHeight);
+        p.form1->Command1->setFocus();
+    });
+    if (trap.failed())
+        MsgBox(msg::openingFailed(trap.number(), trap.description()), platform::Icon::None,
+               platform::Buttons::Ok);
+    platform::DoEvents();
+
+    // Removes the link itself, never what it points to.
+    if (!S.PlayFilePath.isEmpty() && entryExists(S.PlayFilePath)) {
+        if (::unlink(QFile::encodeName(S.PlayFilePath).constData()) == 0)
+            platform::DoEvents();
+        else
+            MsgBox(msg::kLeftoverPlayFile, platform::Icon::Exclamation, platform::Buttons::Ok);
+    }
+    S.PlayFileMade = false;
+
+    if (S.CmdLinePending) {
+        if (QFileInfo(S.CmdLine).isFile()) {
+            if (p.OPEN_COMMAND) p.OPEN_COMMAND(S.CmdLine);
+        } else {
+            MsgBox(msg::kFileNotFound + S.CmdLine, platform::Icon::Exclamation, platform::Buttons::Ok);
+        }
+        S.CmdLinePending = false;
+        S.CmdLine.clear();
+    }
+    p.finishStartUp();
+}
+
+}  // namespace mivola

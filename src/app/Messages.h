@@ -1,0 +1,56 @@
+#pragma once
+// The application shell's texts, exactly as the user sees them. Prompts end
+// in full-width blanks, which belong to the text.
+
+#include <QString>
+
+namespace mivola::msg {
+
+inline const QString kTitle = QStringLiteral("ミヴォラ");
+inline const QString kDirtyTitle = QStringLiteral("ミヴォラ　＜更新＞");
+inline const QString kFatalTitle = QStringLiteral("エラー＝強制終了！");
+
+inline const QString kAlreadyRunning = QStringLiteral("「 Mivola ミヴォラ」は既に起動しています！　　　");
+inline const QString kRegionDataFailed = QStringLiteral("リージョンデータ読み込み失敗！　　　　");
+inline const QString kSplashFailed = QStringLiteral("スプラッシュ作成失敗！　　　　");
+inline const QString kLeftoverPlayFile =
+    QStringLiteral("エラー！\n\nソフトのフォルダに前回のテンポラリファイルが残っています。");
+inline const QString kFileNotFound = QStringLiteral("ファイルが見つかりません！　　　");
+
+// A failed step of the opening sequence: "エラー！　" number "-" description "-pre".
+inline QString openingFailed(int number, const QString& description) {
+    return QStringLiteral("エラー！　%1-%2-pre").arg(number).arg(description);
+}
+
+// The main window.
+inline const QString kOpenButton = QStringLiteral("≪  ファイル読み込み");
+inline const QString kEditButton = QStringLiteral("  編集  ≫");
+inline const QString kEndButton = QStringLiteral("ソフト終了");
+inline const QString kListHeading = QStringLiteral("ディスク ：  タイトル  ／ アーティスト");
+inline const QString kTipFile = QStringLiteral("ファイル情報／閉じる");
+inline const QString kTipActive = QStringLiteral("アクティブ");
+inline const QString kTipRow = QStringLiteral("アクティブ／タイトル編集");
+inline const QString kTipPlayer = QStringLiteral("再生PS／コントロール");
+inline const QString kTipVolume = QStringLiteral("　／タイトル編集");
+inline const QString kTipAuto[3] = {QStringLiteral("AUTO／リピート"), QStringLiteral("解除／リピート"),
+                                    QStringLiteral("　解除　")};
+inline const QString kTipClose = QStringLiteral("　閉じる　");
+inline const QString kTipOpen = QStringLiteral("　開く　");
+inline const QString kMenuDiskClose = QStringLiteral("ディスクファイルを閉じる");
+inline const QString kMenuIconEdit = QStringLiteral("関連づけアイコン登録");
+inline const QString kMenuRefresh = QStringLiteral("リフレッシュ(アイコン更新)");
+
+// The edit panel.
+inline const QString kPanelCaption = QStringLiteral("編集");
+inline const QString kNewDisk = QStringLiteral("新規ディスク作成");
+inline const QString kAddToDisk = QStringLiteral("ディスクに追加");
+inline const QString kShowList = QStringLiteral("ディスク表示 ▽");
+inline const QString kHideList = QStringLiteral("ディスク非表示 △");
+inline const QString kMoveUp = QStringLiteral("▲上に移動");
+inline const QString kWriteOut = QStringLiteral("書出");
+inline const QString kMoveDown = QStringLiteral("▼下に移動");
+inline const QString kDelete = QStringLiteral("削除");
+inline const QString kClosePanel = QStringLiteral("．．．閉じる");
+inline const QString kFileInfo = QStringLiteral("ファイル情報");
+
+}  // namespace mivola::msg

@@ -1,0 +1,117 @@
+#include "disk/Form3.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+
+#include "app/Artwork.h"
+#include "app/Form1.h"
+#include "app/Program.h"
+#include "platform/Controls.h"
+
+namespace mivola {
+
+namespace {
+constexpr int kPanelWidth = 134;
+constexpr int kPanelHeight = 210;
+
+QPushButton* button(QWidget* parent, const char* name, const QString& text, QRect place, bool enabled) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setGeometry(place);
+    b->setEnabled(enabled);
+    return b;
+}
+}  // namespace
+
+Form3::Form3(Program& program, QWidget* owner) : QWidget(owner), prog_(program) {
+    setObjectName(QStringLiteral("Form3"));
+    setWindowTitle(msg::kPanelCaption);
+    // A fixed tool window: caption and close box only, no taskbar entry.
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setFont(platform::gothicFont(12));
+
+    cmdNEW = button(this, "cmdNEW", msg::kNewDisk, {8, 8, 113, 25}, true);
+    cmdADD = button(this, "cmdADD", msg::kAddToDisk, {8, 32, 113, 25}, false);
+    cmdDISK = button(this, "cmdDISK", msg::kShowList, {8, 64, 113, 25}, true);
+    cmdUP = button(this, "cmdUP", msg::kMoveUp, {8, 88, 73, 25}, false);
+    cmdWRITE = button(this, "cmdWRITE", msg::kWriteOut, {80, 88, 41, 25}, false);
+    cmdDOWN = button(this, "cmdDOWN", msg::kMoveDown, {8, 112, 73, 25}, false);
+    cmdDELETE = button(this, "cmdDELETE", msg::kDelete, {80, 112, 41, 25}, false);
+    cmdCLOSE = button(this, "cmdCLOSE", msg::kClosePanel, {8, 144, 113, 33}, true);
+    Command1 = button(this, "Command1", QStringLiteral("Command1"), {140, 8, 73, 25}, true);
+    cmdINFO = button(this, "cmdINFO", msg::kFileInfo, {140, 40, 89, 25}, false);
+    lblOUT = new QLabel(this);
+    lblOUT->setObjectName(QStringLiteral("lblOUT"));
+    lblOUT->setGeometry(140, 72, 113, 17);
+    lblOUT->hide();
+
+    connect(cmdCLOSE, &QPushButton::clicked, this, &Form3::cmdCLOSE_Click);
+    connect(cmdDISK, &QPushButton::clicked, this, &Form3::cmdDISK_Click);
+
+    setFixedSize(kPanelWidth - platform::kFrameWidth, kPanelHeight - platform::kFrameHeight);
+}
+
+int Form3::Width() const { return width() + platform::kFrameWidth; }
+int Form3::Height() const { return height() + platform::kFrameHeight; }
+
+void Form3::Load() {
+    const SharedState& S = prog_.S;
+    setFixedSize(kPanelWidth - platform::kFrameWidth, kPanelHeight - platform::kFrameHeight);
+    if (S.ListShown) cmdDISK->setText(msg::kHideList);
+    if (!S.DiskFull && S.AddReady) cmdADD->setEnabled(true);
+    if (S.ActiveTrack > 0) SET_CMD();
+}
+
+void Form3::cmdEDIT_Click() {
+    Form1& f = *prog_.form1;
+    f.Command1->setFocus();
+    // Against the main window's right edge as the window system draws it,
+    // wherever the main window has been moved.
+    const QRect main = f.frameGeometry();
+    move(main.x() + main.width(), main.y());
+    show();
+    f.cmdEDIT->setEnabled(false);
+}
+
+void Form3::cmdCLOSE_Click() {
+    Command1->setFocus();
+    prog_.form1->cmdEDIT->setEnabled(true);
+    hide();
+}
+
+void Form3::cmdDISK_Click() {
+    Command1->setFocus();
+    if (prog_.S.ListShown)
+        HIDE_DISK();
+    else
+        SHOW_DISK();
+}
+
+void Form3::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.drawPixmap(0, 0, art::editPanelBackground());
+}
+
+void Form3::closeEvent(QCloseEvent* e) {
+    // The close box hides the panel; it unloads only when the program ends.
+    if (prog_.ending()) {
+        e->accept();
+        return;
+    }
+    e->ignore();
+    cmdCLOSE_Click();
+}
+
+void SET_CMD() {
+    const SharedState& S = P().S;
+    Form3& f = *P().form3;
+    const bool lit = S.LitRow;
+    f.cmdDELETE->setEnabled(lit);
+    f.cmdWRITE->setEnabled(lit);
+    f.cmdUP->setEnabled(lit && S.ActiveTrack != 1);
+    f.cmdDOWN->setEnabled(lit && S.ActiveTrack != S.dskINnum);
+}
+
+}  // namespace mivola

@@ -1,0 +1,151 @@
+#include "platform/Controls.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QUrl>
+
+namespace mivola::platform {
+
+DropData dropDataFrom(const QMimeData* mime, Qt::DropActions possible) {
+    DropData d;
+    d.copyAllowed = possible.testFlag(Qt::CopyAction);
+    if (mime == nullptr || !mime->hasUrls()) return d;
+    // Only local files make a file list; a link to a web page does not.
+    for (const QUrl& u : mime->urls())
+        if (u.isLocalFile()) d.files << u.toLocalFile();
+    d.hasFiles = !d.files.isEmpty();
+    return d;
+}
+
+QFont gothicFont(int pixelSize, bool bold) {
+    QFont f(QStringLiteral("IPAPGothic"));
+    f.setFamilies(
+        {QStringLiteral("IPAPGothic"), QStringLiteral("IPA Pゴシック"), QStringLiteral("Noto Sans CJK JP")});
+    f.setStyleHint(QFont::SansSerif);
+    f.setPixelSize(pixelSize);
+    f.setBold(bold);
+    return f;
+}
+
+QString controlName(const char* name, int index) {
+    return QStringLiteral("%1_%2").arg(QLatin1String(name)).arg(index);
+}
+
+// ---- Label ------------------------------------------------------------------
+
+Label::Label(QWidget* parent, const QString& name) : QLabel(parent) {
+    setObjectName(name);
+    setFont(parent != nullptr ? parent->font() : font());
+}
+
+void Label::setColours(const QColor& back, const QColor& fore) {
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, back);
+    pal.setColor(QPalette::WindowText, fore);
+    setPalette(pal);
+    setAutoFillBackground(true);
+}
+
+QColor Label::backColor() const { return palette().color(QPalette::Window); }
+QColor Label::foreColor() const { return palette().color(QPalette::WindowText); }
+
+void Label::setAcceptsDrops(bool on) { setAcceptDrops(on); }
+
+void Label::mousePressEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton) leftDown_ = true;
+    emit mouseDown(e->button());
+    e->accept();
+}
+
+void Label::mouseReleaseEvent(QMouseEvent* e) {
+    const bool wasDown = leftDown_;
+    if (e->button() == Qt::LeftButton) leftDown_ = false;
+    if (wasDown && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) emit click();
+    e->accept();
+}
+
+// Any data may be dragged over: the drop handler, not the drag, tells the
+// user what it cannot take.
+void Label::dragEnterEvent(QDragEnterEvent* e) {
+    if (e->possibleActions() & Qt::CopyAction) e->setDropAction(Qt::CopyAction);
+    e->accept();
+}
+
+void Label::dragMoveEvent(QDragMoveEvent* e) {
+    if (e->possibleActions() & Qt::CopyAction) e->setDropAction(Qt::CopyAction);
+    e->accept();
+}
+
+void Label::dropEvent(QDropEvent* e) {
+    const DropData d = dropDataFrom(e->mimeData(), e->possibleActions());
+    if (d.copyAllowed) e->setDropAction(Qt::CopyAction);
+    e->accept();
+    emit dropped(d);
+}
+
+// ---- ImageBox ---------------------------------------------------------------
+
+ImageBox::ImageBox(QWidget* parent, const QString& name) : QLabel(parent) {
+    setObjectName(name);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
+
+void ImageBox::setPicture(const QPixmap& p) {
+    picture_ = p;
+    setPixmap(p);
+}
+
+void ImageBox::setTip(const QString& tip) {
+    setToolTip(tip);
+    setAccessibleName(tip.trimmed());
+}
+
+void ImageBox::mousePressEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton) leftDown_ = true;
+    emit mouseDown(e->button());
+    e->accept();
+}
+
+void ImageBox::mouseReleaseEvent(QMouseEvent* e) {
+    const bool wasDown = leftDown_;
+    if (e->button() == Qt::LeftButton) leftDown_ = false;
+    if (wasDown && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) emit click();
+    e->accept();
+}
+
+// ---- PictureButton ----------------------------------------------------------
+
+PictureButton::PictureButton(QWidget* parent, const QString& name) : QAbstractButton(parent) {
+    setObjectName(name);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void PictureButton::setPicture(const QPixmap& p) {
+    picture_ = p;
+    update();
+}
+
+void PictureButton::setTip(const QString& tip) {
+    setToolTip(tip);
+    setAccessibleName(tip.trimmed());
+}
+
+QSize PictureButton::sizeHint() const { return picture_.isNull() ? QSize(16, 16) : picture_.size(); }
+
+void PictureButton::mousePressEvent(QMouseEvent* e) {
+    emit mouseDown(e->button());
+    QAbstractButton::mousePressEvent(e);
+    e->accept();
+}
+
+void PictureButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    // Pressed, the picture sinks by a pixel, as a flat picture button does.
+    const int shift = isDown() ? 1 : 0;
+    p.drawPixmap(shift, shift, picture_);
+}
+
+}  // namespace mivola::platform

@@ -1,0 +1,85 @@
+#pragma once
+// A Program on the scripted modal seam for each test. The fixture fails a
+// test that met a prompt its script did not expect or left answers unused.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "app/Form1.h"
+#include "app/Form2.h"
+#include "app/Program.h"
+#include "disk/Form3.h"
+#include "platform/Modal.h"
+#include "platform/Waits.h"
+
+namespace mivola::test {
+
+class ShellTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto m = std::make_unique<platform::ScriptedModal>();
+        modal = m.get();
+        prog = std::make_unique<Program>(std::move(m));
+    }
+    void TearDown() override {
+        EXPECT_EQ(modal->unexpected(), 0) << "a prompt the script did not expect";
+        EXPECT_EQ(modal->unused(), 0) << "answers the program never asked for";
+        prog.reset();
+    }
+
+    // The main window (and with it the edit panel) as its Load event leaves
+    // it, without the splash window's timed opening; then the short window
+    // the opening ends with.
+    void loadMainWindow() {
+        prog->S.WindowLeft = 200;
+        prog->S.WindowTop = 100;
+        prog->form1->Load();
+    }
+    void loadAndOpen() {
+        loadMainWindow();
+        HIDE_DISK();
+        prog->form1->setEnabled(true);
+    }
+
+    Form1& f1() { return *prog->form1; }
+    Form3& f3() { return *prog->form3; }
+    SharedState& S() { return prog->S; }
+
+    platform::ScriptedModal* modal = nullptr;
+    std::unique_ptr<Program> prog;
+};
+
+// Waits (processing events) until pred holds or the time is up.
+inline bool waitUntil(const std::function<bool()>& pred, int timeoutMs) {
+    const auto deadline = platform::msNow() + timeoutMs;
+    while (!pred()) {
+        if (platform::msNow() >= deadline) return false;
+        platform::WAIT(10);
+    }
+    return true;
+}
+
+inline void press(QWidget* w, Qt::MouseButton b, QPoint at = {2, 2}) {
+    QMouseEvent e(QEvent::MouseButtonPress, at, w->mapToGlobal(at), b, b, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &e);
+}
+inline void release(QWidget* w, Qt::MouseButton b, QPoint at = {2, 2}) {
+    QMouseEvent e(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), b, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &e);
+}
+inline void click(QWidget* w) {
+    press(w, Qt::LeftButton);
+    release(w, Qt::LeftButton);
+}
+// A move with these buttons held, the pointer at `at` in the widget.
+inline void drag(QWidget* w, Qt::MouseButtons held, QPoint at) {
+    QMouseEvent e(QEvent::MouseMove, at, w->mapToGlobal(at), Qt::NoButton, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+}  // namespace mivola::test

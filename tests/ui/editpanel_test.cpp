@@ -1,0 +1,96 @@
+// The edit panel: where it opens, how it closes, and which track commands
+// are enabled when.
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+
+#include "Harness.h"
+
+using namespace mivola;
+using namespace mivola::test;
+
+class EditPanel : public ShellTest {};
+
+TEST_F(EditPanel, TrackCommandsFollowTheLitRow) {
+    loadAndOpen();
+    struct Case {
+        const char* what;
+        bool litRow;
+        int active, tracks;
+        bool del, write, up, down;
+    } cases[] = {
+        {"one-track disk, lit and idle", true, 1, 1, true, true, false, false},
+        {"first of five", true, 1, 5, true, true, false, true},
+        {"middle of five", true, 3, 5, true, true, true, true},
+        {"last of five", true, 5, 5, true, true, true, false},
+        {"playing", false, 3, 5, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        S().LitRow = c.litRow;
+        S().ActiveTrack = static_cast<std::int16_t>(c.active);
+        S().dskINnum = c.tracks;
+        SET_CMD();
+        EXPECT_EQ(f3().cmdDELETE->isEnabled(), c.del) << c.what;
+        EXPECT_EQ(f3().cmdWRITE->isEnabled(), c.write) << c.what;
+        EXPECT_EQ(f3().cmdUP->isEnabled(), c.up) << c.what;
+        EXPECT_EQ(f3().cmdDOWN->isEnabled(), c.down) << c.what;
+    }
+}
+
+TEST_F(EditPanel, OpensAgainstTheMovedMainWindowAndHidesOnClose) {
+    loadAndOpen();
+    EXPECT_EQ(f3().cmdNEW->text(), QStringLiteral("新規ディスク作成"));
+    EXPECT_TRUE(f3().cmdNEW->isEnabled());
+    EXPECT_FALSE(f3().cmdADD->isEnabled());
+    EXPECT_EQ(f3().windowTitle(), QStringLiteral("編集"));
+
+    for (QPoint at : {QPoint(150, 90), QPoint(40, 260)}) {
+        f1().move(at);
+        f1().cmdEDIT->click();
+        EXPECT_TRUE(f3().isVisible());
+        EXPECT_EQ(f3().pos(), QPoint(f1().frameGeometry().right() + 1, at.y()));
+        EXPECT_FALSE(f1().cmdEDIT->isEnabled());
+
+        f3().cmdADD->setEnabled(true);  // a state the panel keeps while hidden
+        f3().close();                   // the close box hides, never unloads
+        EXPECT_FALSE(f3().isVisible());
+        EXPECT_TRUE(f1().cmdEDIT->isEnabled());
+        EXPECT_TRUE(f3().cmdADD->isEnabled());
+    }
+
+    f1().cmdEDIT->click();
+    f3().cmdCLOSE->click();
+    EXPECT_FALSE(f3().isVisible());
+    EXPECT_TRUE(f1().cmdEDIT->isEnabled());
+}
+
+TEST_F(EditPanel, DiskButtonTogglesTheList) {
+    loadAndOpen();
+    f1().cmdEDIT->click();
+    f3().cmdDISK->click();
+    EXPECT_TRUE(S().ListShown);
+    EXPECT_EQ(f1().Height(), 410);
+    EXPECT_EQ(f3().cmdDISK->text(), QStringLiteral("ディスク非表示 △"));
+    f3().cmdDISK->click();
+    EXPECT_FALSE(S().ListShown);
+    EXPECT_EQ(f1().Height(), 191);
+    EXPECT_EQ(f3().cmdDISK->text(), QStringLiteral("ディスク表示 ▽"));
+}
+
+TEST_F(EditPanel, LoadTakesTheStateItFinds) {
+    S().ListShown = true;
+    S().AddReady = true;
+    S().LitRow = true;
+    S().ActiveTrack = 2;
+    S().dskINnum = 2;
+    f3().Load();
+    EXPECT_EQ(f3().cmdDISK->text(), QStringLiteral("ディスク非表示 △"));
+    EXPECT_TRUE(f3().cmdADD->isEnabled());
+    EXPECT_TRUE(f3().cmdUP->isEnabled());
+    EXPECT_FALSE(f3().cmdDOWN->isEnabled());
+
+    S().DiskFull = true;
+    f3().cmdADD->setEnabled(false);
+    f3().Load();
+    EXPECT_FALSE(f3().cmdADD->isEnabled());
+}

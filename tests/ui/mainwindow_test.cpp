@@ -1,0 +1,294 @@
+// The main window: its places after Load, lighting rows, showing and hiding
+// the list with its toggle picture, minimising, and the events it raises.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <QWindowStateChangeEvent>
+
+#include "Harness.h"
+#include "app/Artwork.h"
+
+using namespace mivola;
+using namespace mivola::test;
+
+class MainWindow : public ShellTest {
+protected:
+    int shownToggle() {
+        int shown = -1, count = 0;
+        for (int i = 0; i < 4; ++i)
+            if (!f1().imgDSKoc[i]->isHidden()) {
+                shown = i;
+                ++count;
+            }
+        return count == 1 ? shown : -1;
+    }
+    bool trackCommands(bool del, bool write, bool up, bool down) {
+        return f3().cmdDELETE->isEnabled() == del && f3().cmdWRITE->isEnabled() == write &&
+               f3().cmdUP->isEnabled() == up && f3().cmdDOWN->isEnabled() == down;
+    }
+};
+
+TEST_F(MainWindow, LoadGivesTheStartingLookAndPlaces) {
+    loadMainWindow();
+    EXPECT_TRUE(f1().isVisible());
+    EXPECT_FALSE(f1().isEnabled());
+    EXPECT_EQ(f1().Width(), 463);
+    EXPECT_EQ(f1().Height(), 27);
+    EXPECT_EQ(f1().pos(), QPoint(200, 100));
+    EXPECT_EQ(f1().windowTitle(), QStringLiteral("ミヴォラ"));
+
+    struct Place {
+        const char* name;
+        QRect rect;
+    } places[] = {
+        {"imgFILE", {16, 7, 38, 27}},        {"lblADD", {64, 8, 225, 25}},
+        {"cmdOPEN", {296, 8, 145, 25}},      {"lblDSKt_0", {40, 40, 177, 17}},
+        {"imgMIV", {294, 71, 49, 46}},       {"cmdEDIT", {352, 72, 89, 25}},
+        {"cmdEND", {352, 104, 89, 41}},      {"cmdAUTO_2", {294, 122, 49, 17}},
+        {"imgDSKoc_3", {297, 144, 44, 12}},  {"lblVOL_0", {16, 168, 209, 25}},
+        {"imgICON", {232, 168, 32, 32}},     {"lblVOL_3", {336, 184, 105, 17}},
+        {"Label1", {24, 194, 193, 17}},      {"lblNUM_1", {16, 208, 25, 17}},
+        {"lblDSKa_10", {264, 352, 177, 17}},
+    };
+    for (const Place& p : places) {
+        auto* w = f1().findChild<QWidget*>(QLatin1String(p.name));
+        ASSERT_NE(w, nullptr) << p.name;
+        EXPECT_EQ(w->geometry(), p.rect) << p.name;
+    }
+    // Command1 lies beyond the visible width.
+    EXPECT_GE(f1().Command1->x(), f1().width());
+
+    EXPECT_EQ(f1().imgMIV->picture().toImage(), art::discFrame(0).toImage());
+    EXPECT_EQ(f1().imgFILE->picture().toImage(), art::fileKind(0).toImage());
+    EXPECT_EQ(f1().imgICON->picture().toImage(), art::noDiskIcon().toImage());
+    EXPECT_EQ(f1().lblDSKt[0]->toolTip(), QStringLiteral("アクティブ"));
+    for (int r = 1; r <= 10; ++r)
+        EXPECT_EQ(f1().lblDSKt[r]->toolTip(), QStringLiteral("アクティブ／タイトル編集"));
+    EXPECT_EQ(f1().lblNUM[0]->text(), QStringLiteral(" *"));
+    EXPECT_EQ(f1().lblNUM[9]->text(), QStringLiteral(" 9"));
+    EXPECT_EQ(f1().lblNUM[10]->text(), QStringLiteral("10"));
+    EXPECT_TRUE(f1().cmdAUTO[2]->isHidden());
+    EXPECT_FALSE(f1().tmrDISK->isActive());
+    EXPECT_EQ(f1().tmrDISK->interval(), 200);
+    EXPECT_EQ(f1().imgDSKoc[1]->accessibleName(), QStringLiteral("開く"));
+    EXPECT_EQ(f1().cmdAUTO[0]->accessibleName(), QStringLiteral("AUTO／リピート"));
+
+    // The edit panel is loaded with it, hidden.
+    EXPECT_FALSE(f3().isVisible());
+    EXPECT_EQ(f3().Width(), 134);
+    EXPECT_EQ(f3().Height(), 210);
+
+    const QStringList items = {QStringLiteral("ディスクファイルを閉じる"), QString(),
+                               QStringLiteral("関連づけアイコン登録"), QString(),
+                               QStringLiteral("リフレッシュ(アイコン更新)")};
+    QStringList texts;
+    for (QAction* a : f1().mnuPOP_UP->actions()) texts << a->text();
+    EXPECT_EQ(texts, items);
+}
+
+TEST_F(MainWindow, HidingAndShowingTheListSetTheHeights) {
+    loadAndOpen();
+    EXPECT_EQ(f1().Height(), 191);
+    EXPECT_EQ(f1().height(), 191 - platform::kFrameHeight);
+    EXPECT_EQ(f1().width(), 463 - platform::kFrameWidth);
+    EXPECT_FALSE(S().ListShown);
+    EXPECT_TRUE(f1().bottomStripPainted());
+    EXPECT_EQ(f3().cmdDISK->text(), QStringLiteral("ディスク表示 ▽"));
+
+    SHOW_DISK();
+    EXPECT_EQ(f1().Height(), 410);
+    EXPECT_EQ(S().CurrentHeight, 410);
+    EXPECT_TRUE(S().ListShown);
+    EXPECT_FALSE(f1().bottomStripPainted());
+    EXPECT_EQ(f3().cmdDISK->text(), QStringLiteral("ディスク非表示 △"));
+
+    click(f1().imgDSKoc[0]);  // "閉じる": hide the list
+    EXPECT_EQ(f1().Height(), 191);
+    EXPECT_EQ(S().CurrentHeight, 191);
+    click(f1().imgDSKoc[1]);
+    EXPECT_EQ(f1().Height(), 410);
+}
+
+TEST_F(MainWindow, TheToggleFollowsTheStateAndNeverShowsTwoWhileHidden) {
+    loadAndOpen();
+    enum Step { Open, Close, Show, Hide };
+    auto apply = [&](Step s) {
+        switch (s) {
+            case Open:
+                S().DiskOpen = true;
+                SHOW_DSKoc();
+                break;
+            case Close:
+                S().DiskOpen = false;
+                SHOW_DSKoc();
+                break;
+            case Show:
+                SHOW_DISK();
+                break;
+            case Hide:
+                HIDE_DISK();
+                break;
+        }
+    };
+    struct Case {
+        Step step;
+        int toggle;
+    } sequence[] = {
+        {Open, 3}, {Show, 2}, {Close, 0}, {Hide, 1},  {Open, 3}, {Hide, 3},
+        {Show, 2}, {Show, 2}, {Hide, 3},  {Close, 1}, {Show, 0}, {Open, 2},
+    };
+    EXPECT_EQ(shownToggle(), 1);
+    for (const Case& c : sequence) {
+        apply(c.step);
+        EXPECT_EQ(shownToggle(), c.toggle) << "after step " << c.step;
+        if (!S().ListShown) {
+            EXPECT_NE(shownToggle(), 2);
+        }
+    }
+}
+
+TEST_F(MainWindow, RowZeroChangesOnlyColours) {
+    loadAndOpen();
+    S().LitRow = true;
+    S().ActiveTrack = 2;
+    S().dskINnum = 3;
+    SET_CMD();
+    ASSERT_TRUE(trackCommands(true, true, true, true));
+
+    SET_LBL_ACT(0);
+    for (auto* l : {f1().lblDSKt[0], f1().lblDSKm[0], f1().lblDSKa[0]}) {
+        EXPECT_EQ(l->backColor(), QColor(255, 0, 255));
+        EXPECT_EQ(l->foreColor(), QColor(0, 0, 0));
+    }
+    EXPECT_TRUE(S().LitRow);
+    EXPECT_TRUE(trackCommands(true, true, true, true));
+
+    S().LitRow = false;  // what the panel shows must not be recomputed either
+    SET_LBL_INIT(0);
+    for (auto* l : {f1().lblDSKt[0], f1().lblDSKm[0], f1().lblDSKa[0]}) {
+        EXPECT_EQ(l->backColor(), QColor(0, 0, 0));
+        EXPECT_EQ(l->foreColor(), QColor(255, 0, 255));
+    }
+    EXPECT_TRUE(trackCommands(true, true, true, true));
+    EXPECT_EQ(f1().lblNUM[0]->foreColor(), QColor(255, 128, 255));
+}
+
+TEST_F(MainWindow, LightingATrackRowDrivesTheTrackCommands) {
+    loadAndOpen();
+    S().ActiveTrack = 1;
+    S().dskINnum = 4;
+    SET_LBL_ACT(1);
+    EXPECT_TRUE(S().LitRow);
+    EXPECT_EQ(f1().lblDSKa[1]->backColor(), QColor(255, 0, 255));
+    EXPECT_TRUE(trackCommands(true, true, false, true));
+    SET_LBL_INIT(1);
+    EXPECT_FALSE(S().LitRow);
+    EXPECT_EQ(f1().lblDSKa[1]->backColor(), QColor(0, 0, 0));
+    EXPECT_TRUE(trackCommands(false, false, false, false));
+}
+
+TEST_F(MainWindow, LightingEnablesAddingOnlyForAnOpenDiskThatIsNotFull) {
+    loadAndOpen();
+    struct Case {
+        bool diskFull, diskOpen, singleOpen, addReadyBefore;
+        bool addReadyAfter;
+    } cases[] = {
+        {false, true, true, false, true},   {true, true, true, false, false},  // a full disk never
+        {false, false, true, false, false}, {false, true, false, false, false},
+        {false, false, true, true, true},  // left as it was
+    };
+    for (int row : {0, 5}) {
+        for (const Case& c : cases) {
+            S().DiskFull = c.diskFull;
+            S().DiskOpen = c.diskOpen;
+            S().SingleOpen = c.singleOpen;
+            S().AddReady = c.addReadyBefore;
+            f3().cmdADD->setEnabled(c.addReadyBefore);
+            SET_LBL_ACT(row);
+            EXPECT_EQ(S().AddReady, c.addReadyAfter) << row << c.diskFull << c.diskOpen << c.singleOpen;
+            EXPECT_EQ(f3().cmdADD->isEnabled(), c.addReadyAfter)
+                << row << c.diskFull << c.diskOpen << c.singleOpen;
+        }
+    }
+}
+
+TEST_F(MainWindow, MinimisingPausesARunningTimerAndRestoringResumesIt) {
+    loadAndOpen();
+    for (bool running : {true, false}) {
+        if (running)
+            f1().tmrDISK->start();
+        else
+            f1().tmrDISK->stop();
+        f1().setWindowState(Qt::WindowMinimized);
+        EXPECT_FALSE(f1().tmrDISK->isActive());
+        EXPECT_EQ(f1().TimerWasOn, running);
+        f1().setWindowState(Qt::WindowNoState);
+        EXPECT_EQ(f1().tmrDISK->isActive(), running);
+        EXPECT_FALSE(f1().TimerWasOn);
+    }
+}
+
+TEST_F(MainWindow, PressesAreRaisedWithIndexAndButton) {
+    loadAndOpen();
+    QStringList seen;
+    auto note = [&](const char* what) {
+        return [&seen, what](auto... a) {
+            seen << QStringLiteral("%1%2")
+                        .arg(QLatin1String(what))
+                        .arg((QString::number(static_cast<int>(a)) + ...));
+        };
+    };
+    QObject::connect(&f1(), &Form1::lblDSKt_MouseDown, note("row"));
+    QObject::connect(&f1(), &Form1::lblVOL_MouseDown, note("vol"));
+    QObject::connect(&f1(), &Form1::imgMIV_MouseDown, note("miv"));
+    QObject::connect(&f1(), &Form1::cmdAUTO_MouseDown, note("auto"));
+    QObject::connect(&f1(), &Form1::imgICON_MouseDown, note("icon"));
+    QObject::connect(&f1(), &Form1::imgFILE_MouseDown, note("file"));
+    QObject::connect(&f1(), &Form1::lblADD_Click, [&] { seen << QStringLiteral("add"); });
+    QObject::connect(&f1(), &Form1::cmdOPEN_Click, [&] { seen << QStringLiteral("open"); });
+
+    press(f1().lblDSKa[0], Qt::RightButton);  // forwarded to row 0's title
+    press(f1().lblDSKm[4], Qt::LeftButton);
+    press(f1().lblDSKt[7], Qt::MiddleButton);
+    press(f1().lblNUM[3], Qt::LeftButton);  // the number is not part of the press
+    press(f1().lblVOL[0], Qt::RightButton);
+    press(f1().imgMIV, Qt::RightButton);
+    press(f1().cmdAUTO[1], Qt::RightButton);
+    press(f1().imgICON, Qt::LeftButton);
+    press(f1().imgFILE, Qt::RightButton);
+    click(f1().lblADD);
+    f1().cmdOPEN->click();
+    const QString L = QString::number(Qt::LeftButton), R = QString::number(Qt::RightButton),
+                  M = QString::number(Qt::MiddleButton);
+    EXPECT_EQ(seen, (QStringList{"row0" + R, "row4" + L, "row7" + M, "vol0" + R, "miv" + R, "auto1" + R,
+                                 "icon" + L, "file" + R, "add", "open"}));
+}
+
+TEST_F(MainWindow, PaintKeepsTheCrestAboveTheTopLeftCorner) {
+    loadAndOpen();
+    f1().move(120, 300);
+    f1().repaint();
+    EXPECT_EQ(prog->form2->pos(), QPoint(120, 300 - 25));
+}
+
+TEST_F(MainWindow, CloseRequestsTellTheirReason) {
+    loadAndOpen();
+    std::vector<UnloadMode> asked;
+    prog->QueryUnload = [&](UnloadMode m) {
+        asked.push_back(m);
+        return true;  // cancel: the window stays
+    };
+    f1().cmdEND->click();
+    f1().close();
+    EXPECT_EQ(asked, (std::vector<UnloadMode>{UnloadMode::Code, UnloadMode::ControlMenu}));
+    EXPECT_TRUE(f1().isVisible());
+    EXPECT_FALSE(prog->ending());
+
+    prog->QueryUnload = nullptr;
+    f1().close();
+    EXPECT_TRUE(prog->ended());
+    EXPECT_FALSE(f1().isVisible());
+}
