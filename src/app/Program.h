@@ -67,6 +67,9 @@ public:
     // The main window is asked to close; returning true cancels the close.
     // Without a hook the close goes ahead at once.
     std::function<bool(UnloadMode mode)> QueryUnload;
+    // The other button on the active track's row: edit its title and artist
+    // in the input dialog. Set by the input dialog's subsystem.
+    std::function<void(int row)> EDIT_TRACK_LABEL;
 
     // Steps 2 to 7 of the program's entry: keeps the command line, computes
     // the geometry, loads the splash window (which loads the main window and
