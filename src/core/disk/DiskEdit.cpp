@@ -307,6 +307,7 @@ MergeResult mergeDisk(const MergeInput& in) {
     res.byteFound = addedLength < 0 ? 0 : byteAt(added, addedDir, res.error);
     if (res.error.failed()) return fail(MergeStatus::IoError);
     if (res.byteFound != 'D') return fail(MergeStatus::AddedNoDirectory);
+    res.byteFound = 0;
 
     std::vector<infoSPEC> addedEntries(static_cast<std::size_t>(b));
     for (int i = 0; i < b; ++i) {

@@ -258,12 +258,9 @@ VerifyResult verifyDisk(const Source& src) {
         add(5, "the file is " + std::to_string(size) + " bytes long, expected 38 + " + std::to_string(dataLength) +
                    " + 100 x " + std::to_string(count) + " = " + std::to_string(expected));
     }
-    if (count == 0 || count > kMaxTracks) return res;
-    if (!dirInside || expected > size) {
-        add(2, "the directory at offset " + std::to_string(dirOffset) +
-                   " does not fit in the file; its entries were not checked");
-        return res;
-    }
+    // Entries are checked only where the whole directory can be read; the
+    // lines above already name why it cannot.
+    if (count == 0 || count > kMaxTracks || !dirInside || expected > size) return res;
 
     std::vector<infoSPEC> entries(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {

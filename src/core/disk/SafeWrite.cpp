@@ -22,6 +22,8 @@ std::string folderOf(const std::string& path) {
 
 namespace {
 
+bool namedOnly = false;
+
 std::string baseOf(const std::string& path) {
     auto slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -72,6 +74,8 @@ bool fsyncFolder(const std::string& folder, SysError& err) {
 
 }  // namespace
 
+void useNamedTemporaryFilesForTesting(bool on) { namedOnly = on; }
+
 ReplaceFile::~ReplaceFile() { discard(); }
 
 void ReplaceFile::discard() {
@@ -109,11 +113,11 @@ bool ReplaceFile::begin(const std::string& target, Durability durability, LinkPo
     }
     folder_ = folderOf(target_);
 
-    fd_ = ::open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    fd_ = namedOnly ? -1 : ::open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
     if (fd_ >= 0) {
         unnamed_ = true;
     } else {
-        int e = errno;
+        int e = namedOnly ? EOPNOTSUPP : errno;
         // Only a file system without unnamed files gets a named one; a
         // folder we may not write to fails the same either way.
         if (e != EOPNOTSUPP && e != EISDIR && e != EINVAL) {

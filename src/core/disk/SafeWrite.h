@@ -85,6 +85,10 @@ private:
     Durability durability_ = Durability::Flush;
 };
 
+// Tests make begin() take the named temporary file that file systems without
+// unnamed files get, so that its clean-up is exercised everywhere.
+void useNamedTemporaryFilesForTesting(bool on);
+
 // The folder part of a path ("." when it has none).
 std::string folderOf(const std::string& path);
 
