@@ -1,6 +1,7 @@
 // mivola-disk: scripts disk files with the same core the program uses.
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -65,7 +66,14 @@ int main(int argc, char** argv) {
     }
     if (argc >= 2) {
         for (const auto& c : kCommands) {
-            if (std::strcmp(argv[1], c.name) == 0) return c.run(std::vector<std::string>(argv + 2, argv + argc));
+            if (std::strcmp(argv[1], c.name) != 0) continue;
+            try {
+                return c.run(std::vector<std::string>(argv + 2, argv + argc));
+            } catch (const std::exception& e) {
+                // Only the system can make the core throw (no memory, no
+                // code page conversion); the disk files are as they were.
+                return mivola::cli::fail(mivola::cli::kExitUsage, e.what());
+            }
         }
         std::fprintf(stderr, "mivola-disk: unknown command %s\n", argv[1]);
     }

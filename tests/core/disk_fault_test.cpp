@@ -157,3 +157,13 @@ TEST_P(DiskFaults, WriteFailureMidwayLeavesTheOldFileAndNoTemporaryFile) {
         EXPECT_EQ(f.dir.names(), before);
     }
 }
+
+TEST(DiskLeftovers, ARewriteRemovesOnlyTheLeftoversOfAKilledRewriteOfTheSameFile) {
+    Fixture f;
+    for (const char* name : {".d.dsk.mivola-abcdefgh", ".d.dsk.mivola-short", ".a.dsk.mivola-abcdefgh"}) {
+        writeFile(f.dir.file(name), Bytes(10, 1));
+    }
+    ASSERT_TRUE(deleteTrack({f.disk, f.open.header, f.open.entries, 1}).ok());
+    EXPECT_EQ(f.dir.names(),
+              (std::vector<std::string>{".a.dsk.mivola-abcdefgh", ".d.dsk.mivola-short", "a.dsk", "d.dsk", "s.wav"}));
+}

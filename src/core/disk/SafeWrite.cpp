@@ -1,5 +1,6 @@
 #include "disk/SafeWrite.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -52,6 +53,23 @@ std::string tempNameFor(const std::string& target) {
     std::string prefix = folder == "/" ? "/" : folder + "/";
     if (target.find('/') == std::string::npos) prefix.clear();
     return prefix + "." + baseOf(target) + ".mivola-" + randomSuffix();
+}
+
+// A rewrite killed between naming its new file and the rename leaves that
+// name behind (on file systems without unnamed files, for the whole
+// rewrite). The next rewrite of the same file removes such leftovers: only
+// names of our exact pattern for this file's name are touched.
+void removeLeftovers(const std::string& folder, const std::string& target) {
+    const std::string prefix = "." + baseOf(target) + ".mivola-";
+    DIR* d = ::opendir(folder.c_str());
+    if (!d) return;
+    while (dirent* ent = ::readdir(d)) {
+        std::string name = ent->d_name;
+        if (name.size() == prefix.size() + 8 && name.compare(0, prefix.size(), prefix) == 0) {
+            ::unlinkat(::dirfd(d), name.c_str(), 0);
+        }
+    }
+    ::closedir(d);
 }
 
 bool fsyncFolder(const std::string& folder, SysError& err) {
@@ -112,6 +130,7 @@ bool ReplaceFile::begin(const std::string& target, Durability durability, LinkPo
         return false;
     }
     folder_ = folderOf(target_);
+    removeLeftovers(folder_, target_);
 
     fd_ = namedOnly ? -1 : ::open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
     if (fd_ >= 0) {

@@ -8,9 +8,11 @@
 // permissions and renames it over the target in one step, then flushes the
 // folder. Until commit() has renamed, the target is untouched; a guard that is
 // destroyed without a successful commit() removes its temporary file. A
-// process killed mid-way leaves no temporary file either, where the file
-// system supports unnamed temporary files (O_TMPFILE); elsewhere a hidden
-// ".name.mivola-XXXXXX" file may remain after a kill.
+// process killed mid-way leaves no temporary file either where the file
+// system supports unnamed temporary files (O_TMPFILE), except in the moment
+// between naming the new file and the rename; a hidden ".name.mivola-XXXXXX"
+// left by a kill (on other file systems, at any moment) is removed by the
+// next rewrite of the same file.
 //
 // An fsync error is final: the commit fails and the old file stays, because a
 // second fsync after a failed one can report success for data that never
