@@ -32,7 +32,9 @@ bool trackInside(const infoSPEC& e, std::int64_t fileSize) {
 
 TrackSink readingSink() {
     return [](const Source& src, std::int64_t offset, std::int64_t length, SysError& err) {
-        auto buf = std::make_unique<std::uint8_t[]>(kCopyChunk);
+        // Uninitialised: every byte is read into before it is looked at.
+        std::unique_ptr<std::uint8_t[]> buf(new std::uint8_t[static_cast<std::size_t>(
+            std::min<std::int64_t>(std::max<std::int64_t>(length, 1), kCopyChunk))]);
         while (length > 0) {
             auto chunk = static_cast<std::size_t>(std::min<std::int64_t>(length, kCopyChunk));
             auto r = readExact(src, offset, std::span(buf.get(), chunk), err);
@@ -282,6 +284,9 @@ VerifyResult verifyDisk(const Source& src) {
     std::int64_t expectPos = 39;
     for (int i = 0; i < count; ++i) {
         const auto& e = entries[static_cast<std::size_t>(i)];
+        if (e.size() < 0) {
+            add(4, "slot " + std::to_string(i + 1) + " has a negative size (" + std::to_string(e.size()) + ")");
+        }
         if (e.position() != expectPos) {
             add(4, "slot " + std::to_string(i + 1) + " has position " + std::to_string(e.position()) + ", expected " +
                        std::to_string(expectPos));

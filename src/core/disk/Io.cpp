@@ -167,7 +167,8 @@ ReadOutcome copyRange(const Source& src, std::int64_t srcOffset, int dstFd, std:
         if (left == 0) return ReadOutcome::Ok;
     }
     std::int64_t copied = length - left;
-    auto buf = std::make_unique<std::uint8_t[]>(kCopyChunk);
+    // Uninitialised, and no larger than what is left to copy.
+    std::unique_ptr<std::uint8_t[]> buf(new std::uint8_t[static_cast<std::size_t>(std::min<std::int64_t>(left, kCopyChunk))]);
     while (left > 0) {
         auto chunk = static_cast<std::size_t>(std::min<std::int64_t>(left, kCopyChunk));
         std::int64_t r = src.readAt(srcOffset + copied, std::span(buf.get(), chunk));
