@@ -136,6 +136,27 @@ TEST_P(DiskFaults, ReadOnlyFolderLeavesTheOldFileAndNoTemporaryFile) {
     }
 }
 
+TEST_P(DiskFaults, ReadOnlyDiskFileInAWritableFolderIsNotReplaced) {
+    for (const auto& [name, op] : operations()) {
+        SCOPED_TRACE(name);
+        Fixture f;
+        auto before = f.dir.names();
+        // The folder would let anyone rename over the disk; the disk file
+        // itself is not the caller's to write.
+        ::chmod(f.dir.path().c_str(), 0777);
+        const bool root = ::geteuid() == 0;
+        if (!root) ::chmod(f.disk.c_str(), 0444);
+        int code = inChild(
+            [&] {
+                if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(50);
+            },
+            [&] { return op(f); });
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(readFile(f.disk), f.diskBytes);
+        EXPECT_EQ(f.dir.names(), before);
+    }
+}
+
 TEST_P(DiskFaults, WriteFailureMidwayLeavesTheOldFileAndNoTemporaryFile) {
     for (const auto& [name, op] : operations()) {
         // A file-size limit makes every write past 1,000 bytes fail (EFBIG):

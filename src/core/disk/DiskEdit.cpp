@@ -454,8 +454,13 @@ DeleteResult deleteTrack(const DeleteInput& in) {
 
     // Header, the bytes before the track, the bytes after it, the directory:
     // written one after the other, as the old layout had them.
+    // Stage 2 stands for "the old file cannot be replaced", as it stood for
+    // "cannot be deleted" when the old file was deleted first.
     ReplaceFile out;
-    if (!out.begin(in.diskPath, Durability::Flush, LinkPolicy::Follow, res.error)) return fail(DeleteStatus::IoError);
+    if (!out.begin(in.diskPath, Durability::Flush, LinkPolicy::Follow, res.error)) {
+        res.stage = 2;
+        return fail(DeleteStatus::IoError);
+    }
     if (!out.write(0, res.header.raw, res.error)) return fail(DeleteStatus::IoError);
     std::int64_t at = static_cast<std::int64_t>(kHeaderSize);
     auto copy = [&](std::int64_t from, std::int64_t length) {

@@ -186,8 +186,9 @@ enum class DeleteStatus {
 struct DeleteResult {
     DeleteStatus status = DeleteStatus::IoError;
     SysError error;
-    // 1: reading the old file or writing the new one, 2: putting the new file
-    // in place of the old one, 3: flushing the folder afterwards.
+    // 1: reading the old file or writing the new one, 2: the old file cannot
+    // be replaced (read-only file or folder, the rename failed), 3: flushing
+    // the folder after the new file took the old one's place.
     int stage = 0;
     bool replaced = false;
     int slot = 0;                   // s, the slot deleted

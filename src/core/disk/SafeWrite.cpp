@@ -129,6 +129,12 @@ bool ReplaceFile::begin(const std::string& target, Durability durability, LinkPo
         err = SysError::fromErrno(EISDIR, "replace " + target_);
         return false;
     }
+    // A file its owner made read-only is not rewritten behind their back,
+    // although the rename would allow it: writing it in place would fail.
+    if (exists && ::access(target_.c_str(), W_OK) != 0) {
+        err = SysError::fromErrno(errno, "replace " + target_);
+        return false;
+    }
     folder_ = folderOf(target_);
     removeLeftovers(folder_, target_);
 

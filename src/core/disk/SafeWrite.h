@@ -43,9 +43,10 @@ public:
     ReplaceFile(const ReplaceFile&) = delete;
     ReplaceFile& operator=(const ReplaceFile&) = delete;
 
-    // Creates the temporary file beside target. A target that exists keeps
-    // its permission bits (and owner, where allowed) through the rewrite; a
-    // new one gets 0666 less the umask.
+    // Creates the temporary file beside target. A target that exists must be
+    // writable by us (a read-only file is refused with EACCES, as writing it
+    // in place would be) and keeps its permission bits (and owner, where
+    // allowed) through the rewrite; a new one gets 0666 less the umask.
     bool begin(const std::string& target, Durability durability, LinkPolicy links, SysError& err);
 
     int fd() const { return fd_; }
