@@ -53,7 +53,8 @@ infoSPEC writeDisk(const std::string& path, std::int64_t bytes) {
     SysError err;
     writeAll(fd, 0, h.raw, err, path);
     for (std::int64_t at = 0; at < bytes; at += static_cast<std::int64_t>(chunk.size())) {
-        auto n = static_cast<std::size_t>(std::min<std::int64_t>(bytes - at, static_cast<std::int64_t>(chunk.size())));
+        auto n = static_cast<std::size_t>(
+            std::min<std::int64_t>(bytes - at, static_cast<std::int64_t>(chunk.size())));
         writeAll(fd, 38 + at, std::span(chunk.data(), n), err, path);
     }
     writeAll(fd, 38 + bytes, e.raw, err, path);

@@ -69,8 +69,16 @@ void writeSeeds(const std::string& folder) {
         {{0x52, 40, 10, 1}},
         {{0x52, 30, 10, 2}, {0xFF, 200, 62, 3}, {0x4D, 20, 30, 1}},
         {{0xFF, 150, 61, 1}, {0xFF, 140, 52, 2}},
-        {{1, 10, 10, 1}, {2, 10, 10, 2}, {3, 10, 10, 3}, {4, 10, 10, 4}, {5, 10, 10, 5},
-         {6, 10, 10, 6}, {7, 10, 10, 7}, {8, 10, 10, 8}, {9, 10, 10, 9}, {10, 10, 10, 10}},
+        {{1, 10, 10, 1},
+         {2, 10, 10, 2},
+         {3, 10, 10, 3},
+         {4, 10, 10, 4},
+         {5, 10, 10, 5},
+         {6, 10, 10, 6},
+         {7, 10, 10, 7},
+         {8, 10, 10, 8},
+         {9, 10, 10, 9},
+         {10, 10, 10, 10}},
     };
     int i = 0;
     for (const auto& d : disks) {
@@ -99,7 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         if (r.count() > 0) {
             const auto& first = r.entries[static_cast<std::size_t>(r.firstSlot - 1)];
-            if (first.position() < 1 || std::int64_t{first.position()} - 1 + first.size() > r.fileSize) std::abort();
+            if (first.position() < 1 || std::int64_t{first.position()} - 1 + first.size() > r.fileSize)
+                std::abort();
         }
     }
     VerifyResult v = verifyDisk(src);

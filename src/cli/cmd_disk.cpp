@@ -87,20 +87,21 @@ int openChecked(const std::string& path, OpenResult& r) {
                                      " (check 2: Q=" + n2s(r.markerOffsetPlusOne) + ", byte found " +
                                      n2s(r.byteFound) + ")");
         case OpenStatus::TooManyTracks:
-            return damaged(path, "the header counts " + n2s(r.header.includeNum()) + " tracks; a disk holds at most 10");
+            return damaged(
+                path, "the header counts " + n2s(r.header.includeNum()) + " tracks; a disk holds at most 10");
         case OpenStatus::NoFirstTrack:
             return damaged(path, "no directory entry has order number 1 (check 4)");
         case OpenStatus::FirstTrackCheck: {
             const auto& e = r.entries[static_cast<std::size_t>(r.firstSlot - 1)];
             return damaged(path, "the first track (slot " + n2s(r.firstSlot) + ") begins with byte " +
-                                     n2s(r.byteFound) + " but its entry's check byte is " + n2s(e.checkByte()) +
-                                     " (check 5)");
+                                     n2s(r.byteFound) + " but its entry's check byte is " +
+                                     n2s(e.checkByte()) + " (check 5)");
         }
         case OpenStatus::FirstTrackRange: {
             const auto& e = r.entries[static_cast<std::size_t>(r.firstSlot - 1)];
-            return damaged(path, "the first track (slot " + n2s(r.firstSlot) + ", position " + n2s(e.position()) +
-                                     ", size " + n2s(e.size()) + ") lies outside the file of " + n2s(r.fileSize) +
-                                     " bytes");
+            return damaged(path, "the first track (slot " + n2s(r.firstSlot) + ", position " +
+                                     n2s(e.position()) + ", size " + n2s(e.size()) +
+                                     ") lies outside the file of " + n2s(r.fileSize) + " bytes");
         }
         case OpenStatus::MissingOrder:
             return damaged(path, "no directory entry has order number " + n2s(r.missingOrder) + " (" +
@@ -182,8 +183,8 @@ void printTable(const std::string& path, const OpenResult& r) {
     for (int order = 1; order <= r.count(); ++order) {
         int slot = slotOfOrder(r.entries, order);
         const auto& e = r.entries[static_cast<std::size_t>(slot - 1)];
-        std::printf("%5d %4d %4d %10d %10d %6s  %s / %s / %s\n", order, slot, e.typeCode(), e.size(), e.position(),
-                    util::timeText(e.seconds()).c_str(), e.title().c_str(), e.artist().c_str(),
+        std::printf("%5d %4d %4d %10d %10d %6s  %s / %s / %s\n", order, slot, e.typeCode(), e.size(),
+                    e.position(), util::timeText(e.seconds()).c_str(), e.title().c_str(), e.artist().c_str(),
                     e.sourceName().c_str());
     }
 }
@@ -197,8 +198,8 @@ std::string saveProblem(const SaveResult& r) {
         case SaveStatus::CountMismatch:
             return "the header counts " + n2s(r.fileCount) + " tracks, not the ones just read";
         case SaveStatus::NoDirectoryMarker:
-            return "no \"D\" at offset " + n2s(r.directoryOffset) + ", 100 bytes per track before the end (byte " +
-                   n2s(r.byteFound) + ")";
+            return "no \"D\" at offset " + n2s(r.directoryOffset) +
+                   ", 100 bytes per track before the end (byte " + n2s(r.byteFound) + ")";
         case SaveStatus::DirectoryMisplaced:
             return "the directory counted from the end starts at offset " + n2s(r.directoryOffset) +
                    ", not after the data area at " + n2s(r.expectedOffset);
@@ -280,7 +281,8 @@ int cmdExtract(const Words& words) {
     if (!parseArgs(words, {"-o"}, {"--force"}, a, err) || a.positional.size() != 2) {
         return usage("extract", "DISK ORDER [-o PATH] [--force]", err);
     }
-    if (!parseOrder(a.positional[1], order)) return usage("extract", "DISK ORDER [-o PATH] [--force]", "bad ORDER");
+    if (!parseOrder(a.positional[1], order))
+        return usage("extract", "DISK ORDER [-o PATH] [--force]", "bad ORDER");
     const std::string& path = a.positional[0];
     OpenResult r;
     if (int code = openChecked(path, r)) return code;
@@ -327,7 +329,8 @@ int cmdDelete(const Words& words) {
     Args a;
     std::string err;
     int order = 0;
-    if (!parseArgs(words, {}, {}, a, err) || a.positional.size() != 2 || !parseOrder(a.positional[1], order)) {
+    if (!parseArgs(words, {}, {}, a, err) || a.positional.size() != 2 ||
+        !parseOrder(a.positional[1], order)) {
         return usage("delete", "DISK ORDER", err);
     }
     const std::string& path = a.positional[0];
@@ -362,8 +365,8 @@ int cmdMove(const Words& words) {
     Args a;
     std::string err;
     int order = 0;
-    if (!parseArgs(words, {}, {}, a, err) || a.positional.size() != 3 || !parseOrder(a.positional[1], order) ||
-        (a.positional[2] != "up" && a.positional[2] != "down")) {
+    if (!parseArgs(words, {}, {}, a, err) || a.positional.size() != 3 ||
+        !parseOrder(a.positional[1], order) || (a.positional[2] != "up" && a.positional[2] != "down")) {
         return usage("move", "DISK ORDER up|down", err);
     }
     const std::string& path = a.positional[0];
@@ -383,7 +386,8 @@ int cmdMove(const Words& words) {
 int cmdMerge(const Words& words) {
     Args a;
     std::string err;
-    if (!parseArgs(words, {}, {}, a, err) || a.positional.size() != 2) return usage("merge", "DISK ADDED_DISK", err);
+    if (!parseArgs(words, {}, {}, a, err) || a.positional.size() != 2)
+        return usage("merge", "DISK ADDED_DISK", err);
     const std::string& path = a.positional[0];
     const std::string& addedPath = a.positional[1];
     OpenResult r;
@@ -395,7 +399,8 @@ int cmdMerge(const Words& words) {
     const SysError& ioErr = check.ok() ? m.error : check.error;
     switch (status) {
         case MergeStatus::Ok:
-            std::printf("merged %d tracks of %s; %d tracks now\n", check.addedCount, addedPath.c_str(), check.total);
+            std::printf("merged %d tracks of %s; %d tracks now\n", check.addedCount, addedPath.c_str(),
+                        check.total);
             return kExitOk;
         case MergeStatus::AddedNotFound:
             return fail(kExitUsage, addedPath + ": no such disk file");
@@ -406,8 +411,9 @@ int cmdMerge(const Words& words) {
         case MergeStatus::AddedEmpty:
             return fail(kExitUsage, addedPath + ": the disk has no tracks to add");
         case MergeStatus::TooManyTracks:
-            return fail(kExitUsage, "too many tracks: " + n2s(check.baseCount) + " + " + n2s(check.addedCount) +
-                                        " = " + n2s(check.total) + "; a disk holds at most 10");
+            return fail(kExitUsage, "too many tracks: " + n2s(check.baseCount) + " + " +
+                                        n2s(check.addedCount) + " = " + n2s(check.total) +
+                                        "; a disk holds at most 10");
         case MergeStatus::AddedNoDirectory:
             return damaged(addedPath, "no directory marker \"D\" after the data area (byte found " +
                                           n2s(m.byteFound) + ")");
@@ -435,7 +441,8 @@ int cmdMerge(const Words& words) {
 int cmdSetTitle(const Words& words) {
     Args a;
     std::string err;
-    if (!parseArgs(words, {}, {}, a, err) || a.positional.size() != 2) return usage("set-title", "DISK TEXT", err);
+    if (!parseArgs(words, {}, {}, a, err) || a.positional.size() != 2)
+        return usage("set-title", "DISK TEXT", err);
     const std::string& path = a.positional[0];
     if (!storable(a.positional[1], kTitleBytes, "the volume title", err)) return fail(kExitUsage, err);
     OpenResult r;
@@ -503,7 +510,8 @@ int cmdAdd(const Words& words) {
     Args a;
     std::string err;
     const std::string synopsis = "DISK FILE [--title TEXT] [--artist TEXT] [--tag] [--seconds N]";
-    if (!parseArgs(words, {"--title", "--artist", "--seconds"}, {"--tag"}, a, err) || a.positional.size() != 2) {
+    if (!parseArgs(words, {"--title", "--artist", "--seconds"}, {"--tag"}, a, err) ||
+        a.positional.size() != 2) {
         return usage("add", synopsis, err);
     }
     const std::string& path = a.positional[0];
@@ -532,12 +540,14 @@ int cmdAdd(const Words& words) {
     audio::ProbeResult probe = audio::READ_FILE(file, util::SHORT_NAME(file));
     if (!probe.recognised()) {
         std::string why = probe.error ? probe.error->message() : probe.syncMessage();
-        return fail(kExitUsage, file + ": not an audio file the program recognises" + (why.empty() ? "" : " (" + why + ")"));
+        return fail(kExitUsage, file + ": not an audio file the program recognises" +
+                                    (why.empty() ? "" : " (" + why + ")"));
     }
     const int type = probe.entry.typeCode();
     const bool withTag = a.has("--tag");
     if (withTag && !type::isUntaggedMpeg(type)) {
-        return fail(kExitUsage, file + ": --tag adds a tag to MPEG audio without one; this file has type " + n2s(type));
+        return fail(kExitUsage,
+                    file + ": --tag adds a tag to MPEG audio without one; this file has type " + n2s(type));
     }
 
     // Title and artist: as given, else the file's own ID3v1 tag, else the
@@ -557,7 +567,8 @@ int cmdAdd(const Words& words) {
         seconds = ns ? roundedSeconds(*ns) : std::max<std::int64_t>(probe.entry.seconds(), 1);
     }
     if (seconds > 32767) {
-        return fail(kExitUsage, file + ": " + n2s(seconds) + " seconds do not fit a track's play time (at most 32767)");
+        return fail(kExitUsage,
+                    file + ": " + n2s(seconds) + " seconds do not fit a track's play time (at most 32767)");
     }
 
     AddInput in;

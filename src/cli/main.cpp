@@ -45,12 +45,12 @@ struct Entry {
 };
 
 const Entry kCommands[] = {
-    {"info", mivola::cli::cmdInfo},         {"verify", mivola::cli::cmdVerify},
-    {"create", mivola::cli::cmdCreate},     {"add", mivola::cli::cmdAdd},
-    {"extract", mivola::cli::cmdExtract},   {"delete", mivola::cli::cmdDelete},
-    {"move", mivola::cli::cmdMove},         {"merge", mivola::cli::cmdMerge},
+    {"info", mivola::cli::cmdInfo},          {"verify", mivola::cli::cmdVerify},
+    {"create", mivola::cli::cmdCreate},      {"add", mivola::cli::cmdAdd},
+    {"extract", mivola::cli::cmdExtract},    {"delete", mivola::cli::cmdDelete},
+    {"move", mivola::cli::cmdMove},          {"merge", mivola::cli::cmdMerge},
     {"set-title", mivola::cli::cmdSetTitle}, {"set-track", mivola::cli::cmdSetTrack},
-    {"probe", mivola::cli::cmdProbe},       {"tag", mivola::cli::cmdTag},
+    {"probe", mivola::cli::cmdProbe},        {"tag", mivola::cli::cmdTag},
 };
 
 }  // namespace

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include "disk/DiskEdit.h"
@@ -15,9 +14,10 @@ std::vector<Track> tracksOf(int n, int seedBase = 0) {
     std::vector<Track> out;
     for (int i = 0; i < n; ++i) {
         auto seed = static_cast<std::uint8_t>(seedBase + i + 1);
-        out.push_back({audio(static_cast<std::size_t>(10 + 7 * (seedBase + i)), static_cast<std::uint8_t>(0x40 + seed),
-                             seed),
-                       10, 0, "t" + std::to_string(seedBase + i + 1), "a", "x.wav", static_cast<std::int16_t>(i + 1)});
+        out.push_back({audio(static_cast<std::size_t>(10 + 7 * (seedBase + i)),
+                             static_cast<std::uint8_t>(0x40 + seed), seed),
+                       10, 0, "t" + std::to_string(seedBase + i + 1), "a", "x.wav",
+                       static_cast<std::int16_t>(i + 1)});
     }
     return out;
 }
@@ -128,7 +128,8 @@ TEST(DiskAdd, ProvisionalTagRaisesTypeAndSizeAndFollowsTheBytes) {
     EXPECT_EQ(r.single.size(), 528);
     EXPECT_EQ(r.entry.typeCode(), 62);
     EXPECT_EQ(r.entry.size(), 528);
-    EXPECT_EQ(r.entry.position(), static_cast<std::int32_t>(base[0].bytes.size() + base[1].bytes.size() + 39));
+    EXPECT_EQ(r.entry.position(),
+              static_cast<std::int32_t>(base[0].bytes.size() + base[1].bytes.size() + 39));
     EXPECT_EQ(r.entry.orderNumber(), 3);
 
     Bytes tag = {'T', 'A', 'G', 'T', 'i', 't', 'l', 'e'};
@@ -202,14 +203,18 @@ TEST(DiskAdd, RefusalsLeaveTheDiskAsItWas) {
         AddStatus status;
     };
     const std::vector<Case> cases = {
-        {"disk missing", [&](AddInput& in, auto&) { in.diskPath = dir.file("none.dsk"); }, AddStatus::DiskNotFound},
-        {"file missing", [&](AddInput& in, auto&) { in.singlePath = dir.file("none.wav"); }, AddStatus::SingleNotFound},
+        {"disk missing", [&](AddInput& in, auto&) { in.diskPath = dir.file("none.dsk"); },
+         AddStatus::DiskNotFound},
+        {"file missing", [&](AddInput& in, auto&) { in.singlePath = dir.file("none.wav"); },
+         AddStatus::SingleNotFound},
         {"over 32767 seconds", [](AddInput& in, auto&) { in.seconds = 32768; }, AddStatus::SecondsOverflow},
         {"memory one track behind", [](AddInput&, auto& e) { e.pop_back(); }, AddStatus::CountMismatch},
-        {"file grew since the probe", [](AddInput& in, auto&) { in.single.setSize(60); }, AddStatus::SingleChanged},
+        {"file grew since the probe", [](AddInput& in, auto&) { in.single.setSize(60); },
+         AddStatus::SingleChanged},
         {"tag on a WAVE file", [](AddInput& in, auto&) { in.provisionalTag = ProvisionalTag::Yes; },
          AddStatus::TagNotAllowed},
-        {"bad magic", [&](AddInput&, auto&) {
+        {"bad magic",
+         [&](AddInput&, auto&) {
              Bytes b = original;
              b[0] = 'X';
              writeFile(disk, b);
@@ -250,7 +255,8 @@ TEST(DiskDelete, FirstMiddleLastAndOnlyTrackGiveTheExactNewLayout) {
         const std::string disk = dir.file("d.dsk");
         writeFile(disk, makeDisk(tracks, "OLD"));
         auto open = load(disk);
-        DeleteInput in{disk, headerFor({}, "NEW"), open.entries, tracks[static_cast<std::size_t>(slot - 1)].order};
+        DeleteInput in{disk, headerFor({}, "NEW"), open.entries,
+                       tracks[static_cast<std::size_t>(slot - 1)].order};
         auto r = deleteTrack(in);
         ASSERT_TRUE(r.ok()) << static_cast<int>(r.status) << r.error.text();
         EXPECT_EQ(r.slot, slot);
@@ -474,7 +480,8 @@ TEST(SaveSpec, ChecksRunInOrderAndNothingIsWrittenOnRefusal) {
         {"magic", [](Bytes& b) { b[0] = 'd'; }, SaveStatus::BadMagic, 0},
         {"empty", [](Bytes& b) { b[3] = 0; }, SaveStatus::EmptyDisk, 0},
         {"count", [](Bytes& b) { b[3] = 3; }, SaveStatus::CountMismatch, 0},
-        {"marker", [](Bytes& b) { b.push_back(7); }, SaveStatus::NoDirectoryMarker, 0x41},  // slot 1's check byte
+        {"marker", [](Bytes& b) { b.push_back(7); }, SaveStatus::NoDirectoryMarker,
+         0x41},  // slot 1's check byte
         // 100 stray bytes: the "D" of the second entry lies where the
         // directory would begin when counted from the end.
         {"misplaced", [](Bytes& b) { b.insert(b.end(), 100, 0); }, SaveStatus::DirectoryMisplaced, 'D'},

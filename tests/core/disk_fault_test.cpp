@@ -4,7 +4,6 @@
 // reach the test runner.
 
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -169,7 +168,9 @@ TEST_P(DiskFaults, WriteFailureMidwayLeavesTheOldFileAndNoTemporaryFile) {
         int code = inChild(
             [] {
                 ::signal(SIGXFSZ, SIG_IGN);
-                struct rlimit lim {1000, 1000};
+                struct rlimit lim {
+                    1000, 1000
+                };
                 ::setrlimit(RLIMIT_FSIZE, &lim);
             },
             [&] { return op(f); });
@@ -185,6 +186,6 @@ TEST(DiskLeftovers, ARewriteRemovesOnlyTheLeftoversOfAKilledRewriteOfTheSameFile
         writeFile(f.dir.file(name), Bytes(10, 1));
     }
     ASSERT_TRUE(deleteTrack({f.disk, f.open.header, f.open.entries, 1}).ok());
-    EXPECT_EQ(f.dir.names(),
-              (std::vector<std::string>{".a.dsk.mivola-abcdefgh", ".d.dsk.mivola-short", "a.dsk", "d.dsk", "s.wav"}));
+    EXPECT_EQ(f.dir.names(), (std::vector<std::string>{".a.dsk.mivola-abcdefgh", ".d.dsk.mivola-short",
+                                                       "a.dsk", "d.dsk", "s.wav"}));
 }

@@ -78,14 +78,24 @@ TEST(DiskOpen, DamagedFilesAreRefusedAtTheirCheckWithItsValues) {
     const std::vector<Case> cases = {
         {"magic", [](Bytes& b) { b[2] = 'X'; }, OpenStatus::BadMagic, 0, 0, 0},
         {"marker", [](Bytes& b) { b[98] = 'Q'; }, OpenStatus::NoDirectoryMarker, 99, 'Q', 0},
-        {"file ends before the marker", [](Bytes& b) { b.resize(90); }, OpenStatus::NoDirectoryMarker, 99, 0, 0},
+        {"file ends before the marker", [](Bytes& b) { b.resize(90); }, OpenStatus::NoDirectoryMarker, 99, 0,
+         0},
         {"data length past the end", [](Bytes& b) { b[4] = 200; }, OpenStatus::NoDirectoryMarker, 239, 0, 0},
-        {"negative data length", [](Bytes& b) { b[4] = 0xDA; b[5] = b[6] = b[7] = 0xFF; },  // -38: offset 0 is "D"
+        {"negative data length",
+         [](Bytes& b) {
+             b[4] = 0xDA;
+             b[5] = b[6] = b[7] = 0xFF;
+         },  // -38: offset 0 is "D"
          OpenStatus::NoDirectoryMarker, 1, 0, 0},
         {"more than ten tracks", [](Bytes& b) { b[3] = 11; }, OpenStatus::TooManyTracks, 99, 0, 0},
         {"no order one", [](Bytes& b) { b[98 + 3] = 4; }, OpenStatus::NoFirstTrack, 99, 0, 0},
-        {"first track's check byte", [](Bytes& b) { b[38] = 0x11; }, OpenStatus::FirstTrackCheck, 99, 0x11, 1},
-        {"first track past the end", [](Bytes& b) { b[98 + 4] = 0xFF; b[98 + 5] = 0x7F; },
+        {"first track's check byte", [](Bytes& b) { b[38] = 0x11; }, OpenStatus::FirstTrackCheck, 99, 0x11,
+         1},
+        {"first track past the end",
+         [](Bytes& b) {
+             b[98 + 4] = 0xFF;
+             b[98 + 5] = 0x7F;
+         },
          OpenStatus::FirstTrackRange, 99, 0x52, 1},
         {"order two missing", [](Bytes& b) { b[198 + 3] = 3; }, OpenStatus::MissingOrder, 99, 0, 2},
     };

@@ -16,9 +16,7 @@ namespace {
 
 constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 
-bool fitsInt32(std::int64_t v) {
-    return v >= std::numeric_limits<std::int32_t>::min() && v <= kInt32Max;
-}
+bool fitsInt32(std::int64_t v) { return v >= std::numeric_limits<std::int32_t>::min() && v <= kInt32Max; }
 
 // A read-write descriptor for the in-place writes, closed on every path.
 class WriteFd {
@@ -38,8 +36,10 @@ public:
         int rc2 = ::close(fd_);
         int e2 = errno;
         fd_ = -1;
-        if (rc != 0) err = SysError::fromErrno(e, "flush " + path);
-        else if (rc2 != 0) err = SysError::fromErrno(e2, "close " + path);
+        if (rc != 0)
+            err = SysError::fromErrno(e, "flush " + path);
+        else if (rc2 != 0)
+            err = SysError::fromErrno(e2, "close " + path);
         return rc == 0 && rc2 == 0;
     }
 
@@ -124,7 +124,8 @@ AddResult prepareAdd(const AddInput& in) {
         return res;
     }
     e.setPosition(static_cast<std::int32_t>(position));
-    if (in.seconds < std::numeric_limits<std::int16_t>::min() || in.seconds > std::numeric_limits<std::int16_t>::max()) {
+    if (in.seconds < std::numeric_limits<std::int16_t>::min() ||
+        in.seconds > std::numeric_limits<std::int16_t>::max()) {
         res.status = AddStatus::SecondsOverflow;
         return res;
     }
@@ -331,7 +332,8 @@ MergeResult mergeDisk(const MergeInput& in) {
             res.byteFound = t;
             return fail(MergeStatus::AddedTagMissing);
         }
-        if (readExact(added, at, res.addedTags[static_cast<std::size_t>(i)].raw, res.error) == ReadOutcome::Error) {
+        if (readExact(added, at, res.addedTags[static_cast<std::size_t>(i)].raw, res.error) ==
+            ReadOutcome::Error) {
             return fail(MergeStatus::IoError);
         }
     }
@@ -357,7 +359,8 @@ MergeResult mergeDisk(const MergeInput& in) {
         return fail(MergeStatus::IoError);
     }
     DiskHeader fileHeader;
-    if (readExact(base, 0, fileHeader.raw, res.error) == ReadOutcome::Error) return fail(MergeStatus::IoError);
+    if (readExact(base, 0, fileHeader.raw, res.error) == ReadOutcome::Error)
+        return fail(MergeStatus::IoError);
     if (!fileHeader.magicOk()) return fail(MergeStatus::BaseBadMagic);
     const std::int64_t fileLength = fileHeader.dataLength();
     if (fileLength < 0 || addedLength < 0) return fail(MergeStatus::NegativeDataLength);
@@ -377,8 +380,8 @@ MergeResult mergeDisk(const MergeInput& in) {
     if (!out.begin(in.basePath, Durability::Flush, LinkPolicy::Follow, res.error)) return res;
     if (!out.cloneFrom(base, dataStart, res.error)) return res;
     if (!out.write(0, res.header.raw, res.error)) return res;
-    auto r = copyRange(added, static_cast<std::int64_t>(kHeaderSize), out.fd(), dataStart, addedLength, res.error,
-                       in.basePath);
+    auto r = copyRange(added, static_cast<std::int64_t>(kHeaderSize), out.fd(), dataStart, addedLength,
+                       res.error, in.basePath);
     if (r == ReadOutcome::PastEnd) return fail(MergeStatus::AddedTruncated);
     if (r != ReadOutcome::Ok) return res;
     const std::int64_t dirStart = dataStart + addedLength;
@@ -420,7 +423,8 @@ DeleteResult deleteTrack(const DeleteInput& in) {
         return fail(DeleteStatus::IoError);
     }
     DiskHeader fileHeader;
-    if (readExact(src, 0, fileHeader.raw, res.error) == ReadOutcome::Error) return fail(DeleteStatus::IoError);
+    if (readExact(src, 0, fileHeader.raw, res.error) == ReadOutcome::Error)
+        return fail(DeleteStatus::IoError);
     if (!fileHeader.magicOk() || fileHeader.includeNum() == 0) return fail(DeleteStatus::BadHeader);
     const std::int64_t L = fileHeader.dataLength();
 
@@ -447,7 +451,8 @@ DeleteResult deleteTrack(const DeleteInput& in) {
     for (int i = 1; i <= n; ++i) {
         if (i == s) continue;
         infoSPEC e = in.entries[static_cast<std::size_t>(i - 1)];
-        if (e.orderNumber() > t && e.orderNumber() <= n) e.setOrderNumber(static_cast<std::uint8_t>(e.orderNumber() - 1));
+        if (e.orderNumber() > t && e.orderNumber() <= n)
+            e.setOrderNumber(static_cast<std::uint8_t>(e.orderNumber() - 1));
         if (i > s) e.setPosition(static_cast<std::int32_t>(e.position() - S));
         res.entries.push_back(e);
     }
@@ -468,7 +473,8 @@ DeleteResult deleteTrack(const DeleteInput& in) {
         at += length;
         return r;
     };
-    for (auto [from, length] : {std::pair{std::int64_t{38}, beforeLength}, std::pair{P - 1 + S, afterLength}}) {
+    for (auto [from, length] :
+         {std::pair{std::int64_t{38}, beforeLength}, std::pair{P - 1 + S, afterLength}}) {
         auto r = copy(from, length);
         if (r == ReadOutcome::PastEnd) return fail(DeleteStatus::Truncated);
         if (r != ReadOutcome::Ok) return fail(DeleteStatus::IoError);
@@ -531,8 +537,8 @@ SaveResult saveDirectory(const SaveInput& in) {
         if (!writeAll(out.fd(), at, e.raw, res.error, in.diskPath)) return fail(SaveStatus::IoError);
         at += static_cast<std::int64_t>(kEntrySize);
     }
-    if (!writeAll(out.fd(), static_cast<std::int64_t>(DiskHeader::kVolumeTitleOffset), in.header.volumeTitleField(),
-                  res.error, in.diskPath)) {
+    if (!writeAll(out.fd(), static_cast<std::int64_t>(DiskHeader::kVolumeTitleOffset),
+                  in.header.volumeTitleField(), res.error, in.diskPath)) {
         return fail(SaveStatus::IoError);
     }
     if (!out.finish(res.error, in.diskPath)) return fail(SaveStatus::IoError);
@@ -580,7 +586,8 @@ TagWriteResult writeTrackTag(const TagWriteInput& in) {
         res.error = SysError::fromErrno(e, "open " + in.diskPath + " for writing");
         return fail(TagWriteStatus::IoError);
     }
-    if (!writeAll(out.fd(), res.offset, in.tag.raw, res.error, in.diskPath)) return fail(TagWriteStatus::IoError);
+    if (!writeAll(out.fd(), res.offset, in.tag.raw, res.error, in.diskPath))
+        return fail(TagWriteStatus::IoError);
     if (!out.finish(res.error, in.diskPath)) return fail(TagWriteStatus::IoError);
     res.status = TagWriteStatus::Ok;
     return res;

@@ -64,7 +64,7 @@ struct AddInput {
     std::string artist;                 // InputArtist
     std::int64_t seconds = 0;           // AddSeconds
     ProvisionalTag provisionalTag = ProvisionalTag::No;
-    std::string playFilePath;           // the play file to write; empty: none
+    std::string playFilePath;  // the play file to write; empty: none
 };
 
 enum class AddStatus {
@@ -88,11 +88,11 @@ struct AddResult {
     bool replaced = false;  // the disk file holds the new content (see above)
     bool playFileWritten = false;
 
-    int slot = 0;           // n, the new track's slot and order number
-    DiskHeader header;      // the new Header
-    infoSPEC single;        // slot 0 with the raise of a provisional tag
-    infoSPEC entry;         // TrackTable slot n
-    Id3Tag tag;             // TagTable slot n
+    int slot = 0;                   // n, the new track's slot and order number
+    DiskHeader header;              // the new Header
+    infoSPEC single;                // slot 0 with the raise of a provisional tag
+    infoSPEC entry;                 // TrackTable slot n
+    Id3Tag tag;                     // TagTable slot n
     std::int64_t fileCount = 0;     // count read from the file (CountMismatch)
     std::int64_t singleLength = 0;  // the single file's length (SingleChanged)
 
@@ -110,19 +110,19 @@ AddResult prepareAdd(const AddInput& in);
 
 enum class MergeStatus {
     Ok,
-    AddedNotFound,      // "追加するディスクファイルが見つかりません！"
-    BaseNotFound,       // "元になるディスクファイルが見つかりません！"
-    AddedBadMagic,      // "ディスクファイル 不正！ <> DSK" (ends quietly)
-    AddedEmpty,         // "追加ディスクファイルには内容がありません！" (quietly)
-    TooManyTracks,      // "制限曲数オーバー！　 " total ... (quietly)
-    AddedNoDirectory,   // "ディスクファイル 不正！ <> D" (refresh)
-    AddedTruncated,     // the added disk's directory runs past its end (refresh)
-    AddedTagMissing,    // "トラブル！　ID3-TAG <> T" slot (refresh)
-    AddedFirstByte,     // "トラブル！　ADDディスクファイル読み込み" (refresh)
-    BaseBadMagic,       // "ディスクファイル 不正！" (refresh)
-    NegativeDataLength, // a header holds a negative data length (refresh)
-    TooLarge,           // the merged sizes do not fit the 32-bit fields (refresh)
-    IoError,            // "エラー！　" number "-" description (refresh)
+    AddedNotFound,       // "追加するディスクファイルが見つかりません！"
+    BaseNotFound,        // "元になるディスクファイルが見つかりません！"
+    AddedBadMagic,       // "ディスクファイル 不正！ <> DSK" (ends quietly)
+    AddedEmpty,          // "追加ディスクファイルには内容がありません！" (quietly)
+    TooManyTracks,       // "制限曲数オーバー！　 " total ... (quietly)
+    AddedNoDirectory,    // "ディスクファイル 不正！ <> D" (refresh)
+    AddedTruncated,      // the added disk's directory runs past its end (refresh)
+    AddedTagMissing,     // "トラブル！　ID3-TAG <> T" slot (refresh)
+    AddedFirstByte,      // "トラブル！　ADDディスクファイル読み込み" (refresh)
+    BaseBadMagic,        // "ディスクファイル 不正！" (refresh)
+    NegativeDataLength,  // a header holds a negative data length (refresh)
+    TooLarge,            // the merged sizes do not fit the 32-bit fields (refresh)
+    IoError,             // "エラー！　" number "-" description (refresh)
 };
 
 // Steps before the counts question: both files exist, the added disk's
@@ -151,11 +151,11 @@ struct MergeResult {
     MergeStatus status = MergeStatus::IoError;
     SysError error;
     bool replaced = false;
-    int failedSlot = 0;          // AddedTagMissing: the slot a+1..a+b
-    std::uint8_t byteFound = 0;  // AddedTagMissing, AddedFirstByte
-    DiskHeader header;           // the base disk's new header
-    std::vector<infoSPEC> entries;   // slots 1..a+b as written
-    std::vector<Id3Tag> addedTags;   // TagTable slots a+1..a+b
+    int failedSlot = 0;             // AddedTagMissing: the slot a+1..a+b
+    std::uint8_t byteFound = 0;     // AddedTagMissing, AddedFirstByte
+    DiskHeader header;              // the base disk's new header
+    std::vector<infoSPEC> entries;  // slots 1..a+b as written
+    std::vector<Id3Tag> addedTags;  // TagTable slots a+1..a+b
     bool ok() const { return status == MergeStatus::Ok; }
 };
 

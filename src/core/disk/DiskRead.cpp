@@ -78,7 +78,8 @@ OpenResult readDisk(const Source& src, const TrackSink& sink) {
         res.tags.assign(static_cast<std::size_t>(count), Id3Tag::cleared());
         for (int i = 0; i < count; ++i) {
             auto& e = res.entries[static_cast<std::size_t>(i)];
-            if (readExact(src, dirOffset + i * std::int64_t{kEntrySize}, e.raw, res.error) == ReadOutcome::Error) {
+            if (readExact(src, dirOffset + i * std::int64_t{kEntrySize}, e.raw, res.error) ==
+                ReadOutcome::Error) {
                 return fail(OpenStatus::IoError);
             }
         }
@@ -93,7 +94,8 @@ OpenResult readDisk(const Source& src, const TrackSink& sink) {
                 res.tagWarnings.push_back({i + 1, b});
                 continue;
             }
-            if (readExact(src, at, res.tags[static_cast<std::size_t>(i)].raw, res.error) == ReadOutcome::Error) {
+            if (readExact(src, at, res.tags[static_cast<std::size_t>(i)].raw, res.error) ==
+                ReadOutcome::Error) {
                 return fail(OpenStatus::IoError);
             }
         }
@@ -257,8 +259,9 @@ VerifyResult verifyDisk(const Source& src) {
         }
     }
     if (size >= static_cast<std::int64_t>(kHeaderSize) && size != expected) {
-        add(5, "the file is " + std::to_string(size) + " bytes long, expected 38 + " + std::to_string(dataLength) +
-                   " + 100 x " + std::to_string(count) + " = " + std::to_string(expected));
+        add(5, "the file is " + std::to_string(size) + " bytes long, expected 38 + " +
+                   std::to_string(dataLength) + " + 100 x " + std::to_string(count) + " = " +
+                   std::to_string(expected));
     }
     // Entries are checked only where the whole directory can be read; the
     // lines above already name why it cannot.
@@ -266,8 +269,8 @@ VerifyResult verifyDisk(const Source& src) {
 
     std::vector<infoSPEC> entries(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
-        auto r = readExact(src, dirOffset + i * std::int64_t{kEntrySize}, entries[static_cast<std::size_t>(i)].raw,
-                           res.error);
+        auto r = readExact(src, dirOffset + i * std::int64_t{kEntrySize},
+                           entries[static_cast<std::size_t>(i)].raw, res.error);
         if (r == ReadOutcome::Error) {
             res.opened = false;
             return res;
@@ -285,11 +288,12 @@ VerifyResult verifyDisk(const Source& src) {
     for (int i = 0; i < count; ++i) {
         const auto& e = entries[static_cast<std::size_t>(i)];
         if (e.size() < 0) {
-            add(4, "slot " + std::to_string(i + 1) + " has a negative size (" + std::to_string(e.size()) + ")");
+            add(4,
+                "slot " + std::to_string(i + 1) + " has a negative size (" + std::to_string(e.size()) + ")");
         }
         if (e.position() != expectPos) {
-            add(4, "slot " + std::to_string(i + 1) + " has position " + std::to_string(e.position()) + ", expected " +
-                       std::to_string(expectPos));
+            add(4, "slot " + std::to_string(i + 1) + " has position " + std::to_string(e.position()) +
+                       ", expected " + std::to_string(expectPos));
         }
         expectPos = std::int64_t{e.position()} + e.size();
     }
@@ -306,8 +310,8 @@ VerifyResult verifyDisk(const Source& src) {
     for (int i = 0; i < count; ++i) {
         int o = entries[static_cast<std::size_t>(i)].orderNumber();
         if (o < 1 || o > count) {
-            add(7, "slot " + std::to_string(i + 1) + " has order number " + std::to_string(o) + ", outside 1.." +
-                       std::to_string(count));
+            add(7, "slot " + std::to_string(i + 1) + " has order number " + std::to_string(o) +
+                       ", outside 1.." + std::to_string(count));
         } else if (!seen.insert(o).second) {
             add(7, "order number " + std::to_string(o) + " appears more than once (again in slot " +
                        std::to_string(i + 1) + ")");

@@ -43,10 +43,10 @@ enum class OpenStatus {
     NoDirectoryMarker,  // "ディスクファイル 不正！2 Q=": markerOffsetPlusOne, byteFound
     TooManyTracks,      // the header counts more than ten tracks: count
     NoFirstTrack,       // "ディスクファイル 不正！4": no entry has order number 1
-    FirstTrackCheck,    // "トラブル！　ディスクファイル読み込み5": byteFound, entry's check byte
-    FirstTrackRange,    // the first track lies (partly) outside the file: firstSlot
-    MissingOrder,       // "count+1---count": missingOrder has no entry
-    IoError,            // "66" with error.number and error.description
+    FirstTrackCheck,  // "トラブル！　ディスクファイル読み込み5": byteFound, entry's check byte
+    FirstTrackRange,  // the first track lies (partly) outside the file: firstSlot
+    MissingOrder,     // "count+1---count": missingOrder has no entry
+    IoError,          // "66" with error.number and error.description
 };
 
 // A tagged track (type 60..69) whose tag place does not start with "T":
@@ -75,7 +75,7 @@ struct OpenResult {
     // What the window takes over on success.
     int count() const { return static_cast<int>(entries.size()); }  // dskINnum
     bool playFileWritten = false;
-    int activeTrack = 0;     // 1 when the disk has tracks, else 0
+    int activeTrack = 0;  // 1 when the disk has tracks, else 0
     std::int32_t totalSeconds = 0;
 
     bool ok() const { return status == OpenStatus::Ok; }

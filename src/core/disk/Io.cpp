@@ -168,16 +168,19 @@ ReadOutcome copyRange(const Source& src, std::int64_t srcOffset, int dstFd, std:
     }
     std::int64_t copied = length - left;
     // Uninitialised, and no larger than what is left to copy.
-    std::unique_ptr<std::uint8_t[]> buf(new std::uint8_t[static_cast<std::size_t>(std::min<std::int64_t>(left, kCopyChunk))]);
+    std::unique_ptr<std::uint8_t[]> buf(
+        new std::uint8_t[static_cast<std::size_t>(std::min<std::int64_t>(left, kCopyChunk))]);
     while (left > 0) {
         auto chunk = static_cast<std::size_t>(std::min<std::int64_t>(left, kCopyChunk));
         std::int64_t r = src.readAt(srcOffset + copied, std::span(buf.get(), chunk));
         if (r < 0) {
-            err = SysError::fromErrno(static_cast<int>(-r), "read at offset " + std::to_string(srcOffset + copied));
+            err = SysError::fromErrno(static_cast<int>(-r),
+                                      "read at offset " + std::to_string(srcOffset + copied));
             return ReadOutcome::Error;
         }
         if (r == 0) return ReadOutcome::PastEnd;
-        if (!writeAll(dstFd, dstOffset + copied, std::span(buf.get(), static_cast<std::size_t>(r)), err, dstName)) {
+        if (!writeAll(dstFd, dstOffset + copied, std::span(buf.get(), static_cast<std::size_t>(r)), err,
+                      dstName)) {
             return ReadOutcome::WriteError;
         }
         copied += r;
