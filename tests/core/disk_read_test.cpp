@@ -176,6 +176,16 @@ TEST(TrackCopy, RefusalsCarryTheirValues) {
     EXPECT_EQ(copyTrackOut(dir.file("gone.dsk"), entries[1], play).status, CopyStatus::NotFound);
 }
 
+TEST(TrackCopy, WritingOutReplacesALongerFileWhole) {
+    TempDir dir;
+    writeFile(dir.file("dsk.pfn"), audio(300, 0xFF));
+    writeFile(dir.file("out.mp3"), Bytes(5000, 1));
+    ASSERT_TRUE(copyWholeFile(dir.file("dsk.pfn"), dir.file("out.mp3")).ok());
+    EXPECT_EQ(readFile(dir.file("out.mp3")), audio(300, 0xFF));
+    EXPECT_EQ(copyWholeFile(dir.file("gone.pfn"), dir.file("out.mp3")).status, CopyStatus::NotFound);
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"dsk.pfn", "out.mp3"}));
+}
+
 TEST(Verify, ConsistentDiskHasNoViolationsAndEachDamageNamesItsInvariant) {
     auto tracks = threeTracks();
     tracks.push_back(taggedTrack(40, "T"));

@@ -1,6 +1,7 @@
 #include "disk/DiskRead.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <set>
 
@@ -204,6 +205,37 @@ CopyResult copyTrackOut(const std::string& diskPath, const infoSPEC& entry, cons
         return res;
     }
     if (r == ReadOutcome::Error) {
+        res.step = 1;
+        return res;
+    }
+    if (r != ReadOutcome::Ok) return res;
+    auto c = out.commit();
+    if (!c.ok) {
+        res.error = c.error;
+        return res;
+    }
+    res.status = CopyStatus::Ok;
+    return res;
+}
+
+CopyResult copyWholeFile(const std::string& from, const std::string& to) {
+    CopyResult res;
+    if (!fileExists(from)) {
+        res.status = CopyStatus::NotFound;
+        return res;
+    }
+    FileSource src;
+    if (int e = src.open(from)) {
+        res.error = SysError::fromErrno(e, "open " + from);
+        return res;
+    }
+    res.step = 2;
+    ReplaceFile out;
+    if (!out.begin(to, Durability::Flush, LinkPolicy::Replace, res.error)) return res;
+    auto r = copyRange(src, 0, out.fd(), 0, src.size(), res.error, to);
+    if (r == ReadOutcome::Error || r == ReadOutcome::PastEnd) {
+        // A file that shrank while it was copied is as much a failed read.
+        if (r == ReadOutcome::PastEnd) res.error = SysError::fromErrno(EIO, "read " + from);
         res.step = 1;
         return res;
     }

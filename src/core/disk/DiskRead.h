@@ -132,6 +132,11 @@ CopyResult copyTrackOut(const std::string& diskPath, const infoSPEC& entry, cons
                         HeaderCheck headerCheck = HeaderCheck::Required,
                         Durability durability = Durability::None);
 
+// Writing out the active track: the whole file at from (the play file) to
+// to, flushed, replacing any earlier file whole (a symbolic link at `to` is
+// replaced, not followed). Status Ok, NotFound (no file at from) or IoError.
+CopyResult copyWholeFile(const std::string& from, const std::string& to);
+
 // --- Checking every invariant ------------------------------------------------
 
 struct Violation {
