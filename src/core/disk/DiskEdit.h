@@ -1,0 +1,276 @@
+#pragma once
+// Every change to a disk file: creating a disk (CREATE_DISK), adding the
+// single file as a track (WRITE_ADD), merging another disk (DSK_ADD_DSK),
+// deleting a track, writing the directory back (SAVE_SPEC) and writing a
+// track's ID3v1 tag, plus the in-memory directory edits (moving a track,
+// copying a title into a track's tag) that the windows and the tool share.
+//
+// Promises:
+// - Each operation takes what the window holds in memory (Header, the
+//   TrackTable slots 1..dskINnum, slot 0 and its tag) as explicit inputs and
+//   never changes them; on success the result carries the new header,
+//   directory and tags, so the window replaces its copies. On failure the
+//   window keeps what it had, which is the state of the file.
+// - The checks run in the program's order; the first failing one decides the
+//   status, and the result carries every value the matching message shows.
+// - Add, merge and delete write the complete new file beside the old one and
+//   rename it over the old one only when all of it is written and flushed:
+//   a failure at any point (unwritable folder, full disk, killed process)
+//   leaves the old file byte for byte as it was. `replaced` tells the rare
+//   case where the rename happened and only the flush of the folder failed.
+// - The directory write-back and the tag write change only their own bytes
+//   in place, and report a failed write or flush.
+// - Track bytes are copied in bounded chunks (or shared, where the file
+//   system clones); memory use does not grow with the disk.
+// - Nothing is shown and nothing exits.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "disk/Io.h"
+#include "disk/Records.h"
+
+namespace mivola::disk {
+
+// --- Creating a disk ---------------------------------------------------------
+
+struct CreateResult {
+    bool ok = false;
+    SysError error;     // "CREATE_DISK エラー！　" number "-" description
+    DiskHeader header;  // the new Header: "DSK", no tracks, the volume title
+};
+
+// Writes the 38-byte header of an empty disk at path, replacing any file of
+// that name whole (an existing file stays as it was if the write fails).
+CreateResult createDisk(const std::string& path, std::string_view volumeTitle);
+
+// --- Adding the single file -------------------------------------------------
+
+// Whether the untagged MPEG file receives the 128-byte provisional tag
+// (AddHasTag).
+enum class ProvisionalTag { No, Yes };
+
+struct AddInput {
+    std::string diskPath;
+    std::string singlePath;
+    DiskHeader header;                  // Header: its volume title is written
+    std::span<const infoSPEC> entries;  // TrackTable slots 1..dskINnum
+    infoSPEC single;                    // TrackTable slot 0, as the probe made it
+    Id3Tag singleTag;                   // TagTable slot 0
+    std::string title;                  // InputTitle (UTF-8, at most 30 CP932 bytes)
+    std::string artist;                 // InputArtist
+    std::int64_t seconds = 0;           // AddSeconds
+    ProvisionalTag provisionalTag = ProvisionalTag::No;
+    std::string playFilePath;  // the play file to write; empty: none
+};
+
+enum class AddStatus {
+    Ok,
+    DiskNotFound,        // "ディスクファイル 「 " DiskName " 」 が見つかりません！"
+    SingleNotFound,      // "追加するファイル 「 " SingleName " 」 が見つかりません！"
+    DiskFull,            // the disk already holds ten tracks
+    TagNotAllowed,       // a provisional tag for a file that is not untagged MPEG (50..59)
+    SecondsOverflow,     // the play time does not fit the entry (over 32 767 s)
+    BadMagic,            // "ディスクファイル 不正！" then "エラー！　0-"
+    CountMismatch,       // the file's count + 1 is not the new count: "エラー！　0-"
+    SingleChanged,       // the single file's length is no longer the probed size
+    NegativeDataLength,  // the file's header holds a negative data length
+    TooLarge,            // the new sizes do not fit the 32-bit fields
+    IoError,             // "エラー！　" number "-" description
+};
+
+struct AddResult {
+    AddStatus status = AddStatus::IoError;
+    SysError error;
+    bool replaced = false;  // the disk file holds the new content (see above)
+    bool playFileWritten = false;
+
+    int slot = 0;                   // n, the new track's slot and order number
+    DiskHeader header;              // the new Header
+    infoSPEC single;                // slot 0 with the raise of a provisional tag
+    infoSPEC entry;                 // TrackTable slot n
+    Id3Tag tag;                     // TagTable slot n
+    std::int64_t fileCount = 0;     // count read from the file (CountMismatch)
+    std::int64_t singleLength = 0;  // the single file's length (SingleChanged)
+
+    bool ok() const { return status == AddStatus::Ok; }
+};
+
+AddResult addTrack(const AddInput& in);
+
+// The entry and tag an add would store, without touching any file: the
+// window's summary and the tool's dry checks use it. status is Ok, DiskFull,
+// TagNotAllowed, SecondsOverflow or TooLarge.
+AddResult prepareAdd(const AddInput& in);
+
+// --- Merging a disk into the open disk -------------------------------------
+
+enum class MergeStatus {
+    Ok,
+    AddedNotFound,       // "追加するディスクファイルが見つかりません！"
+    BaseNotFound,        // "元になるディスクファイルが見つかりません！"
+    AddedBadMagic,       // "ディスクファイル 不正！ <> DSK" (ends quietly)
+    AddedEmpty,          // "追加ディスクファイルには内容がありません！" (quietly)
+    TooManyTracks,       // "制限曲数オーバー！　 " total ... (quietly)
+    AddedNoDirectory,    // "ディスクファイル 不正！ <> D" (refresh)
+    AddedTruncated,      // the added disk's directory runs past its end (refresh)
+    AddedTagMissing,     // "トラブル！　ID3-TAG <> T" slot (refresh)
+    AddedFirstByte,      // "トラブル！　ADDディスクファイル読み込み" (refresh)
+    BaseBadMagic,        // "ディスクファイル 不正！" (refresh)
+    NegativeDataLength,  // a header holds a negative data length (refresh)
+    TooLarge,            // the merged sizes do not fit the 32-bit fields (refresh)
+    IoError,             // "エラー！　" number "-" description (refresh)
+};
+
+// Steps before the counts question: both files exist, the added disk's
+// header is sound, not empty, and the total stays within ten tracks.
+struct MergeCheck {
+    MergeStatus status = MergeStatus::IoError;
+    SysError error;
+    DiskHeader addedHeader;  // AddHeader
+    int baseCount = 0;       // a
+    int addedCount = 0;      // b
+    int total = 0;           // a + b
+    bool ok() const { return status == MergeStatus::Ok; }
+};
+
+MergeCheck checkMerge(const std::string& basePath, const std::string& addedPath, int baseCount);
+
+struct MergeInput {
+    std::string basePath;
+    std::string addedPath;
+    DiskHeader header;                  // Header of the base disk (volume title, L)
+    std::span<const infoSPEC> entries;  // the base disk's TrackTable slots 1..a
+    DiskHeader addedHeader;             // from checkMerge
+};
+
+struct MergeResult {
+    MergeStatus status = MergeStatus::IoError;
+    SysError error;
+    bool replaced = false;
+    int failedSlot = 0;             // AddedTagMissing: the slot a+1..a+b
+    std::uint8_t byteFound = 0;     // AddedTagMissing, AddedFirstByte
+    DiskHeader header;              // the base disk's new header
+    std::vector<infoSPEC> entries;  // slots 1..a+b as written
+    std::vector<Id3Tag> addedTags;  // TagTable slots a+1..a+b
+    bool ok() const { return status == MergeStatus::Ok; }
+};
+
+// The merge after the counts question (steps from reading the added
+// directory to writing the base disk).
+MergeResult mergeDisk(const MergeInput& in);
+
+// --- Deleting a track -------------------------------------------------------
+
+struct DeleteInput {
+    std::string diskPath;
+    DiskHeader header;                  // Header: its volume title is written
+    std::span<const infoSPEC> entries;  // TrackTable slots 1..dskINnum
+    int activeTrack = 0;                // order number t of the track to delete
+};
+
+enum class DeleteStatus {
+    Ok,
+    NoSuchTrack,    // "エラー！　intADD"
+    BadHeader,      // "ディスクファイル 不正！" (magic, or no tracks)
+    CheckMismatch,  // "ディスクファイル 不正！ " byteFound
+    BadBefore,      // "ディスクファイル 不正！ pre" byteFound
+    BadAfter,       // "ディスクファイル 不正！ aft" byteFound
+    Truncated,      // the file ends inside the data to keep
+    IoError,        // stage "-ERR-" number description
+};
+
+struct DeleteResult {
+    DeleteStatus status = DeleteStatus::IoError;
+    SysError error;
+    // 1: reading the old file or writing the new one, 2: the old file cannot
+    // be replaced (read-only file or folder, the rename failed), 3: flushing
+    // the folder after the new file took the old one's place.
+    int stage = 0;
+    bool replaced = false;
+    int slot = 0;                   // s, the slot deleted
+    std::uint8_t byteFound = 0;     // the track's first byte as read
+    DiskHeader header;              // the new header
+    std::vector<infoSPEC> entries;  // slots 1..n-1 as written
+    bool ok() const { return status == DeleteStatus::Ok; }
+};
+
+DeleteResult deleteTrack(const DeleteInput& in);
+
+// --- Writing the directory back (SAVE_SPEC) ------------------------------------
+
+struct SaveInput {
+    std::string diskPath;
+    DiskHeader header;                  // Header: its volume title is written
+    std::span<const infoSPEC> entries;  // TrackTable slots 1..dskINnum
+};
+
+enum class SaveStatus {
+    Ok,
+    BadMagic,            // "IDTAG ディスクファイル 不正！" (also: no file)
+    EmptyDisk,           // "INCLUDENUM = 0 ディスクファイル 不正！"
+    CountMismatch,       // "INCLUDENUM<>NUM ディスクファイル 不正！"
+    NoDirectoryMarker,   // "トラブル！ infoSPEC ID-" byteFound
+    DirectoryMisplaced,  // the directory found from the end is not at 38 + L
+    IoError,             // a read, write or flush failed
+};
+
+struct SaveResult {
+    SaveStatus status = SaveStatus::IoError;
+    SysError error;
+    std::uint8_t byteFound = 0;
+    std::int64_t directoryOffset = 0;  // p: the file's length - 100 x count
+    std::int64_t expectedOffset = 0;   // 38 + L of the file's header
+    int fileCount = 0;
+    bool ok() const { return status == SaveStatus::Ok; }
+};
+
+SaveResult saveDirectory(const SaveInput& in);
+
+// --- Writing a track's ID3v1 tag ---------------------------------------------
+
+struct TagWriteInput {
+    std::string diskPath;
+    int trackCount = 0;  // dskINnum
+    infoSPEC entry;      // the active track's entry
+    Id3Tag tag;          // the record to write
+};
+
+enum class TagWriteStatus {
+    Ok,
+    BadMagic,       // "ID ディスクファイル 不正！"
+    EmptyDisk,      // "INCLUDENUM = 0 ディスクファイル 不正！"
+    CountMismatch,  // "INCLUDENUM<>NUM ディスクファイル 不正！"
+    CheckMismatch,  // "トラブル！ infoSPEC FID-" byteFound
+    NoTag,          // "トラブル！ infoSPEC T <> " byteFound: no "TAG" (or no whole record) there
+    IoError,
+};
+
+struct TagWriteResult {
+    TagWriteStatus status = TagWriteStatus::IoError;
+    SysError error;
+    std::uint8_t byteFound = 0;
+    std::int64_t offset = 0;  // where the tag is (or was looked for)
+    bool ok() const { return status == TagWriteStatus::Ok; }
+};
+
+// Overwrites the track's existing tag; a track whose tag place does not hold
+// all three bytes "TAG" is refused, so that audio bytes are never written.
+TagWriteResult writeTrackTag(const TagWriteInput& in);
+
+// --- Edits in memory ----------------------------------------------------------
+
+enum class MoveDirection { Up, Down };
+
+// Exchanges the order numbers of the tracks in rows active and active -/+ 1.
+// False (nothing changed) on the first row up, the last row down, or when a
+// row has no entry.
+bool moveTrack(std::span<infoSPEC> entries, int activeTrack, MoveDirection dir);
+
+// Copies an entry's 30-byte title and artist fields into its tag record.
+void copyTitleToTag(const infoSPEC& entry, Id3Tag& tag);
+
+}  // namespace mivola::disk

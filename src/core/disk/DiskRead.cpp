@@ -1,0 +1,393 @@
+#include "disk/DiskRead.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <set>
+
+#include "disk/SafeWrite.h"
+
+namespace mivola::disk {
+
+int slotOfOrder(std::span<const infoSPEC> entries, int order) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].orderNumber() == order) return static_cast<int>(i) + 1;
+    }
+    return 0;
+}
+
+std::int64_t tagOffset(const infoSPEC& e) {
+    return std::int64_t{e.position()} - 1 + std::int64_t{e.size()} - static_cast<std::int64_t>(kTagSize);
+}
+
+namespace {
+
+// The bytes of a track lie inside the file: the check byte and the copy
+// read exactly what the entry promises and nothing outside.
+bool trackInside(const infoSPEC& e, std::int64_t fileSize) {
+    std::int64_t start = std::int64_t{e.position()} - 1;
+    return start >= 0 && e.size() >= 0 && start + e.size() <= fileSize;
+}
+
+}  // namespace
+
+TrackSink readingSink() {
+    return [](const Source& src, std::int64_t offset, std::int64_t length, SysError& err) {
+        // Uninitialised: every byte is read into before it is looked at.
+        std::unique_ptr<std::uint8_t[]> buf(new std::uint8_t[static_cast<std::size_t>(
+            std::min<std::int64_t>(std::max<std::int64_t>(length, 1), kCopyChunk))]);
+        while (length > 0) {
+            auto chunk = static_cast<std::size_t>(std::min<std::int64_t>(length, kCopyChunk));
+            auto r = readExact(src, offset, std::span(buf.get(), chunk), err);
+            if (r != ReadOutcome::Ok) return r;
+            offset += static_cast<std::int64_t>(chunk);
+            length -= static_cast<std::int64_t>(chunk);
+        }
+        return ReadOutcome::Ok;
+    };
+}
+
+OpenResult readDisk(const Source& src, const TrackSink& sink) {
+    OpenResult res;
+    res.fileSize = src.size();
+    auto fail = [&](OpenStatus s) {
+        res.status = s;
+        return res;
+    };
+
+    if (readExact(src, 0, res.header.raw, res.error) == ReadOutcome::Error) return fail(OpenStatus::IoError);
+    if (!res.header.magicOk()) return fail(OpenStatus::BadMagic);
+
+    const int count = res.header.includeNum();
+    if (count != 0) {
+        const std::int64_t dataLength = res.header.dataLength();
+        const std::int64_t dirOffset = kHeaderSize + dataLength;
+        res.markerOffsetPlusOne = dataLength + 39;
+        // A negative data length would point the directory into the header
+        // (or before the file); it holds no directory, whatever byte is there.
+        std::uint8_t marker = dataLength < 0 ? 0 : byteAt(src, dirOffset, res.error);
+        if (res.error.failed()) return fail(OpenStatus::IoError);
+        if (marker != 'D') {
+            res.byteFound = marker;
+            return fail(OpenStatus::NoDirectoryMarker);
+        }
+        // The tables of the program have ten slots: a larger count is a
+        // damaged header, not a disk to read.
+        if (count > kMaxTracks) return fail(OpenStatus::TooManyTracks);
+
+        res.entries.resize(static_cast<std::size_t>(count));
+        res.tags.assign(static_cast<std::size_t>(count), Id3Tag::cleared());
+        for (int i = 0; i < count; ++i) {
+            auto& e = res.entries[static_cast<std::size_t>(i)];
+            if (readExact(src, dirOffset + i * std::int64_t{kEntrySize}, e.raw, res.error) ==
+                ReadOutcome::Error) {
+                return fail(OpenStatus::IoError);
+            }
+        }
+
+        for (int i = 0; i < count; ++i) {
+            const auto& e = res.entries[static_cast<std::size_t>(i)];
+            if (!type::isTaggedMpeg(e.typeCode())) continue;
+            std::int64_t at = tagOffset(e);
+            std::uint8_t b = byteAt(src, at, res.error);
+            if (res.error.failed()) return fail(OpenStatus::IoError);
+            if (b != 'T') {
+                res.tagWarnings.push_back({i + 1, b});
+                continue;
+            }
+            if (readExact(src, at, res.tags[static_cast<std::size_t>(i)].raw, res.error) ==
+                ReadOutcome::Error) {
+                return fail(OpenStatus::IoError);
+            }
+        }
+
+        res.firstSlot = slotOfOrder(res.entries, 1);
+        if (res.firstSlot == 0) return fail(OpenStatus::NoFirstTrack);
+        const auto& first = res.entries[static_cast<std::size_t>(res.firstSlot - 1)];
+        res.byteFound = byteAt(src, std::int64_t{first.position()} - 1, res.error);
+        if (res.error.failed()) return fail(OpenStatus::IoError);
+        if (res.byteFound != first.checkByte()) return fail(OpenStatus::FirstTrackCheck);
+        if (!trackInside(first, res.fileSize)) return fail(OpenStatus::FirstTrackRange);
+        if (sink) {
+            auto r = sink(src, std::int64_t{first.position()} - 1, first.size(), res.error);
+            if (r == ReadOutcome::PastEnd) return fail(OpenStatus::FirstTrackRange);
+            if (r != ReadOutcome::Ok) return fail(OpenStatus::IoError);
+            res.playFileWritten = true;
+        }
+        res.activeTrack = 1;
+        res.byteFound = 0;
+    }
+
+    for (int r = 2; r <= count; ++r) {
+        if (slotOfOrder(res.entries, r) == 0) {
+            res.missingOrder = r;
+            return fail(OpenStatus::MissingOrder);
+        }
+    }
+    for (const auto& e : res.entries) res.totalSeconds += e.seconds();
+    res.status = OpenStatus::Ok;
+    return res;
+}
+
+OpenResult openDisk(const std::string& path, const OpenOptions& options) {
+    if (!fileExists(path)) {
+        OpenResult res;
+        res.status = OpenStatus::NotFound;
+        return res;
+    }
+    FileSource src;
+    if (int e = src.open(path)) {
+        OpenResult res;
+        res.status = OpenStatus::IoError;
+        res.error = SysError::fromErrno(e, "open " + path);
+        return res;
+    }
+    if (options.playFilePath.empty()) return readDisk(src);
+
+    // The play file is made only once the first track has passed its checks,
+    // and appears whole or not at all.
+    ReplaceFile play;
+    auto sink = [&](const Source& s, std::int64_t offset, std::int64_t length, SysError& err) {
+        if (!play.begin(options.playFilePath, Durability::None, LinkPolicy::Replace, err)) {
+            return ReadOutcome::WriteError;
+        }
+        auto r = copyRange(s, offset, play.fd(), 0, length, err, options.playFilePath);
+        if (r != ReadOutcome::Ok) return r;
+        auto c = play.commit();
+        if (!c.ok) {
+            err = c.error;
+            return ReadOutcome::WriteError;
+        }
+        return ReadOutcome::Ok;
+    };
+    return readDisk(src, sink);
+}
+
+CopyResult copyTrackOut(const std::string& diskPath, const infoSPEC& entry, const std::string& target,
+                        HeaderCheck headerCheck, Durability durability) {
+    CopyResult res;
+    if (!fileExists(diskPath)) {
+        res.status = CopyStatus::NotFound;
+        return res;
+    }
+    FileSource src;
+    if (int e = src.open(diskPath)) {
+        res.error = SysError::fromErrno(e, "open " + diskPath);
+        return res;
+    }
+    if (headerCheck == HeaderCheck::Required) {
+        DiskHeader h;
+        if (readExact(src, 0, h.raw, res.error) == ReadOutcome::Error) return res;
+        if (!h.magicOk() || h.includeNum() == 0) {
+            res.status = CopyStatus::BadHeader;
+            return res;
+        }
+    }
+    res.checkByte = entry.checkByte();
+    res.byteFound = byteAt(src, std::int64_t{entry.position()} - 1, res.error);
+    if (res.error.failed()) return res;
+    if (res.byteFound != res.checkByte) {
+        res.status = CopyStatus::CheckMismatch;
+        return res;
+    }
+    if (!trackInside(entry, src.size())) {
+        res.status = CopyStatus::OutOfRange;
+        return res;
+    }
+
+    res.step = 2;
+    ReplaceFile out;
+    if (!out.begin(target, durability, LinkPolicy::Replace, res.error)) return res;
+    auto r = copyRange(src, std::int64_t{entry.position()} - 1, out.fd(), 0, entry.size(), res.error, target);
+    if (r == ReadOutcome::PastEnd) {
+        res.step = 1;
+        res.status = CopyStatus::OutOfRange;
+        return res;
+    }
+    if (r == ReadOutcome::Error) {
+        res.step = 1;
+        return res;
+    }
+    if (r != ReadOutcome::Ok) return res;
+    auto c = out.commit();
+    if (!c.ok) {
+        res.error = c.error;
+        return res;
+    }
+    res.status = CopyStatus::Ok;
+    return res;
+}
+
+CopyResult copyWholeFile(const std::string& from, const std::string& to) {
+    CopyResult res;
+    if (!fileExists(from)) {
+        res.status = CopyStatus::NotFound;
+        return res;
+    }
+    FileSource src;
+    if (int e = src.open(from)) {
+        res.error = SysError::fromErrno(e, "open " + from);
+        return res;
+    }
+    res.step = 2;
+    ReplaceFile out;
+    if (!out.begin(to, Durability::Flush, LinkPolicy::Replace, res.error)) return res;
+    auto r = copyRange(src, 0, out.fd(), 0, src.size(), res.error, to);
+    if (r == ReadOutcome::Error || r == ReadOutcome::PastEnd) {
+        // A file that shrank while it was copied is as much a failed read.
+        if (r == ReadOutcome::PastEnd) res.error = SysError::fromErrno(EIO, "read " + from);
+        res.step = 1;
+        return res;
+    }
+    if (r != ReadOutcome::Ok) return res;
+    auto c = out.commit();
+    if (!c.ok) {
+        res.error = c.error;
+        return res;
+    }
+    res.status = CopyStatus::Ok;
+    return res;
+}
+
+VerifyResult verifyDisk(const std::string& path) {
+    FileSource src;
+    if (int e = src.open(path)) {
+        VerifyResult res;
+        res.error = SysError::fromErrno(e, "open " + path);
+        return res;
+    }
+    return verifyDisk(src);
+}
+
+VerifyResult verifyDisk(const Source& src) {
+    VerifyResult res;
+    auto add = [&](int n, std::string what) { res.violations.push_back({n, std::move(what)}); };
+    const std::int64_t size = src.size();
+
+    DiskHeader h;
+    if (readExact(src, 0, h.raw, res.error) == ReadOutcome::Error) return res;
+    res.opened = true;
+    if (size < static_cast<std::int64_t>(kHeaderSize)) {
+        add(5, "the file is " + std::to_string(size) + " bytes long, shorter than the 38-byte header");
+    }
+    if (!h.magicOk()) add(1, "the magic is not \"DSK\"");
+
+    const int count = h.includeNum();
+    const std::int64_t dataLength = h.dataLength();
+    const std::int64_t dirOffset = kHeaderSize + dataLength;
+    const std::int64_t expected = dirOffset + std::int64_t{kEntrySize} * count;
+    if (count > kMaxTracks) add(2, "INCLUDENUM is " + std::to_string(count) + ", more than 10");
+    if (dataLength < 0) add(3, "the data length is negative (" + std::to_string(dataLength) + ")");
+    bool dirInside = dataLength >= 0 && dirOffset <= size;
+    if (dirInside) {
+        std::int64_t dirBytes = size - dirOffset;
+        if (dirBytes != std::int64_t{kEntrySize} * count) {
+            std::string what = "INCLUDENUM is " + std::to_string(count) + " but " + std::to_string(dirBytes) +
+                               " bytes follow the data area";
+            if (dirBytes % std::int64_t{kEntrySize} == 0) {
+                what += " (" + std::to_string(dirBytes / std::int64_t{kEntrySize}) + " entries)";
+            }
+            add(2, what);
+        }
+    }
+    if (size >= static_cast<std::int64_t>(kHeaderSize) && size != expected) {
+        add(5, "the file is " + std::to_string(size) + " bytes long, expected 38 + " +
+                   std::to_string(dataLength) + " + 100 x " + std::to_string(count) + " = " +
+                   std::to_string(expected));
+    }
+    // Entries are checked only where the whole directory can be read; the
+    // lines above already name why it cannot.
+    if (count == 0 || count > kMaxTracks || !dirInside || expected > size) return res;
+
+    std::vector<infoSPEC> entries(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        auto r = readExact(src, dirOffset + i * std::int64_t{kEntrySize},
+                           entries[static_cast<std::size_t>(i)].raw, res.error);
+        if (r == ReadOutcome::Error) {
+            res.opened = false;
+            return res;
+        }
+    }
+
+    std::int64_t sum = 0;
+    for (const auto& e : entries) sum += e.size();
+    if (sum != dataLength) {
+        add(3, "the data length is " + std::to_string(dataLength) + " but the entries' sizes add up to " +
+                   std::to_string(sum));
+    }
+
+    std::int64_t expectPos = 39;
+    for (int i = 0; i < count; ++i) {
+        const auto& e = entries[static_cast<std::size_t>(i)];
+        if (e.size() < 0) {
+            add(4,
+                "slot " + std::to_string(i + 1) + " has a negative size (" + std::to_string(e.size()) + ")");
+        }
+        if (e.position() != expectPos) {
+            add(4, "slot " + std::to_string(i + 1) + " has position " + std::to_string(e.position()) +
+                       ", expected " + std::to_string(expectPos));
+        }
+        expectPos = std::int64_t{e.position()} + e.size();
+    }
+
+    for (int i = 0; i < count; ++i) {
+        const auto& e = entries[static_cast<std::size_t>(i)];
+        if (e.marker() != 'D') {
+            add(6, "slot " + std::to_string(i + 1) + " begins with byte " + std::to_string(e.marker()) +
+                       " instead of \"D\"");
+        }
+    }
+
+    std::set<int> seen;
+    for (int i = 0; i < count; ++i) {
+        int o = entries[static_cast<std::size_t>(i)].orderNumber();
+        if (o < 1 || o > count) {
+            add(7, "slot " + std::to_string(i + 1) + " has order number " + std::to_string(o) +
+                       ", outside 1.." + std::to_string(count));
+        } else if (!seen.insert(o).second) {
+            add(7, "order number " + std::to_string(o) + " appears more than once (again in slot " +
+                       std::to_string(i + 1) + ")");
+        }
+    }
+    for (int o = 1; o <= count; ++o) {
+        if (!seen.count(o)) add(7, "no entry has order number " + std::to_string(o));
+    }
+
+    for (int i = 0; i < count; ++i) {
+        const auto& e = entries[static_cast<std::size_t>(i)];
+        std::int64_t at = std::int64_t{e.position()} - 1;
+        if (at < 0 || at >= size) {
+            add(8, "slot " + std::to_string(i + 1) + "'s first byte (offset " + std::to_string(at) +
+                       ") lies outside the file");
+            continue;
+        }
+        std::uint8_t b = byteAt(src, at, res.error);
+        if (res.error.failed()) {
+            res.opened = false;
+            return res;
+        }
+        if (b != e.checkByte()) {
+            add(8, "slot " + std::to_string(i + 1) + " has check byte " + std::to_string(e.checkByte()) +
+                       " but its first byte is " + std::to_string(b));
+        }
+    }
+
+    for (int i = 0; i < count; ++i) {
+        const auto& e = entries[static_cast<std::size_t>(i)];
+        if (!type::isTaggedMpeg(e.typeCode())) continue;
+        std::int64_t at = tagOffset(e);
+        std::uint8_t b = (at >= 0 && at < size) ? byteAt(src, at, res.error) : 0;
+        if (res.error.failed()) {
+            res.opened = false;
+            return res;
+        }
+        if (b != 'T') {
+            add(9, "slot " + std::to_string(i + 1) + " (type " + std::to_string(e.typeCode()) +
+                       ") has byte " + std::to_string(b) + " instead of \"T\" at its tag's offset " +
+                       std::to_string(at));
+        }
+    }
+    return res;
+}
+
+}  // namespace mivola::disk

@@ -1,0 +1,157 @@
+#pragma once
+// Reading disk files: opening a disk (the file work of READ_DSK), copying one
+// track out of it (CHENG_FILE_OUT, and the copy of the first track when the
+// single file is closed), and checking a disk against every invariant of the
+// format (the command-line tool's verify).
+//
+// Promises:
+// - The checks run in the program's order and the first failing one decides
+//   the status; the result carries every value the matching message shows.
+// - Reading never trusts a stored offset or size: anything outside the file
+//   reads as zero bytes or fails a check, never as memory out of bounds, and
+//   track bytes are copied in bounded chunks.
+// - A file is never written here except the copy's target, which is
+//   replaced whole (a symbolic link at the target is replaced, not followed).
+// - Nothing is shown and nothing exits.
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "disk/Io.h"
+#include "disk/Records.h"
+#include "disk/SafeWrite.h"
+
+namespace mivola::disk {
+
+// The first slot (1-based) among entries whose order number is order; 0 when
+// none has it.
+int slotOfOrder(std::span<const infoSPEC> entries, int order);
+
+// Offset of a tagged track's tag: position - 1 + size - 128, computed wide so
+// that stored garbage cannot overflow.
+std::int64_t tagOffset(const infoSPEC& e);
+
+// --- Opening a disk ----------------------------------------------------------
+
+enum class OpenStatus {
+    Ok,
+    NotFound,           // "ディスクファイルが見つかりません！"
+    BadMagic,           // "ディスクファイル 不正！1"
+    NoDirectoryMarker,  // "ディスクファイル 不正！2 Q=": markerOffsetPlusOne, byteFound
+    TooManyTracks,      // the header counts more than ten tracks: count
+    NoFirstTrack,       // "ディスクファイル 不正！4": no entry has order number 1
+    FirstTrackCheck,  // "トラブル！　ディスクファイル読み込み5": byteFound, entry's check byte
+    FirstTrackRange,  // the first track lies (partly) outside the file: firstSlot
+    MissingOrder,     // "count+1---count": missingOrder has no entry
+    IoError,          // "66" with error.number and error.description
+};
+
+// A tagged track (type 60..69) whose tag place does not start with "T":
+// "トラブル！3　ID3-TAG ファイル読み込み" and the byte found. Opening goes on.
+struct TagWarning {
+    int slot = 0;
+    std::uint8_t byteFound = 0;
+};
+
+struct OpenResult {
+    OpenStatus status = OpenStatus::IoError;
+    SysError error;
+
+    DiskHeader header;              // the 38 bytes read (zero beyond the end of a short file)
+    std::vector<infoSPEC> entries;  // slots 1..count in slot order
+    std::vector<Id3Tag> tags;       // one per entry; cleared where not read
+    std::vector<TagWarning> tagWarnings;
+    std::int64_t fileSize = 0;
+
+    // Values of the failed checks.
+    std::int64_t markerOffsetPlusOne = 0;  // L + 39 for "不正！2"
+    std::uint8_t byteFound = 0;            // the byte that failed its check (0 past the end)
+    int firstSlot = 0;                     // slot of the track with order number 1
+    int missingOrder = 0;                  // the first order number 2..count with no entry
+
+    // What the window takes over on success.
+    int count() const { return static_cast<int>(entries.size()); }  // dskINnum
+    bool playFileWritten = false;
+    int activeTrack = 0;  // 1 when the disk has tracks, else 0
+    std::int32_t totalSeconds = 0;
+
+    bool ok() const { return status == OpenStatus::Ok; }
+};
+
+struct OpenOptions {
+    // Where the first track of the play order is copied (the play file);
+    // empty: the first track is checked and read but written nowhere.
+    std::string playFilePath;
+};
+
+// The file work of opening a disk: header, directory marker, directory,
+// tags of tagged tracks, the first track (checked, copied to the play file),
+// and every order number 1..count present. Without a play file the first
+// track is checked but its bytes are not read.
+OpenResult openDisk(const std::string& path, const OpenOptions& options = {});
+
+// Receives the first track's bytes: length bytes of src from offset.
+using TrackSink =
+    std::function<ReadOutcome(const Source& src, std::int64_t offset, std::int64_t length, SysError& err)>;
+// A sink that reads the bytes in bounded chunks and drops them.
+TrackSink readingSink();
+
+// The same checks on any source; the first track goes to sink (none: not read).
+OpenResult readDisk(const Source& src, const TrackSink& sink = {});
+
+// --- Copying a track out ---------------------------------------------------------
+
+enum class CopyStatus {
+    Ok,
+    NotFound,       // the disk file is missing
+    BadHeader,      // "ディスクファイル 不正！": magic not "DSK" or no tracks
+    CheckMismatch,  // "トラブル！　ディスクファイルＩＤ-" byteFound "-" checkByte
+    OutOfRange,     // the entry's bytes lie outside the file (step 1)
+    IoError,        // error; step 1: reading the disk, 2: writing the target
+};
+
+// Copying a track to the play file checks the disk's header first; the copy
+// made when the single file is closed checks only the track's first byte.
+enum class HeaderCheck { Required, Skip };
+
+struct CopyResult {
+    CopyStatus status = CopyStatus::IoError;
+    SysError error;
+    int step = 1;  // 1 while the disk file is read, 2 while the target is written
+    std::uint8_t byteFound = 0;
+    std::uint8_t checkByte = 0;
+    bool ok() const { return status == CopyStatus::Ok; }
+};
+
+// Copies the track described by entry from the disk file into target,
+// replacing any earlier content whole.
+CopyResult copyTrackOut(const std::string& diskPath, const infoSPEC& entry, const std::string& target,
+                        HeaderCheck headerCheck = HeaderCheck::Required,
+                        Durability durability = Durability::None);
+
+// Writing out the active track: the whole file at from (the play file) to
+// to, flushed, replacing any earlier file whole (a symbolic link at `to` is
+// replaced, not followed). Status Ok, NotFound (no file at from) or IoError.
+CopyResult copyWholeFile(const std::string& from, const std::string& to);
+
+// --- Checking every invariant ------------------------------------------------
+
+struct Violation {
+    int invariant = 0;  // 1..9, as the format numbers them
+    std::string what;   // what was found, in plain English
+};
+
+struct VerifyResult {
+    bool opened = false;  // false: the file could not be read at all (error)
+    SysError error;
+    std::vector<Violation> violations;
+    bool consistent() const { return opened && violations.empty(); }
+};
+
+VerifyResult verifyDisk(const std::string& path);
+VerifyResult verifyDisk(const Source& src);
+
+}  // namespace mivola::disk

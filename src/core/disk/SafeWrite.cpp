@@ -1,0 +1,263 @@
+#include "disk/SafeWrite.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+namespace mivola::disk {
+
+std::string folderOf(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+namespace {
+
+bool namedOnly = false;
+
+std::string baseOf(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string randomSuffix() {
+    static const char digits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char r[8] = {};
+    if (getrandom(r, sizeof r, 0) != static_cast<ssize_t>(sizeof r)) {
+        // Without entropy the suffix still differs between attempts and
+        // processes, which is all that O_EXCL needs.
+        static unsigned counter = 0;
+        unsigned v = static_cast<unsigned>(getpid()) * 2654435761u + ++counter;
+        for (auto& b : r) {
+            b = static_cast<unsigned char>(v);
+            v = v * 1103515245u + 12345u;
+        }
+    }
+    std::string s;
+    for (unsigned char b : r) s += digits[b % 36];
+    return s;
+}
+
+std::string tempNameFor(const std::string& target) {
+    std::string folder = folderOf(target);
+    std::string prefix = folder == "/" ? "/" : folder + "/";
+    if (target.find('/') == std::string::npos) prefix.clear();
+    return prefix + "." + baseOf(target) + ".mivola-" + randomSuffix();
+}
+
+// A rewrite killed between naming its new file and the rename leaves that
+// name behind (on file systems without unnamed files, for the whole
+// rewrite). The next rewrite of the same file removes such leftovers: only
+// names of our exact pattern for this file's name are touched.
+void removeLeftovers(const std::string& folder, const std::string& target) {
+    const std::string prefix = "." + baseOf(target) + ".mivola-";
+    DIR* d = ::opendir(folder.c_str());
+    if (!d) return;
+    while (dirent* ent = ::readdir(d)) {
+        std::string name = ent->d_name;
+        if (name.size() == prefix.size() + 8 && name.compare(0, prefix.size(), prefix) == 0) {
+            ::unlinkat(::dirfd(d), name.c_str(), 0);
+        }
+    }
+    ::closedir(d);
+}
+
+bool fsyncFolder(const std::string& folder, SysError& err) {
+    int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0) {
+        err = SysError::fromErrno(errno, "open folder " + folder);
+        return false;
+    }
+    int rc = ::fsync(dfd);
+    int e = errno;
+    ::close(dfd);
+    // Some file systems cannot flush a folder and say so; that is no failure
+    // of ours.
+    if (rc != 0 && e != EINVAL && e != EROFS) {
+        err = SysError::fromErrno(e, "flush folder " + folder);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void useNamedTemporaryFilesForTesting(bool on) { namedOnly = on; }
+
+ReplaceFile::~ReplaceFile() { discard(); }
+
+void ReplaceFile::discard() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (!tempPath_.empty()) {
+        ::unlink(tempPath_.c_str());
+        tempPath_.clear();
+    }
+    unnamed_ = false;
+}
+
+bool ReplaceFile::begin(const std::string& target, Durability durability, LinkPolicy links, SysError& err) {
+    discard();
+    durability_ = durability;
+    target_ = target;
+    struct stat st {};
+    bool exists = false;
+    if (::lstat(target.c_str(), &st) == 0) {
+        if (S_ISLNK(st.st_mode) && links == LinkPolicy::Follow) {
+            char resolved[PATH_MAX];
+            if (::realpath(target.c_str(), resolved) != nullptr) {
+                target_ = resolved;
+                exists = ::stat(target_.c_str(), &st) == 0;
+            }
+        } else {
+            exists = !S_ISLNK(st.st_mode);
+        }
+    }
+    if (exists && S_ISDIR(st.st_mode)) {
+        err = SysError::fromErrno(EISDIR, "replace " + target_);
+        return false;
+    }
+    // A file its owner made read-only is not rewritten behind their back,
+    // although the rename would allow it: writing it in place would fail.
+    if (exists && ::access(target_.c_str(), W_OK) != 0) {
+        err = SysError::fromErrno(errno, "replace " + target_);
+        return false;
+    }
+    folder_ = folderOf(target_);
+    removeLeftovers(folder_, target_);
+
+    fd_ = namedOnly ? -1 : ::open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    if (fd_ >= 0) {
+        unnamed_ = true;
+    } else {
+        int e = namedOnly ? EOPNOTSUPP : errno;
+        // Only a file system without unnamed files gets a named one; a
+        // folder we may not write to fails the same either way.
+        if (e != EOPNOTSUPP && e != EISDIR && e != EINVAL) {
+            err = SysError::fromErrno(e, "create a file in " + folder_);
+            return false;
+        }
+        for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+            std::string name = tempNameFor(target_);
+            fd_ = ::open(name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0666);
+            if (fd_ >= 0) {
+                tempPath_ = name;
+            } else if (errno != EEXIST) {
+                err = SysError::fromErrno(errno, "create a file in " + folder_);
+                return false;
+            }
+        }
+        if (fd_ < 0) {
+            err = SysError::fromErrno(EEXIST, "create a file in " + folder_);
+            return false;
+        }
+    }
+    if (exists) {
+        // The owner can only be kept by a privileged process; the permission
+        // bits always can.
+        if (::fchown(fd_, st.st_uid, st.st_gid) != 0) { /* keep our own owner */
+        }
+        if (::fchmod(fd_, st.st_mode & 07777) != 0) {
+            err = SysError::fromErrno(errno, "set the permissions of the new " + target_);
+            discard();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ReplaceFile::cloneFrom(const FileSource& src, std::int64_t length, SysError& err) {
+    if (length <= 0) return true;
+    if (::ioctl(fd_, FICLONE, src.fd()) == 0) return true;
+    auto r = copyRange(src, 0, fd_, 0, std::min(length, src.size()), err, target_);
+    return r == ReadOutcome::Ok || r == ReadOutcome::PastEnd;
+}
+
+bool ReplaceFile::write(std::int64_t offset, std::span<const std::uint8_t> data, SysError& err) {
+    return writeAll(fd_, offset, data, err, target_);
+}
+
+bool ReplaceFile::truncate(std::int64_t length, SysError& err) {
+    if (::ftruncate(fd_, static_cast<off_t>(length)) != 0) {
+        err = SysError::fromErrno(errno, "set the length of " + target_);
+        return false;
+    }
+    return true;
+}
+
+ReplaceFile::CommitResult ReplaceFile::commit() {
+    CommitResult res;
+    if (fd_ < 0) {
+        res.error = SysError::fromErrno(EBADF, "replace " + target_);
+        return res;
+    }
+    if (durability_ == Durability::Flush && ::fsync(fd_) != 0) {
+        res.failedStep = Step::FlushFile;
+        res.error = SysError::fromErrno(errno, "flush " + target_);
+        discard();
+        return res;
+    }
+    if (unnamed_) {
+        // Give the unnamed file a name beside the target, then rename it: a
+        // rename is the one step that swaps old for new atomically.
+        std::string procPath = "/proc/self/fd/" + std::to_string(fd_);
+        for (int attempt = 0; attempt < 100 && tempPath_.empty(); ++attempt) {
+            std::string name = tempNameFor(target_);
+            int rc = ::linkat(AT_FDCWD, procPath.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
+            if (rc != 0 && errno == ENOENT) {
+                rc = ::linkat(fd_, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH);
+            }
+            if (rc == 0) {
+                tempPath_ = name;
+            } else if (errno != EEXIST) {
+                res.failedStep = Step::NameFile;
+                res.error = SysError::fromErrno(errno, "name the new " + target_);
+                discard();
+                return res;
+            }
+        }
+        if (tempPath_.empty()) {
+            res.failedStep = Step::NameFile;
+            res.error = SysError::fromErrno(EEXIST, "name the new " + target_);
+            discard();
+            return res;
+        }
+        unnamed_ = false;
+    }
+    if (::close(fd_) != 0) {
+        fd_ = -1;
+        res.failedStep = Step::FlushFile;
+        res.error = SysError::fromErrno(errno, "close " + target_);
+        discard();
+        return res;
+    }
+    fd_ = -1;
+    if (::rename(tempPath_.c_str(), target_.c_str()) != 0) {
+        res.failedStep = Step::Rename;
+        res.error = SysError::fromErrno(errno, "replace " + target_);
+        discard();
+        return res;
+    }
+    tempPath_.clear();
+    res.replaced = true;
+    if (durability_ == Durability::Flush && !fsyncFolder(folder_, res.error)) {
+        res.failedStep = Step::FlushFolder;
+        return res;
+    }
+    res.ok = true;
+    return res;
+}
+
+}  // namespace mivola::disk

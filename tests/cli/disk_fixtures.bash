@@ -1,0 +1,91 @@
+# Helpers for the command-line tests: disk files written byte by byte in
+# plain bash, so the tests need nothing but the tool under test.
+# Sourced by tests/cli/disk_*.sh; texts here are ASCII.
+
+export LC_ALL=C
+
+byte() { printf "\\x$(printf %02x "$1")"; }
+le16() { byte $(($1 & 255)); byte $((($1 >> 8) & 255)); }
+le32() { le16 $(($1 & 65535)); le16 $((($1 >> 16) & 65535)); }
+zeros() { [ "$1" -gt 0 ] && head -c "$1" /dev/zero; true; }
+# A text field: the text, then zero bytes up to the width.
+field() { printf '%s' "$1"; zeros $(($2 - ${#1})); }
+
+# The bytes of one track: first byte, then size-1 filler bytes. A track of
+# type 60..69 ends in an ID3v1 tag holding its title.
+track_bytes() {  # first size type title
+    local first=$1 size=$2 type=$3 title=$4
+    byte "$first"
+    if [ "$type" -ge 60 ] && [ "$type" -le 69 ]; then
+        head -c $((size - 129)) /dev/zero | tr '\0' 'm'
+        printf 'TAG'; field "$title" 30; field "" 30; zeros 64; byte 148
+    else
+        head -c $((size - 1)) /dev/zero | tr '\0' "$(printf "\\x$(printf %02x $((first ^ 0x20)))")"
+    fi
+}
+
+# mkdisk OUT TITLE TRACK...; each TRACK is "first:size:type:order:title:source".
+mkdisk() {
+    local out=$1 title=$2
+    shift 2
+    local n=$# length=0 spec first size type order t src
+    for spec in "$@"; do
+        IFS=: read -r first size type order t src <<<"$spec"
+        length=$((length + size))
+    done
+    {
+        printf 'DSK'; byte "$n"; le32 "$length"; field "$title" 30
+        for spec in "$@"; do
+            IFS=: read -r first size type order t src <<<"$spec"
+            track_bytes "$first" "$size" "$type" "$t"
+        done
+        local pos=39
+        for spec in "$@"; do
+            IFS=: read -r first size type order t src <<<"$spec"
+            printf 'D'; byte "$first"; byte "$type"; byte "$order"; le32 "$size"; le32 "$pos"
+            le16 7; byte 44; byte 8; byte 2
+            field "$t" 30; field "artist" 30; field "$src" 23
+            pos=$((pos + size))
+        done
+    } >"$out"
+}
+
+# patch FILE OFFSET BYTE: overwrites one byte.
+patch() { byte "$3" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none; }
+
+fails=0
+passes=0
+check() {  # description, then a command that must succeed
+    local what=$1
+    shift
+    if "$@"; then
+        passes=$((passes + 1))
+    else
+        echo "FAIL: $what" >&2
+        fails=$((fails + 1))
+    fi
+}
+
+# expect CODE STDOUT-FILE STDERR-FILE -- command...: runs it, keeps its
+# output in the files, and checks the exit code.
+run() {
+    local want=$1 out=$2 err=$3
+    shift 4
+    "$@" >"$out" 2>"$err"
+    local got=$?
+    if [ "$got" -ne "$want" ]; then
+        echo "FAIL: exit $got, expected $want: $*" >&2
+        sed 's/^/  stderr: /' "$err" >&2
+        fails=$((fails + 1))
+        return 1
+    fi
+    passes=$((passes + 1))
+}
+
+same() { cmp -s "$1" "$2"; }
+contains() { grep -qF -- "$2" "$1"; }
+
+finish() {
+    echo "$passes passed, $fails failed"
+    [ "$fails" -eq 0 ]
+}

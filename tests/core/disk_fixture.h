@@ -1,0 +1,144 @@
+#pragma once
+// Disk files built by code for the disk tests: a track list goes in, the
+// exact bytes of a consistent disk come out, so an expected layout is written
+// the same way as the fixture it is compared with.
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "disk/Records.h"
+
+namespace disktest {
+
+using Bytes = std::vector<std::uint8_t>;
+using mivola::disk::DiskHeader;
+using mivola::disk::Id3Tag;
+using mivola::disk::infoSPEC;
+
+struct Track {
+    Bytes bytes;
+    std::uint8_t type = 10;
+    int order = 0;  // 0: its slot number
+    std::string title;
+    std::string artist;
+    std::string source = "a.wav";
+    std::int16_t seconds = 1;
+};
+
+// n bytes starting with first, the rest a pattern that differs per seed so
+// that misplaced bytes show.
+inline Bytes audio(std::size_t n, std::uint8_t first, std::uint8_t seed = 1) {
+    Bytes b(n);
+    for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<std::uint8_t>(seed * 31 + i * 7);
+    if (n) b[0] = first;
+    return b;
+}
+
+// An MPEG-like track of type 62 whose last 128 bytes are a tag.
+inline Track taggedTrack(std::size_t audioBytes, const std::string& title, std::uint8_t seed = 3) {
+    Track t;
+    t.bytes = audio(audioBytes, 0xFF, seed);
+    Id3Tag tag = Id3Tag::cleared();
+    tag.setTagMark();
+    tag.setTitle(title);
+    t.bytes.insert(t.bytes.end(), tag.raw.begin(), tag.raw.end());
+    t.type = 62;
+    t.title = title;
+    t.source = "s.mp3";
+    return t;
+}
+
+inline infoSPEC entryFor(const Track& t, int slot, std::int32_t position) {
+    infoSPEC e;
+    e.setMarker('D');
+    e.setCheckByte(t.bytes.empty() ? 0 : t.bytes[0]);
+    e.setTypeCode(t.type);
+    e.setOrderNumber(static_cast<std::uint8_t>(t.order ? t.order : slot));
+    e.setSize(static_cast<std::int32_t>(t.bytes.size()));
+    e.setPosition(position);
+    e.setSeconds(t.seconds);
+    e.setMedia(0, 44);
+    e.setMedia(1, 8);
+    e.setMedia(2, 2);
+    e.setTitle(t.title);
+    e.setArtist(t.artist);
+    e.setSourceName(t.source);
+    return e;
+}
+
+inline std::vector<infoSPEC> entriesFor(const std::vector<Track>& tracks) {
+    std::vector<infoSPEC> out;
+    std::int32_t pos = 39;
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        out.push_back(entryFor(tracks[i], static_cast<int>(i) + 1, pos));
+        pos += static_cast<std::int32_t>(tracks[i].bytes.size());
+    }
+    return out;
+}
+
+inline DiskHeader headerFor(const std::vector<Track>& tracks, const std::string& title) {
+    DiskHeader h;
+    h.setMagic();
+    h.setIncludeNum(static_cast<std::uint8_t>(tracks.size()));
+    std::int32_t len = 0;
+    for (const auto& t : tracks) len += static_cast<std::int32_t>(t.bytes.size());
+    h.setDataLength(len);
+    h.setVolumeTitle(title);
+    return h;
+}
+
+inline Bytes makeDisk(const std::vector<Track>& tracks, const std::string& title = "VOL") {
+    DiskHeader h = headerFor(tracks, title);
+    Bytes out(h.raw.begin(), h.raw.end());
+    for (const auto& t : tracks) out.insert(out.end(), t.bytes.begin(), t.bytes.end());
+    for (const auto& e : entriesFor(tracks)) out.insert(out.end(), e.raw.begin(), e.raw.end());
+    return out;
+}
+
+inline Bytes readFile(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(f), {});
+}
+
+inline void writeFile(const std::string& path, const Bytes& b) {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+// A fresh folder, removed with everything in it at the end of the test.
+class TempDir {
+public:
+    TempDir() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "mivola-disk-XXXXXX").string();
+        path_ = ::mkdtemp(tmpl.data());
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ec);
+        std::filesystem::remove_all(path_, ec);
+    }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    const std::string& path() const { return path_; }
+    // Names in the folder, to show that no temporary file stayed behind.
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (const auto& e : std::filesystem::directory_iterator(path_)) out.push_back(e.path().filename());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+private:
+    std::string path_;
+};
+
+}  // namespace disktest

@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "disk/DiskRead.h"
+#include "disk_fixture.h"
+
+using namespace mivola::disk;
+using namespace disktest;
+
+namespace {
+
+std::vector<Track> threeTracks() {
+    return {{audio(10, 0x52, 1), 10, 0, "one", "A", "a.wav", 5},
+            {audio(20, 0x4D, 2), 30, 0, "two", "B", "b.mid", 7},
+            {audio(30, 0xFF, 3), 52, 0, "three", "C", "c.mp3", 9}};
+}
+
+OpenResult openBytes(const Bytes& b) {
+    MemorySource src(b);
+    return readDisk(src, readingSink());
+}
+
+}  // namespace
+
+TEST(DiskOpen, EmptyDiskIsTheHeaderAlone) {
+    TempDir dir;
+    writeFile(dir.file("e.dsk"), makeDisk({}, "EMPTY"));
+    auto r = openDisk(dir.file("e.dsk"), {dir.file("dsk.pfn")});
+    ASSERT_EQ(r.status, OpenStatus::Ok);
+    EXPECT_EQ(r.count(), 0);
+    EXPECT_EQ(r.fileSize, 38);
+    EXPECT_EQ(r.activeTrack, 0);
+    EXPECT_FALSE(r.playFileWritten);
+    EXPECT_EQ(r.header.volumeTitle(), "EMPTY");
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"e.dsk"});
+}
+
+TEST(DiskOpen, PermutedOrderPlaysTheTrackWithOrderOneWhateverItsSlot) {
+    auto tracks = threeTracks();
+    tracks[0].order = 2;
+    tracks[1].order = 3;
+    tracks[2].order = 1;
+    TempDir dir;
+    writeFile(dir.file("p.dsk"), makeDisk(tracks));
+    auto r = openDisk(dir.file("p.dsk"), {dir.file("dsk.pfn")});
+    ASSERT_EQ(r.status, OpenStatus::Ok);
+    EXPECT_EQ(r.firstSlot, 3);
+    EXPECT_EQ(r.activeTrack, 1);
+    EXPECT_EQ(r.totalSeconds, 21);
+    EXPECT_EQ(readFile(dir.file("dsk.pfn")), tracks[2].bytes);
+}
+
+TEST(DiskOpen, TagsAreReadAndAMissingTagOnlyWarns) {
+    auto good = taggedTrack(50, "GOOD");
+    auto bad = taggedTrack(50, "BAD", 5);
+    bad.bytes[50] = 'X';  // the tag place lacks "T"
+    auto r = openBytes(makeDisk({good, bad}));
+    ASSERT_EQ(r.status, OpenStatus::Ok);
+    EXPECT_TRUE(r.tags[0].hasTagMark());
+    EXPECT_EQ(r.tags[0].title(), "GOOD");
+    ASSERT_EQ(r.tagWarnings.size(), 1u);
+    EXPECT_EQ(r.tagWarnings[0].slot, 2);
+    EXPECT_EQ(r.tagWarnings[0].byteFound, 'X');
+    EXPECT_EQ(r.tags[1], Id3Tag::cleared());
+}
+
+TEST(DiskOpen, DamagedFilesAreRefusedAtTheirCheckWithItsValues) {
+    const Bytes sound = makeDisk(threeTracks());  // L = 60
+    struct Case {
+        const char* name;
+        std::function<void(Bytes&)> damage;
+        OpenStatus status;
+        std::int64_t q;  // L + 39 for the marker check
+        int byte;
+        int extra;  // firstSlot or missingOrder
+    };
+    const std::vector<Case> cases = {
+        {"magic", [](Bytes& b) { b[2] = 'X'; }, OpenStatus::BadMagic, 0, 0, 0},
+        {"marker", [](Bytes& b) { b[98] = 'Q'; }, OpenStatus::NoDirectoryMarker, 99, 'Q', 0},
+        {"file ends before the marker", [](Bytes& b) { b.resize(90); }, OpenStatus::NoDirectoryMarker, 99, 0,
+         0},
+        {"data length past the end", [](Bytes& b) { b[4] = 200; }, OpenStatus::NoDirectoryMarker, 239, 0, 0},
+        {"negative data length",
+         [](Bytes& b) {
+             b[4] = 0xDA;
+             b[5] = b[6] = b[7] = 0xFF;
+         },  // -38: offset 0 is "D"
+         OpenStatus::NoDirectoryMarker, 1, 0, 0},
+        {"more than ten tracks", [](Bytes& b) { b[3] = 11; }, OpenStatus::TooManyTracks, 99, 0, 0},
+        {"no order one", [](Bytes& b) { b[98 + 3] = 4; }, OpenStatus::NoFirstTrack, 99, 0, 0},
+        {"first track's check byte", [](Bytes& b) { b[38] = 0x11; }, OpenStatus::FirstTrackCheck, 99, 0x11,
+         1},
+        {"first track past the end",
+         [](Bytes& b) {
+             b[98 + 4] = 0xFF;
+             b[98 + 5] = 0x7F;
+         },
+         OpenStatus::FirstTrackRange, 99, 0x52, 1},
+        {"order two missing", [](Bytes& b) { b[198 + 3] = 3; }, OpenStatus::MissingOrder, 99, 0, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes b = sound;
+        c.damage(b);
+        auto r = openBytes(b);
+        EXPECT_EQ(r.status, c.status);
+        if (c.q) {
+            EXPECT_EQ(r.markerOffsetPlusOne, c.q);
+        }
+        EXPECT_EQ(r.byteFound, c.byte);
+        if (c.status == OpenStatus::MissingOrder) {
+            EXPECT_EQ(r.missingOrder, c.extra);
+            EXPECT_TRUE(r.playFileWritten);  // the first track was copied before the rows were filled
+        } else if (c.extra) {
+            EXPECT_EQ(r.firstSlot, c.extra);
+        }
+    }
+}
+
+TEST(DiskOpen, MissingFileAndUnwritablePlayFolder) {
+    TempDir dir;
+    EXPECT_EQ(openDisk(dir.file("none.dsk")).status, OpenStatus::NotFound);
+    writeFile(dir.file("d.dsk"), makeDisk(threeTracks()));
+    auto r = openDisk(dir.file("d.dsk"), {dir.file("no/such/folder/dsk.pfn")});
+    EXPECT_EQ(r.status, OpenStatus::IoError);
+    EXPECT_EQ(r.error.number, ENOENT);
+}
+
+TEST(TrackCopy, ReplacesTheTargetWholeAndNeverFollowsALink) {
+    auto tracks = threeTracks();
+    auto entries = entriesFor(tracks);
+    TempDir dir;
+    writeFile(dir.file("d.dsk"), makeDisk(tracks));
+    writeFile(dir.file("victim"), Bytes(500, 0xAA));
+    ASSERT_EQ(::symlink(dir.file("victim").c_str(), dir.file("dsk.pfn").c_str()), 0);
+
+    auto r = copyTrackOut(dir.file("d.dsk"), entries[2], dir.file("dsk.pfn"));
+    ASSERT_TRUE(r.ok()) << r.error.text();
+    EXPECT_EQ(readFile(dir.file("dsk.pfn")), tracks[2].bytes);
+    EXPECT_EQ(readFile(dir.file("victim")), Bytes(500, 0xAA));
+
+    // A shorter track over the longer play file leaves exactly its bytes.
+    ASSERT_TRUE(copyTrackOut(dir.file("d.dsk"), entries[0], dir.file("dsk.pfn")).ok());
+    EXPECT_EQ(readFile(dir.file("dsk.pfn")), tracks[0].bytes);
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"d.dsk", "dsk.pfn", "victim"}));
+}
+
+TEST(TrackCopy, RefusalsCarryTheirValues) {
+    auto tracks = threeTracks();
+    auto entries = entriesFor(tracks);
+    TempDir dir;
+    const std::string disk = dir.file("d.dsk"), play = dir.file("dsk.pfn");
+    writeFile(disk, makeDisk(tracks));
+
+    infoSPEC wrong = entries[1];
+    wrong.setCheckByte(0x99);
+    auto r = copyTrackOut(disk, wrong, play);
+    EXPECT_EQ(r.status, CopyStatus::CheckMismatch);
+    EXPECT_EQ(r.byteFound, 0x4D);
+    EXPECT_EQ(r.checkByte, 0x99);
+    EXPECT_EQ(r.step, 1);
+
+    infoSPEC beyond = entries[1];
+    beyond.setSize(100000);
+    EXPECT_EQ(copyTrackOut(disk, beyond, play).status, CopyStatus::OutOfRange);
+    EXPECT_FALSE(std::filesystem::exists(play));
+
+    // The copy made when the single file closes reads the track whatever the
+    // header says; the play-file copy refuses a header without tracks.
+    Bytes b = makeDisk(tracks);
+    b[3] = 0;
+    writeFile(disk, b);
+    EXPECT_EQ(copyTrackOut(disk, entries[1], play).status, CopyStatus::BadHeader);
+    EXPECT_TRUE(copyTrackOut(disk, entries[1], play, HeaderCheck::Skip).ok());
+    EXPECT_EQ(copyTrackOut(dir.file("gone.dsk"), entries[1], play).status, CopyStatus::NotFound);
+}
+
+TEST(TrackCopy, WritingOutReplacesALongerFileWhole) {
+    TempDir dir;
+    writeFile(dir.file("dsk.pfn"), audio(300, 0xFF));
+    writeFile(dir.file("out.mp3"), Bytes(5000, 1));
+    ASSERT_TRUE(copyWholeFile(dir.file("dsk.pfn"), dir.file("out.mp3")).ok());
+    EXPECT_EQ(readFile(dir.file("out.mp3")), audio(300, 0xFF));
+    EXPECT_EQ(copyWholeFile(dir.file("gone.pfn"), dir.file("out.mp3")).status, CopyStatus::NotFound);
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"dsk.pfn", "out.mp3"}));
+}
+
+TEST(Verify, ConsistentDiskHasNoViolationsAndEachDamageNamesItsInvariant) {
+    auto tracks = threeTracks();
+    tracks.push_back(taggedTrack(40, "T"));
+    const Bytes sound = makeDisk(tracks);  // L = 228, directory at 266
+    {
+        MemorySource src(sound);
+        EXPECT_TRUE(verifyDisk(src).consistent());
+    }
+    struct Case {
+        const char* name;
+        std::function<void(Bytes&)> damage;
+        std::vector<int> invariants;
+    };
+    const std::vector<Case> cases = {
+        {"magic", [](Bytes& b) { b[0] = 'X'; }, {1}},
+        {"count one too high", [](Bytes& b) { b[3] = 5; }, {2, 5}},
+        {"stray bytes at the end", [](Bytes& b) { b.push_back(0); }, {2, 5}},
+        {"data length vs sizes", [](Bytes& b) { b[266 + 4] = 11; }, {3, 4}},
+        {"position chain", [](Bytes& b) { b[366 + 8] = 50; }, {4, 4, 8}},
+        {"marker", [](Bytes& b) { b[466] = 'E'; }, {6}},
+        {"order numbers", [](Bytes& b) { b[466 + 3] = 1; }, {7, 7}},
+        {"check byte", [](Bytes& b) { b[266 + 1] = 0; }, {8}},
+        {"tag place", [](Bytes& b) { b[266 - 128] = 'X'; }, {9}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes b = sound;
+        c.damage(b);
+        MemorySource src(b);
+        auto r = verifyDisk(src);
+        ASSERT_TRUE(r.opened);
+        std::vector<int> got;
+        for (const auto& v : r.violations) got.push_back(v.invariant);
+        EXPECT_EQ(got, c.invariants);
+    }
+}
