@@ -163,7 +163,8 @@ void printJson(const std::string& path, const OpenResult& r) {
         s += ", \"artist\": " + jsonString(e.artist());
         s += ", \"source_name\": " + jsonString(e.sourceName());
         s += ", \"tag\": ";
-        s += type::isTaggedMpeg(e.typeCode()) && tag.hasTagMark() ? tagJson(tag) : std::string("null");
+        // A tag was read where its place began with "T" (else a warning).
+        s += type::isTaggedMpeg(e.typeCode()) && tag.raw[0] == 'T' ? tagJson(tag) : std::string("null");
         s += "}";
     }
     s += r.count() ? "\n  ]\n}\n" : "]\n}\n";

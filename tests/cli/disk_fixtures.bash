@@ -28,20 +28,20 @@ track_bytes() {  # first size type title
 mkdisk() {
     local out=$1 title=$2
     shift 2
-    local n=$# length=0 spec first size type order t src
-    for spec in "$@"; do
-        IFS=: read -r first size type order t src <<<"$spec"
+    local n=$# length=0 desc first size type order t src
+    for desc in "$@"; do
+        IFS=: read -r first size type order t src <<<"$desc"
         length=$((length + size))
     done
     {
         printf 'DSK'; byte "$n"; le32 "$length"; field "$title" 30
-        for spec in "$@"; do
-            IFS=: read -r first size type order t src <<<"$spec"
+        for desc in "$@"; do
+            IFS=: read -r first size type order t src <<<"$desc"
             track_bytes "$first" "$size" "$type" "$t"
         done
         local pos=39
-        for spec in "$@"; do
-            IFS=: read -r first size type order t src <<<"$spec"
+        for desc in "$@"; do
+            IFS=: read -r first size type order t src <<<"$desc"
             printf 'D'; byte "$first"; byte "$type"; byte "$order"; le32 "$size"; le32 "$pos"
             le16 7; byte 44; byte 8; byte 2
             field "$t" 30; field "artist" 30; field "$src" 23

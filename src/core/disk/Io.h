@@ -59,8 +59,9 @@ public:
     FileSource(const FileSource&) = delete;
     FileSource& operator=(const FileSource&) = delete;
 
-    // Opens path for reading; on failure the source stays closed and the
-    // errno value is returned (0 on success).
+    // Opens the regular file at path for reading; on failure the source
+    // stays closed and the errno value is returned (0 on success; EISDIR or
+    // EINVAL for a folder or anything else that is no regular file).
     int open(const std::string& path);
     bool isOpen() const { return fd_ >= 0; }
     const std::string& path() const { return path_; }
