@@ -1,0 +1,263 @@
+#include "dialogs/Form6.h"
+
+#include <QCloseEvent>
+#include <QIcon>
+#include <QPainter>
+#include <QPushButton>
+#include <exception>
+#include <system_error>
+
+#include "app/Artwork.h"
+#include "app/Form1.h"
+#include "app/Program.h"
+#include "platform/Controls.h"
+#include "platform/MediaPlayer.h"
+#include "platform/Waits.h"
+
+namespace mivola {
+
+using platform::controlName;
+using platform::ImageBox;
+
+namespace {
+constexpr int kPanelWidth = 302;
+constexpr int kPanelHeight = 143;
+constexpr std::array<int, 3> kArrowTop = {9, 34, 59};
+constexpr std::array<int, 3> kMarkerTop = {8, 33, 58};
+constexpr int kArrowDesignWidth = 25;
+constexpr int kArrowHeight = 21;
+
+const QString kCaption = QStringLiteral("コントロール");
+const QString kReset = QStringLiteral("ディフォルトに戻す");
+const QString kClose = QStringLiteral("．．．閉じる");
+// "<number>-<description> ＝ 終了して下さい！"
+QString refusedText(int number, const QString& description) {
+    return QStringLiteral("%1-%2 ＝ 終了して下さい！").arg(number).arg(description);
+}
+// The arrows are pictures only; these names let a screen reader tell them
+// apart.
+const QString kLeftTips[3] = {QStringLiteral("音量を下げる"), QStringLiteral("バランスを左へ"),
+                              QStringLiteral("スピードを下げる")};
+const QString kRightTips[3] = {QStringLiteral("音量を上げる"), QStringLiteral("バランスを右へ"),
+                               QStringLiteral("スピードを上げる")};
+
+const panel::Scale& scale(int row) { return panel::kScales[static_cast<std::size_t>(row)]; }
+
+QIcon arrowIcon(int direction) {
+    QIcon icon;
+    icon.addPixmap(art::arrow(direction, true), QIcon::Normal);
+    icon.addPixmap(art::arrow(direction, false), QIcon::Disabled);
+    return icon;
+}
+
+QPushButton* button(QWidget* parent, const QString& name, const QString& text, QRect place) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setGeometry(place);
+    return b;
+}
+}  // namespace
+
+Form6::Form6(Program& program, QWidget* owner) : QWidget(owner), prog_(program) {
+    setObjectName(QStringLiteral("Form6"));
+    setWindowTitle(kCaption);
+    // A fixed dialog frame with only its close box; a tool window stays out
+    // of the task bar.
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setFont(platform::gothicFont(12));
+
+    imgVAL_L = art::marker(art::MarkerLowest);
+    imgVAL_C = art::marker(art::MarkerBetween);
+    imgVAL_R = art::marker(art::MarkerHighest);
+
+    for (int r = 0; r < 3; ++r) {
+        cmdLEFT[r] = button(this, controlName("cmdLEFT", r), QString(),
+                            {63, kArrowTop[r], kArrowDesignWidth, kArrowHeight});
+        cmdRIGHT[r] = button(this, controlName("cmdRIGHT", r), QString(),
+                             {262, kArrowTop[r], kArrowDesignWidth, kArrowHeight});
+        cmdLEFT[r]->setToolTip(kLeftTips[r]);
+        cmdLEFT[r]->setAccessibleName(kLeftTips[r]);
+        cmdRIGHT[r]->setToolTip(kRightTips[r]);
+        cmdRIGHT[r]->setAccessibleName(kRightTips[r]);
+        imgVALUE[r] = new ImageBox(this, controlName("imgVALUE", r));
+        connect(cmdLEFT[r], &QPushButton::clicked, this, [this, r] { cmdLEFT_Click(r); });
+        connect(cmdRIGHT[r], &QPushButton::clicked, this, [this, r] { cmdRIGHT_Click(r); });
+    }
+    cmdRESET = button(this, QStringLiteral("cmdRESET"), kReset, {63, 84, 113, 25});
+    cmdCLOSE = button(this, QStringLiteral("cmdCLOSE"), kClose, {184, 84, 99, 25});
+    Command1 = button(this, QStringLiteral("Command1"), QStringLiteral("Command1"), {8, 130, 73, 25});
+    connect(cmdRESET, &QPushButton::clicked, this, &Form6::cmdRESET_Click);
+    connect(cmdCLOSE, &QPushButton::clicked, this, &Form6::cmdCLOSE_Click);
+
+    platform::MediaPlayer* player = program.ActMovi;
+    output.volume = [player](std::int32_t v) { player->setVolume(v); };
+    output.balance = [player](std::int32_t v) { player->setBalance(v); };
+    output.rate = [player](double v) { player->setRate(v); };
+
+    setFixedSize(kPanelWidth - platform::kFrameWidth, kPanelHeight - platform::kFrameHeight);
+}
+
+int Form6::Width() const { return width() + platform::kFrameWidth; }
+int Form6::Height() const { return height() + platform::kFrameHeight; }
+
+void Form6::Load() {
+    setFixedSize(kPanelWidth - platform::kFrameWidth, kPanelHeight - platform::kFrameHeight);
+    for (int r = 0; r < 3; ++r) {
+        for (QPushButton* b : {cmdLEFT[r], cmdRIGHT[r]}) {
+            b->resize(kArrowDesignWidth - 4, kArrowHeight);
+            b->setIconSize({16, 16});
+        }
+        cmdLEFT[r]->setIcon(arrowIcon(0));
+        cmdRIGHT[r]->setIcon(arrowIcon(1));
+        levels_[static_cast<std::size_t>(r)] = static_cast<std::int16_t>(scale(r).defaultLevel);
+        placeMarker(r);
+    }
+    // The volume starts at its top.
+    cmdRIGHT[panel::Volume]->setEnabled(false);
+    cmdRESET->setEnabled(false);
+}
+
+void Form6::Activate() {
+    Command1->setFocus();
+    updateReset();
+}
+
+void Form6::cmdRIGHT_Click(int Index) {
+    if (Index < 0 || Index > 2) return;
+    Command1->setFocus();
+    auto& lvl = levels_[static_cast<std::size_t>(Index)];
+    if (lvl >= scale(Index).highest) return;
+    ++lvl;
+    cmdLEFT[Index]->setEnabled(true);
+    if (lvl == scale(Index).highest) cmdRIGHT[Index]->setEnabled(false);
+    applyRow(Index);
+    updateReset();
+}
+
+void Form6::cmdLEFT_Click(int Index) {
+    if (Index < 0 || Index > 2) return;
+    Command1->setFocus();
+    auto& lvl = levels_[static_cast<std::size_t>(Index)];
+    if (lvl <= scale(Index).lowest) return;
+    // Lowering the volume fast must not queue further clicks while the
+    // player takes the value.
+    setEnabled(false);
+    --lvl;
+    cmdRIGHT[Index]->setEnabled(true);
+    if (lvl == scale(Index).lowest) cmdLEFT[Index]->setEnabled(false);
+    applyRow(Index);
+    updateReset();
+}
+
+void Form6::cmdRESET_Click() {
+    Command1->setFocus();
+    setEnabled(false);
+    for (int r = 0; r < 3; ++r) {
+        const int home = scale(r).defaultLevel;
+        if (level(r) == home) continue;
+        // A refusal leaves this row and the later ones as they are; the rows
+        // already reset stay reset and the button stays for another try.
+        if (!send(r, home)) return;
+        levels_[static_cast<std::size_t>(r)] = static_cast<std::int16_t>(home);
+        placeMarker(r);
+        cmdLEFT[r]->setEnabled(true);
+        cmdRIGHT[r]->setEnabled(home != scale(r).highest);
+    }
+    cmdRESET->setEnabled(false);
+    setEnabled(true);
+}
+
+void Form6::cmdCLOSE_Click() {
+    Command1->setFocus();
+    hide();
+}
+
+void Form6::applyRow(int row) {
+    if (send(row, level(row))) {
+        placeMarker(row);
+        setEnabled(true);
+    }
+}
+
+bool Form6::send(int row, int lvl) {
+    const auto i = static_cast<std::size_t>(lvl - scale(row).lowest);
+    int number = 0;
+    QString description;
+    try {
+        switch (row) {
+            case panel::Volume:
+                output.volume(panel::kVolume[i]);
+                break;
+            case panel::Balance:
+                output.balance(panel::kBalance[i]);
+                break;
+            default:
+                output.rate(panel::kRate[i]);
+                break;
+        }
+        platform::DoEvents();
+        return true;
+    } catch (const std::system_error& e) {
+        number = e.code().value();
+        description = QString::fromLocal8Bit(e.code().message().c_str());
+    } catch (const std::exception& e) {
+        description = QString::fromLocal8Bit(e.what());
+    }
+    setEnabled(true);
+    MsgBox(refusedText(number, description), platform::Icon::Critical);
+    return false;
+}
+
+void Form6::placeMarker(int row) {
+    // The picture follows the level itself rather than the step that reached
+    // it, so a marker left behind by a refused step gets the right picture
+    // with the next step that is taken.
+    const panel::Scale& s = scale(row);
+    const int lvl = level(row);
+    ImageBox* m = imgVALUE[static_cast<std::size_t>(row)];
+    m->setPicture(lvl == s.lowest ? imgVAL_L : lvl == s.highest ? imgVAL_R : imgVAL_C);
+    m->setGeometry(s.firstLeft + s.step * (lvl - s.lowest), kMarkerTop[static_cast<std::size_t>(row)],
+                   art::kMarkerWidth, art::kMarkerHeight);
+}
+
+void Form6::updateReset() {
+    bool away = false;
+    for (int r = 0; r < 3; ++r) away = away || level(r) != scale(r).defaultLevel;
+    cmdRESET->setEnabled(away);
+}
+
+bool Form6::event(QEvent* e) {
+    if (e->type() == QEvent::WindowActivate) Activate();
+    return QWidget::event(e);
+}
+
+void Form6::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.drawPixmap(0, 0, art::controlPanelBackground());
+}
+
+void Form6::closeEvent(QCloseEvent* e) {
+    // The close box hides the panel; it unloads only when the program ends.
+    if (prog_.ending()) {
+        e->accept();
+        return;
+    }
+    e->ignore();
+    cmdCLOSE_Click();
+}
+
+void showControlPanel() {
+    Program& p = P();
+    if (p.form6 == nullptr) {
+        p.form6 = new Form6(p, p.form1);
+        p.form6->Load();
+        const QRect owner = p.form1->frameGeometry();
+        p.form6->move(owner.x() + (owner.width() - p.form6->Width()) / 2,
+                      owner.y() + (owner.height() - p.form6->Height()) / 2);
+    }
+    p.form6->show();
+    p.form6->raise();
+    p.form6->activateWindow();
+}
+
+}  // namespace mivola
