@@ -2,6 +2,7 @@
 // program's hooks, once, when the Program is made. Add one call per
 // subsystem; the application shell's own handlers are wired in the windows.
 #include "app/Program.h"
+#include "audio/OpenFiles.h"
 #include "disk/DiskOpen.h"
 #include "playback/Player.h"
 
@@ -10,6 +11,7 @@ namespace mivola {
 void installSubsystems(Program& program) {
     installPlayer(program);
     installDiskOpening(program);
+    installFileOpening(program);
 }
 
 }  // namespace mivola

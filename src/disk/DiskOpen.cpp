@@ -153,7 +153,8 @@ void READ_DSK() {
     for (int row = 1; row <= 10; ++row) clearRowTexts(row);
 
     if (S.dskINnum != 0) {
-        const std::span<const disk::infoSPEC> entries(S.TrackTable.data() + 1, static_cast<std::size_t>(S.dskINnum));
+        const std::span<const disk::infoSPEC> entries(S.TrackTable.data() + 1,
+                                                      static_cast<std::size_t>(S.dskINnum));
         for (int row = 1; row <= S.dskINnum; ++row) {
             const int slot = disk::slotOfOrder(entries, row);
             if (slot == 0) {
@@ -273,7 +274,8 @@ void mnuDISK_CLOSE_Click() {
 }
 
 void installDiskOpening(Program& program) {
-    QObject::connect(program.form1->mnuDISK_CLOSE, &QAction::triggered, &program, [] { mnuDISK_CLOSE_Click(); });
+    QObject::connect(program.form1->mnuDISK_CLOSE, &QAction::triggered, &program,
+                     [] { mnuDISK_CLOSE_Click(); });
 }
 
 }  // namespace mivola

@@ -132,8 +132,8 @@ void CHENG_FILE_OUT(int slot) {
         S.ChangeFailed = true;
         return;
     }
-    const disk::CopyResult r = disk::copyTrackOut(fsPath(S.DiskPath), S.TrackTable[static_cast<std::size_t>(slot)],
-                                                  fsPath(S.PlayFilePath));
+    const disk::CopyResult r = disk::copyTrackOut(
+        fsPath(S.DiskPath), S.TrackTable[static_cast<std::size_t>(slot)], fsPath(S.PlayFilePath));
     if (r.ok()) {
         S.PlayFileMade = true;
         return;
@@ -145,7 +145,8 @@ void CHENG_FILE_OUT(int slot) {
             step = 1;
             break;
         case disk::CopyStatus::CheckMismatch:
-            MsgBox(kCheckByte + QString::number(r.byteFound) + QStringLiteral("-") + QString::number(r.checkByte));
+            MsgBox(kCheckByte + QString::number(r.byteFound) + QStringLiteral("-") +
+                   QString::number(r.checkByte));
             step = 1;
             break;
         case disk::CopyStatus::NotFound:
@@ -176,8 +177,8 @@ void ActMovi_OpenComplete() {
         if (disk::type::isMidi(S.SingleType)) {
             // The probe cannot time MIDI; the player's figure is what a disk
             // stores for it. The field holds at most 32 767 seconds.
-            S.TrackTable[0].setSeconds(
-                static_cast<std::int16_t>(std::min<std::int32_t>(S.AddSeconds, std::numeric_limits<std::int16_t>::max())));
+            S.TrackTable[0].setSeconds(static_cast<std::int16_t>(
+                std::min<std::int32_t>(S.AddSeconds, std::numeric_limits<std::int16_t>::max())));
             if (!S.SingleInfo.isEmpty()) f.lblDSKt[0]->setText(S.SingleInfo);
         }
         if (disk::type::isTaggedMpeg(S.SingleType) && S.TagTable[0].hasTagMark()) {
@@ -187,7 +188,8 @@ void ActMovi_OpenComplete() {
         }
         f.lblADD->setText(S.SingleName);
         platform::DoEvents();
-        f.imgFILE->setPicture(f.imgP[static_cast<std::size_t>(audio::pictureIndex(S.TrackTable[0].typeCode()))]);
+        f.imgFILE->setPicture(
+            f.imgP[static_cast<std::size_t>(audio::pictureIndex(S.TrackTable[0].typeCode()))]);
         S.SingleOpen = true;
         S.JustOpened = false;
         platform::DoEvents();

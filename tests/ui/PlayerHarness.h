@@ -63,7 +63,8 @@ protected:
     }
     static std::vector<Track> tracks(int n) {
         std::vector<Track> out;
-        for (int i = 1; i <= n; ++i) out.push_back(track("Track " + std::to_string(i), 0.1 + 0.05 * i, 300 + 40 * i));
+        for (int i = 1; i <= n; ++i)
+            out.push_back(track("Track " + std::to_string(i), 0.1 + 0.05 * i, 300 + 40 * i));
         return out;
     }
     QString writeDisk(const QString& name, const std::vector<Track>& t, const std::string& title = "VOL") {
@@ -83,13 +84,15 @@ protected:
     fx::Bytes playFile() { return fx::readFile(S().PlayFilePath.toStdString()); }
     bool playFileExists() { return QFileInfo::exists(S().PlayFilePath); }
 
-    // Waits until the player has finished an opening (or failed one).
+    // Waits until the player has finished an opening, or a message (its
+    // error) has come.
     bool waitForPlayer(int timeoutMs = 5000) {
+        const std::size_t before = modal->prompts().size();
         return waitUntil(
             [&] {
                 return prog->ActMovi->state() == platform::MediaPlayer::State::Ready ||
                        prog->ActMovi->state() == platform::MediaPlayer::State::Running ||
-                       !modal->prompts().empty();
+                       modal->prompts().size() > before;
             },
             timeoutMs);
     }

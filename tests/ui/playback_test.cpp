@@ -83,8 +83,10 @@ TEST_F(Playback, AFailedChangeShowsItsMessagesInOrderAndLeavesThePlayerEmpty) {
          {{QStringLiteral("ディスクファイル 不正！　　　　"), Icon::Critical},
           {QStringLiteral("Change_File_OUT トラブルのため1"), Icon::None},
           {outer, Icon::None}}},
-        {"the disk file is gone", [](SharedState&, const QString& disk) { QFile::remove(disk); },
-         {{QStringLiteral("ディスクファイルが見つかりません！　　　　"), Icon::Exclamation}, {outer, Icon::None}}},
+        {"the disk file is gone",
+         [](SharedState&, const QString& disk) { QFile::remove(disk); },
+         {{QStringLiteral("ディスクファイルが見つかりません！　　　　"), Icon::Exclamation},
+          {outer, Icon::None}}},
         {"no entry has the order number",
          [](SharedState& s, const QString&) { s.TrackTable[2].setOrderNumber(7); },
          {{QStringLiteral("合わない！3-2"), Icon::None}, {outer, Icon::None}}},
@@ -127,8 +129,8 @@ TEST_F(Playback, AFailedChangeShowsItsMessagesInOrderAndLeavesThePlayerEmpty) {
 }
 
 TEST_F(Playback, PlayTimeRoundsHalvesToEvenAndIsAtLeastOneSecond) {
-    const std::pair<double, int> cases[] = {{0.0, 1},   {0.3, 1},    {1.5, 2},    {2.5, 2},
-                                            {3.5, 4},   {59.49, 59}, {7500.2, 7500}, {std::nan(""), 1}};
+    const std::pair<double, int> cases[] = {{0.0, 1}, {0.3, 1},    {1.5, 2},       {2.5, 2},
+                                            {3.5, 4}, {59.49, 59}, {7500.2, 7500}, {std::nan(""), 1}};
     for (auto [seconds, whole] : cases) EXPECT_EQ(roundedPlaySeconds(seconds), whole) << seconds;
     // A 125-minute file shows the last two digits of its minutes.
     EXPECT_EQ(util::timeText(roundedPlaySeconds(7500.2)), "25：00");
@@ -184,7 +186,8 @@ TEST_F(Playback, OpeningASingleFileCompletesWithItsLabelsPictureAndState) {
         // A MIDI file's play time comes from the player alone.
         EXPECT_EQ(S().TrackTable[0].seconds(), c.type == 30 ? seconds : 0);
         EXPECT_EQ(f1().lblADD->text(), S().SingleName);
-        EXPECT_EQ(f1().imgFILE->picture().toImage(), f1().imgP[static_cast<std::size_t>(c.picture)].toImage());
+        EXPECT_EQ(f1().imgFILE->picture().toImage(),
+                  f1().imgP[static_cast<std::size_t>(c.picture)].toImage());
         EXPECT_TRUE(lit(0));
         EXPECT_TRUE(S().SingleOpen);
         EXPECT_FALSE(S().JustOpened);
@@ -288,7 +291,6 @@ TEST_F(Playback, APlayerErrorShowsItsOwnCodeAndTextAndEndsThePendingOpening) {
 
     // A later opening of another file is not taken for the failed one.
     const QString wav = write(QStringLiteral("b.wav"), fx::wave(fx::Tone{440, 0.3, 0.2, 8000, 1, 8}));
-    modal->clear();
     prog->ActMovi->setFileName(wav);
     ASSERT_TRUE(waitForPlayer());
     EXPECT_EQ(S().PlayerSource, 2);
