@@ -5,6 +5,7 @@
 #include "audio/OpenFiles.h"
 #include "disk/DiskOpen.h"
 #include "playback/Player.h"
+#include "playback/Selection.h"
 
 namespace mivola {
 
@@ -12,6 +13,7 @@ void installSubsystems(Program& program) {
     installPlayer(program);
     installDiskOpening(program);
     installFileOpening(program);
+    installSelection(program);
 }
 
 }  // namespace mivola

@@ -1,0 +1,40 @@
+#pragma once
+// Choosing what plays and how it plays: presses on the track rows and on the
+// single file's row, starting and stopping with the disc image, the AUTO and
+// repeat modes on the cmdAUTO buttons, and the 200 ms tmrDISK that notices
+// the end of playback, steps AUTO on to the next track and turns the disc.
+//
+// Play states (Playing, tmrDISK):
+//   Idle      false, off
+//   Starting  false, off (or on while AUTO steps): run was called, the
+//             player's first Timer event has not come yet
+//   Playing   true,  on
+//   Stopping  true,  on: stopped or at the end, position 0 not seen yet
+// The player's Timer event moves Starting to Playing; only the tick leaves
+// Playing, when it reads position 0 after EndCountdown has run out.
+
+#include <Qt>
+
+namespace mivola {
+
+class Program;
+
+// A press on row Index (0 the single file, 1 to 10 the disk's tracks by
+// order number). The left button selects the row's track and hands it to the
+// player; the other button on the active row edits its title and artist.
+// The reordering of tracks and the AUTO step select through here too.
+void lblDSKt_MouseDown(int Index, Qt::MouseButton Button);
+// Selects the single file while a disk track is active.
+void lblADD_Click();
+// Left: play or stop. Other buttons: the control panel.
+void imgMIV_MouseDown(Qt::MouseButton Button);
+// Left: AUTO on (0), AUTO off (1), repeat off (2). Other buttons: ask to
+// turn repeat on, or turn it off.
+void cmdAUTO_MouseDown(int Index, Qt::MouseButton Button);
+// One tick of tmrDISK.
+void tmrDISK_Timer();
+
+// Connects the handlers above to the main window.
+void installSelection(Program& program);
+
+}  // namespace mivola
