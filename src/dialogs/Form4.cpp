@@ -213,8 +213,8 @@ void Form4::Load() {
         cmdRENEW->setText(kRenew);
         ChangedMark = false;
         const int count = std::clamp(S.dskINnum, 0, disk::kMaxTracks);
-        const int slot =
-            disk::slotOfOrder(std::span(S.TrackTable).subspan(1, static_cast<std::size_t>(count)), S.ActiveTrack);
+        const int slot = disk::slotOfOrder(
+            std::span(S.TrackTable).subspan(1, static_cast<std::size_t>(count)), S.ActiveTrack);
         openingTitle_.clear();
         openingArtist_.clear();
         if (slot > 0) {
@@ -377,7 +377,8 @@ void Form4::keyPressEvent(QKeyEvent* e) {
         case Qt::Key_Enter:
             // Enter pushes the focused button, as the window system's own
             // buttons do; there is no default button to push otherwise.
-            if (auto* b = qobject_cast<QPushButton*>(focusWidget()); b != nullptr && b != Command1 && b->isEnabled())
+            if (auto* b = qobject_cast<QPushButton*>(focusWidget());
+                b != nullptr && b != Command1 && b->isEnabled())
                 b->click();
             e->accept();
             return;

@@ -44,7 +44,8 @@ protected:
     // it while it is shown, and the dialog's messages are answered OK
     // (`messages` of them are expected). The dialog closes as by its close
     // box if the script leaves it open.
-    void open(const std::function<void(Form4&)>& script, int messages = 0) {
+    void open(const std::function<void(Form4&)>& script) { open(0, script); }
+    void open(int messages, const std::function<void(Form4&)>& script) {
         modal->handle([script](QDialog& w) {
             auto& f = static_cast<Form4&>(w);
             activate(f);

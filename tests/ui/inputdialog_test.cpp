@@ -114,7 +114,7 @@ TEST_F(InputDialogTest, TypingStopsAtTheFieldsByteLimit) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         setMode(S(), c.mode);
-        open([&](Form4& f) {
+        open(1, [&](Form4& f) {
             QLineEdit* fld = c.second ? f.txtADD_2 : f.txtADD;
             fld->setFocus();
             type(fld, c.typed);
@@ -123,7 +123,7 @@ TEST_F(InputDialogTest, TypingStopsAtTheFieldsByteLimit) {
             EXPECT_TRUE(f.LimitLock);
             EXPECT_EQ(fld->cursorPosition(), c.kept.size());
             f.cmdCANCEL->click();
-        }, 1);
+        });
         ASSERT_EQ(modal->messageTexts(), QStringList{kCancelling});
         modal->clear();
         S().Cancelled = false;
@@ -132,7 +132,7 @@ TEST_F(InputDialogTest, TypingStopsAtTheFieldsByteLimit) {
 
 TEST_F(InputDialogTest, APasteKeepsWhatFitsAndLocks) {
     setMode(S(), Mode::Add);
-    open([](Form4& f) {
+    open(1, [](Form4& f) {
         QGuiApplication::clipboard()->setText(QStringLiteral("0123456789").repeated(4));
         key(f.txtADD, Qt::Key_V, Qt::ControlModifier);
         EXPECT_EQ(f.txtADD->text(), QStringLiteral("012345678901234567890123456789"));
@@ -149,13 +149,13 @@ TEST_F(InputDialogTest, APasteKeepsWhatFitsAndLocks) {
         EXPECT_EQ(f.txtADD_2->text(), QStringLiteral("x") + QStringLiteral("あ").repeated(14));
         EXPECT_TRUE(f.LimitLock);
         f.cmdCANCEL->click();
-    }, 1);
+    });
     EXPECT_EQ(modal->messageTexts(), QStringList{kCancelling});
 }
 
 TEST_F(InputDialogTest, BackspaceDeleteAndAChangeOfFieldReleaseTheLock) {
     setMode(S(), Mode::Add);
-    open([](Form4& f) {
+    open(1, [](Form4& f) {
         const QString thirty = QStringLiteral("a").repeated(30);
         type(f.txtADD, thirty);
         ASSERT_TRUE(f.LimitLock);
@@ -202,7 +202,7 @@ TEST_F(InputDialogTest, BackspaceDeleteAndAChangeOfFieldReleaseTheLock) {
         type(f.txtADD_2, QStringLiteral("q"));
         EXPECT_EQ(f.txtADD_2->text(), QStringLiteral("q"));
         f.cmdCANCEL->click();
-    }, 1);
+    });
     EXPECT_EQ(modal->messageTexts(), QStringList{kCancelling});
 }
 
@@ -268,7 +268,7 @@ TEST_F(InputDialogTest, EnterInTheSecondFieldConfirmsWhileTheButtonWaits) {
 
 TEST_F(InputDialogTest, NewDiskNeedsAFileNameButNoVolume) {
     setMode(S(), Mode::NewDisk);
-    open([this](Form4& f) {
+    open(1, [this](Form4& f) {
         EXPECT_EQ(f.lblHELP->text(), kHelpBytes);
         type(f.txtADD, QStringLiteral("  ボリューム "));
         key(f.txtADD, Qt::Key_Return);
@@ -281,7 +281,7 @@ TEST_F(InputDialogTest, NewDiskNeedsAFileNameButNoVolume) {
         EXPECT_EQ(S().InputFileName, QString());
         type(f.txtADD_2, QStringLiteral(" song "));
         f.cmdRENEW->click();
-    }, 1);
+    });
     EXPECT_EQ(S().NewDiskState, 2);
     EXPECT_EQ(S().InputVolume, QStringLiteral("ボリューム"));
     EXPECT_EQ(S().InputFileName, QStringLiteral("song"));
@@ -307,12 +307,12 @@ TEST_F(InputDialogTest, NewDiskNeedsAFileNameButNoVolume) {
 TEST_F(InputDialogTest, BothModesAtOnceAreRefusedAndTheDialogStays) {
     S().NewDiskState = 1;
     S().InputMode = 1;
-    open([](Form4& f) {
+    open(2, [](Form4& f) {
         EXPECT_EQ(f.windowTitle(), QStringLiteral("設定入力 ＝ 新規ディスク作成"));
         type(f.txtADD_2, QStringLiteral("name"));
         f.cmdRENEW->click();
         EXPECT_TRUE(f.isVisible());
-    }, 2);
+    });
     EXPECT_EQ(S().NewDiskState, 1);
     EXPECT_EQ(S().InputMode, 1);
     EXPECT_EQ(S().InputFileName, QString());
@@ -368,14 +368,14 @@ TEST_F(InputDialogTest, CancellingWarnsOnlyAfterAChange) {
         setMode(S(), c.mode);
         S().Cancelled = false;
         S().TagTable[0] = c.tagged ? tag : Id3Tag{};
-        open([&](Form4& f) {
+        open(c.warns ? 1 : 0, [&](Form4& f) {
             c.edit(f);
             if (c.how == Close::Button)
                 f.cmdCANCEL->click();
             else
                 f.close();
             EXPECT_FALSE(f.isVisible());
-        }, c.warns ? 1 : 0);
+        });
         EXPECT_TRUE(S().Cancelled);
         EXPECT_EQ(modal->messageTexts(), c.warns ? QStringList{kCancelling} : QStringList{});
         if (c.warns) {
@@ -430,12 +430,12 @@ TEST_F(InputDialogTest, AddModeOffersTheTagBeforeTheMidiTextAndKeepsADeclinedInp
     ASSERT_EQ(S().InputTitle, QStringLiteral("Tag title 2"));
     S().AddInputKept = true;
     setMode(S(), Mode::Add);
-    open([](Form4& f) {
+    open(1, [](Form4& f) {
         EXPECT_EQ(f.txtADD->text(), QStringLiteral("Tag title 2"));
         EXPECT_EQ(f.txtADD_2->text(), QStringLiteral("Tag artist"));
         EXPECT_EQ(f.txtADD->cursorPosition(), 11);
         f.cmdCANCEL->click();
-    }, 1);
+    });
     EXPECT_FALSE(S().AddInputKept);
     EXPECT_EQ(modal->messageTexts(), QStringList{kCancelling});  // the kept texts count as a change
 }
