@@ -616,15 +616,16 @@ QImage drawSkin() {
         p.fillRect(QRectF(tab.left(), tab.bottom() - 1, tab.width(), 1), withAlpha(kMagenta, 200));
     }
 
-    // Foot of the tall window: a magenta hairline and the name, engraved.
-    p.fillRect(QRect(16, 376, 425, 1), withAlpha(kMagenta, 110));
-    p.fillRect(QRect(16, 377, 425, 1), QColor(0, 0, 0, 90));
-    p.setFont(latinFont(10));
+    // Foot of the tall window. The window's sizes count its frame, so the
+    // client shows 457 x 386 of the skin: the foot sits just above y 386.
+    p.fillRect(QRect(16, 373, 425, 1), withAlpha(kMagenta, 110));
+    p.fillRect(QRect(16, 374, 425, 1), QColor(0, 0, 0, 90));
+    p.setFont(latinFont(8));
     p.setPen(QColor(0, 0, 0, 140));
-    p.drawText(QRect(16, 381, 425, 14), Qt::AlignRight | Qt::AlignVCenter,
+    p.drawText(QRect(16, 375, 425, 11), Qt::AlignRight | Qt::AlignVCenter,
                QStringLiteral("Mivola  DISK PLAYER"));
     p.setPen(QColor(150, 150, 170, 140));
-    p.drawText(QRect(15, 380, 425, 14), Qt::AlignRight | Qt::AlignVCenter,
+    p.drawText(QRect(15, 374, 425, 11), Qt::AlignRight | Qt::AlignVCenter,
                QStringLiteral("Mivola  DISK PLAYER"));
     return img;
 }

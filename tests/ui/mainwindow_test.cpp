@@ -260,6 +260,7 @@ TEST_F(MainWindow, PressesAreRaisedWithIndexAndButton) {
     press(f1().imgICON, Qt::LeftButton);
     press(f1().imgFILE, Qt::RightButton);
     click(f1().lblADD);
+    modal->choose(QString());  // the open dialog it shows, cancelled
     f1().cmdOPEN->click();
     const QString L = QString::number(Qt::LeftButton), R = QString::number(Qt::RightButton),
                   M = QString::number(Qt::MiddleButton);

@@ -1,0 +1,300 @@
+#include "audio/OpenFiles.h"
+
+#include <QPushButton>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <span>
+
+#include "app/Form1.h"
+#include "app/Program.h"
+#include "audio/Probe.h"
+#include "disk/DiskMerge.h"
+#include "disk/DiskOpen.h"
+#include "disk/DiskRead.h"
+#include "disk/Form3.h"
+#include "platform/ErrTrap.h"
+#include "platform/MediaPlayer.h"
+#include "platform/Waits.h"
+#include "playback/Player.h"
+#include "util/Util.h"
+
+namespace mivola {
+
+using platform::Answer;
+using platform::Buttons;
+using platform::Icon;
+
+namespace {
+
+const QString kStopFirst = QStringLiteral("再生を停止して下さい！　　　　");
+const QString kAlreadyOpenHead = QStringLiteral("「 ");
+const QString kAlreadyOpenTail = QStringLiteral(" 」 は現在 既に 開いています！　　　");
+const QString kBadExtension = QStringLiteral("ファイル拡張子無効 ＝ ");
+const QString kCloseDiskQuestion =
+    QStringLiteral("現在のディスクファイルを閉じます。　よろしいですか？　　　　");
+const QString kMergeQuestion = QStringLiteral(
+    "現在のディスクファイルに「選択されたディスクファイルの全曲」を　　　　\n\n"
+    "追加します。　よろしいですか？");
+const QString kOpenFailed = QStringLiteral("0openエラー！　");
+const QString kCloseSingleWhilePlaying = QStringLiteral("再生中は単ファイルを閉じられません！　　　　");
+const QString kCloseSingleQuestion = QStringLiteral("現在の単ファイルを閉じます。　よろしいですか？　　　　");
+const QString kNoFirstTrack = QStringLiteral("トラブル！　　　　");
+const QString kBadDisk = QStringLiteral("ディスクファイル 不正！　　　　");
+
+QString fromUtf8(const std::string& s) { return QString::fromStdString(s); }
+QString shortName(const QString& path) { return fromUtf8(util::SHORT_NAME(path.toStdString())); }
+QString upperExt(const QString& path) { return fromUtf8(util::upperExtension(path.toStdString())); }
+
+// Runs an opening under the trap both openings share: any failure restores
+// the pointer and is shown by its number and description.
+template <class Body>
+void trapped(Body&& body) {
+    platform::ErrTrap trap;
+    trap.step(std::forward<Body>(body));
+    if (trap.failed()) {
+        platform::showDefaultPointer();
+        MsgBox(kOpenFailed + QString::number(trap.number()) + QStringLiteral("-") + trap.description());
+    }
+}
+
+// The probed file goes to the player, which finishes the opening.
+void openAudio(const QString& path) {
+    SharedState& S = P().S;
+    S.ProbePath = path;
+    S.SingleName = shortName(S.ProbePath);
+    READ_FILE();
+    if (S.SingleType != 0) {
+        S.SinglePath = S.ProbePath;
+        S.JustOpened = true;
+        P().ActMovi->setFileName(S.SinglePath);
+    } else {
+        platform::showDefaultPointer();
+    }
+}
+
+void openDisk(const QString& path) {
+    SharedState& S = P().S;
+    S.DiskPath = path;
+    S.DiskName = shortName(S.DiskPath);
+    S.OpenedExt = upperExt(path);
+    READ_DSK();
+}
+
+void openChosen(const QString& path) {
+    SharedState& S = P().S;
+    switch (util::extensionClass(path.toStdString())) {
+        case util::ExtClass::Audio:
+            if (path == S.SinglePath) {
+                MsgBox(kAlreadyOpenHead + S.SingleName + kAlreadyOpenTail, Icon::Exclamation);
+                return;
+            }
+            platform::showHourglass();
+            if (S.EditState > 0) INIT_FILE();
+            openAudio(path);
+            return;
+        case util::ExtClass::Invalid:
+            MsgBox(kBadExtension + upperExt(path));
+            return;
+        case util::ExtClass::Disk:
+            // A disk that failed to open is not open: it may be chosen again.
+            if (S.DiskOpen && path == S.DiskPath) {
+                MsgBox(kAlreadyOpenHead + S.DiskName + kAlreadyOpenTail, Icon::Exclamation);
+                return;
+            }
+            if (S.DiskOpen) {
+                const Answer a = MsgBox(kCloseDiskQuestion, Icon::Question, Buttons::YesNoCancel);
+                if (a == Answer::No) return;
+                if (a == Answer::Cancel) {
+                    // The third answer keeps the open disk and offers to add
+                    // the chosen disk's tracks to it.
+                    if (MsgBox(kMergeQuestion, Icon::Question, Buttons::OkCancel) != Answer::Ok) return;
+                    S.AddDiskPath = path;
+                    S.AddDiskName = shortName(S.AddDiskPath);
+                    DSK_ADD_DSK();
+                    return;
+                }
+            }
+            platform::showHourglass();
+            LEAVE_DISK();
+            openDisk(path);
+            return;
+    }
+}
+
+}  // namespace
+
+QString openFilter() {
+    return QStringLiteral(
+               "対応オーディオファイル (MP3, MID, WAV, DSK, D_? "
+               "etc)|*.wav;*.mid;*.rmi;*.mp3;*.rmp;*.mp2;*.mp1") +
+           QStringLiteral(";*.mpg;*.aif;*.dsk;*.d_?");
+}
+
+QString saveFilter() {
+    return QStringLiteral(
+               "対応ディスク統合ファイル (.DSK, "
+               ".D_?)|*.dsk;*.d_a;*.d_b;*.d_c;*.d_d;*.d_e;*.d_f;*.d_g;*.d_h") +
+           QStringLiteral(
+               ";*.d_i;*.d_j;*.d_k;*.d_l;*.d_m;*.d_n;*.d_o;*.d_p;*.d_q;*.d_r;*.d_s;*.d_t;*.d_u;*.d_v;*.d_w;"
+               "*.d_x;*.d_y;*.d_z");
+}
+
+void cmdOPEN_Click() {
+    Program& p = P();
+    p.form1->Command1->setFocus();
+    if (p.S.Playing) {
+        MsgBox(kStopFirst, Icon::Exclamation);
+        return;
+    }
+    OPEN_DLG();
+}
+
+void OPEN_DLG() {
+    SharedState& S = P().S;
+    if (S.NewDiskState == 3) {
+        platform::FileRequest req;
+        req.kind = platform::FileRequest::Kind::Save;
+        req.filter = saveFilter();
+        req.fileName = S.DiskName;
+        req.askOverwrite = true;
+        const QString chosen = P().modal().fileDialog(req);
+        if (chosen.isEmpty())
+            S.Cancelled = true;
+        else
+            S.DiskPath = chosen;
+        return;
+    }
+    trapped([&] {
+        platform::FileRequest req;
+        req.kind = platform::FileRequest::Kind::Open;
+        req.filter = openFilter();
+        req.mustExist = true;
+        const QString chosen = P().modal().fileDialog(req);
+        if (chosen.isEmpty()) return;
+        openChosen(chosen);
+    });
+}
+
+void OPEN_COMMAND(const QString& path) {
+    trapped([&] {
+        switch (util::extensionClass(path.toStdString())) {
+            case util::ExtClass::Audio:
+                platform::showHourglass();
+                openAudio(path);
+                return;
+            case util::ExtClass::Invalid:
+                MsgBox(kBadExtension + upperExt(path), Icon::Exclamation);
+                return;
+            case util::ExtClass::Disk:
+                platform::showHourglass();
+                openDisk(path);
+                return;
+        }
+    });
+}
+
+void READ_FILE() {
+    SharedState& S = P().S;
+    if (S.ProbePath.isEmpty()) return;
+    S.SingleType = 0;
+    // The window system gets its turn once before the file is read.
+    platform::DoEvents();
+    const audio::ProbeResult r = audio::READ_FILE(fsPath(S.ProbePath), S.SingleName.toStdString());
+    S.TrackTable[0] = r.entry;
+    S.TagTable[0] = r.tag;
+    if (r.midiName) S.SingleInfo = fromUtf8(*r.midiName);
+    if (r.error) {
+        MsgBox(fromUtf8(r.error->message()));
+        return;
+    }
+    if (r.syncNibble) MsgBox(fromUtf8(r.syncMessage()));
+    S.SingleType = static_cast<std::int16_t>(r.kind);
+}
+
+void INIT_FILE() {
+    Program& p = P();
+    SharedState& S = p.S;
+    Form1& f = *p.form1;
+    if (S.PlayerSource > 0) CLEAR_PLAYER(KillFailure::Report);
+    f.lblADD->clear();
+    f.lblDSKt[0]->clear();
+    f.lblDSKm[0]->clear();
+    f.lblDSKa[0]->clear();
+    S.SingleType = 0;
+    SET_LBL_INIT(S.ActiveTrack);
+    S.ActiveTrack = 0;
+    CLEAR_SLOTS(0, 0);
+    S.SingleInfo.clear();
+    S.SinglePath.clear();
+    S.SingleName.clear();
+    S.SingleOpen = false;
+    S.AddReady = false;
+    if (S.EditState == 3)
+        S.EditState = 2;
+    else if (S.EditState == 1)
+        S.EditState = 0;
+    f.imgFILE->setPicture(f.imgP[0]);
+}
+
+void imgFILE_MouseDown(Qt::MouseButton Button) {
+    Program& p = P();
+    SharedState& S = p.S;
+    if (!S.SingleOpen || S.ActiveTrack != 0) return;
+    // The left button shows the file information, which that window's own
+    // procedures handle.
+    if (Button == Qt::LeftButton) return;
+    if (S.PlayerSource == 0) return;
+    if (S.Playing) {
+        MsgBox(kCloseSingleWhilePlaying, Icon::Exclamation);
+        return;
+    }
+    if (MsgBox(kCloseSingleQuestion, Icon::Question, Buttons::OkCancel) != Answer::Ok) return;
+    platform::showHourglass();
+    INIT_FILE();
+
+    const int count = S.Header.includeNum();
+    if (S.DiskOpen && count != 0) {
+        // The player goes back to the disk's first track.
+        const std::span<const disk::infoSPEC> entries(S.TrackTable.data() + 1,
+                                                      static_cast<std::size_t>(std::min(count, 10)));
+        const int slot = disk::slotOfOrder(entries, 1);
+        if (slot == 0) {
+            MsgBox(kNoFirstTrack, Icon::Critical);
+            platform::showDefaultPointer();
+            return;
+        }
+        const disk::CopyResult r =
+            disk::copyTrackOut(fsPath(S.DiskPath), S.TrackTable[static_cast<std::size_t>(slot)],
+                               fsPath(S.PlayFilePath), disk::HeaderCheck::Skip);
+        if (r.status == disk::CopyStatus::CheckMismatch || r.status == disk::CopyStatus::OutOfRange) {
+            MsgBox(kBadDisk, Icon::Critical);
+            platform::showDefaultPointer();
+            return;
+        }
+        if (r.status == disk::CopyStatus::NotFound) {
+            MsgBox(QString::number(ENOENT) + QString::fromLocal8Bit(std::strerror(ENOENT)));
+        } else if (!r.ok()) {
+            MsgBox(QString::number(r.error.number) + fromUtf8(r.error.description));
+        }
+        S.PlayFileMade = true;
+        S.ActiveTrack = 1;
+        SET_LBL_ACT(1);
+        S.AddReady = false;
+        p.form3->cmdADD->setEnabled(false);
+        S.EditState = 2;
+        S.PlayerSource = 2;
+        p.ActMovi->setFileName(S.PlayFilePath);
+        platform::DoEvents();
+    }
+    platform::showDefaultPointer();
+}
+
+void installFileOpening(Program& program) {
+    program.OPEN_COMMAND = [](const QString& path) { OPEN_COMMAND(path); };
+    QObject::connect(program.form1, &Form1::cmdOPEN_Click, &program, [] { cmdOPEN_Click(); });
+    QObject::connect(program.form1, &Form1::imgFILE_MouseDown, &program,
+                     [](Qt::MouseButton b) { imgFILE_MouseDown(b); });
+}
+
+}  // namespace mivola

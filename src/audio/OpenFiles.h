@@ -1,0 +1,46 @@
+#pragma once
+// Opening files: the open button and its dialog, the file named on the
+// command line, and closing the single file.
+//
+// One entry point serves both kinds of file: an audio file (recognised by its
+// content, whatever its extension says) becomes the single file and goes to
+// the player, whose open completion finishes the opening; a disk file is
+// opened as the disk, or on request merged into the open one. The same
+// dialog in its save mode asks for a new disk's file name.
+
+#include <qnamespace.h>
+
+#include <QString>
+
+namespace mivola {
+
+class Program;
+
+// The dialog filters, "description|patterns" as the dialog seam takes them.
+QString openFilter();
+QString saveFilter();
+
+// The open button: refused while playing, else the open dialog.
+void cmdOPEN_Click();
+
+// The open dialog and the opening of the chosen file; with NewDiskState 3
+// the save dialog for a new disk's name (DiskPath, or Cancelled).
+void OPEN_DLG();
+
+// Opens the file named on the command line (it exists; nothing is open yet).
+void OPEN_COMMAND(const QString& path);
+
+// Probes ProbePath (named SingleName) into slot 0 and SingleType, showing
+// the probe's messages.
+void READ_FILE();
+
+// Closes the single file. Failures of single steps are passed over.
+void INIT_FILE();
+
+// A press on the single file's icon: the right button closes the single file
+// and loads the open disk's first track again.
+void imgFILE_MouseDown(Qt::MouseButton Button);
+
+void installFileOpening(Program& program);
+
+}  // namespace mivola

@@ -1,0 +1,94 @@
+#include "disk/DiskMerge.h"
+
+#include "app/Form1.h"
+#include "app/Program.h"
+#include "disk/DiskEdit.h"
+#include "disk/Form3.h"
+#include "platform/Waits.h"
+#include "playback/Player.h"
+
+namespace mivola {
+
+using platform::Buttons;
+using platform::Icon;
+
+namespace {
+const QString kAddedNotFound = QStringLiteral("追加するディスクファイルが見つかりません！　　　　");
+const QString kBaseNotFound = QStringLiteral("元になるディスクファイルが見つかりません！　　　　");
+const QString kAddedBadMagic = QStringLiteral("ディスクファイル 不正！ <> DSK　　　　");
+const QString kAddedEmpty = QStringLiteral("追加ディスクファイルには内容がありません！　　　　");
+const QString kTooMany = QStringLiteral("制限曲数オーバー！　 ");
+const QString kTooManyEnd = QStringLiteral("１０曲を越えますので追加できません！　　　　");
+const QString kFailed = QStringLiteral("エラー！　");
+
+QString countsQuestion(int base, int added, int total) {
+    return QStringLiteral(
+               "元になるディスク内のファイル数 ＝ %1\n\n追加するディスク内のファイル数 ＝ %2\n\n"
+               "合計 ＝ %3　になります。　続行しますか？　　　　")
+        .arg(base)
+        .arg(added)
+        .arg(total);
+}
+
+void setBusy(bool busy) {
+    Program& p = P();
+    if (busy)
+        platform::showHourglass();
+    else
+        platform::showDefaultPointer();
+    p.form1->setEnabled(!busy);
+    p.form3->setEnabled(!busy);
+}
+}  // namespace
+
+void DSK_ADD_DSK() {
+    SharedState& S = P().S;
+    const std::string addedPath = fsPath(S.AddDiskPath);
+    const std::string basePath = fsPath(S.DiskPath);
+    if (!disk::fileExists(addedPath)) {
+        MsgBox(kAddedNotFound, Icon::Exclamation);
+        return;
+    }
+    if (!disk::fileExists(basePath)) {
+        MsgBox(kBaseNotFound, Icon::Exclamation);
+        return;
+    }
+    setBusy(true);
+    const disk::MergeCheck c = disk::checkMerge(basePath, addedPath, S.Header.includeNum());
+    // Every end before the rewrite is a quiet one: memory stays untouched.
+    switch (c.status) {
+        case disk::MergeStatus::Ok:
+            platform::showDefaultPointer();
+            // The rewrite after the question comes with the merge's window
+            // work; until then OK changes nothing either.
+            MsgBox(countsQuestion(c.baseCount, c.addedCount, c.total), Icon::Question, Buttons::OkCancel);
+            break;
+        case disk::MergeStatus::AddedBadMagic:
+            MsgBox(kAddedBadMagic, Icon::Critical);
+            break;
+        case disk::MergeStatus::AddedEmpty:
+            platform::showDefaultPointer();
+            MsgBox(kAddedEmpty, Icon::Critical);
+            break;
+        case disk::MergeStatus::TooManyTracks:
+            platform::showDefaultPointer();
+            MsgBox(kTooMany + QString::number(c.total) + QStringLiteral("\n\n") + kTooManyEnd,
+                   Icon::Critical);
+            break;
+        case disk::MergeStatus::AddedNotFound:
+            MsgBox(kAddedNotFound, Icon::Exclamation);
+            break;
+        case disk::MergeStatus::BaseNotFound:
+            MsgBox(kBaseNotFound, Icon::Exclamation);
+            break;
+        default:
+            platform::showDefaultPointer();
+            MsgBox(kFailed + QString::number(c.error.number) + QStringLiteral("-") +
+                   QString::fromStdString(c.error.description));
+            break;
+    }
+    setBusy(false);
+    platform::DoEvents();
+}
+
+}  // namespace mivola

@@ -1,0 +1,281 @@
+#include "disk/DiskOpen.h"
+
+#include <QAction>
+#include <QPushButton>
+
+#include "app/Form1.h"
+#include "app/Program.h"
+#include "disk/DiskRead.h"
+#include "disk/Form3.h"
+#include "disk/SaveSpec.h"
+#include "platform/MediaPlayer.h"
+#include "platform/Waits.h"
+#include "playback/Player.h"
+#include "util/Util.h"
+
+namespace mivola {
+
+using platform::Buttons;
+using platform::Icon;
+
+namespace {
+
+// Opening and closing a disk: the messages.
+const QString kDiskNotFound = QStringLiteral("ディスクファイルが見つかりません！　　　　");
+const QString kBadMagic = QStringLiteral("ディスクファイル 不正！1　　　　");
+const QString kNoMarker = QStringLiteral("ディスクファイル 不正！2 Q=");
+const QString kTagUnreadable = QStringLiteral("トラブル！3　ID3-TAG ファイル読み込み　　　　");
+const QString kNoFirstTrack = QStringLiteral("ディスクファイル 不正！4　　　　");
+const QString kFirstTrackBad = QStringLiteral("トラブル！　ディスクファイル読み込み5　　　　");
+const QString kBadDisk = QStringLiteral("ディスクファイル 不正！　　　　");
+const QString kIoFailure = QStringLiteral("66");
+const QString kInitFailed = QStringLiteral("INIT-DSK ");
+const QString kCloseWhilePlaying = QStringLiteral("再生中はディスクファイルを閉じられません！　　　　");
+const QString kCloseQuestion = QStringLiteral("現在のディスクファイルを閉じます。　よろしいですか？　　　　");
+
+QString fromUtf8(const std::string& s) { return QString::fromStdString(s); }
+
+void clearRowTexts(int row) {
+    Form1& f = *P().form1;
+    f.lblDSKt[static_cast<std::size_t>(row)]->clear();
+    f.lblDSKm[static_cast<std::size_t>(row)]->clear();
+    f.lblDSKa[static_cast<std::size_t>(row)]->clear();
+}
+
+// The failure that the common exit of READ_DSK reports.
+void reportOpenFailure(const disk::OpenResult& r) {
+    switch (r.status) {
+        case disk::OpenStatus::BadMagic:
+            MsgBox(kBadMagic, Icon::Critical);
+            break;
+        case disk::OpenStatus::NoDirectoryMarker:
+            MsgBox(kNoMarker + QString::number(r.markerOffsetPlusOne) + QString::number(r.byteFound),
+                   Icon::Critical);
+            break;
+        case disk::OpenStatus::TooManyTracks:
+            // The tables hold ten tracks: a larger count is a damaged header.
+            MsgBox(kBadDisk, Icon::Critical);
+            break;
+        case disk::OpenStatus::NoFirstTrack:
+            MsgBox(kNoFirstTrack, Icon::Critical);
+            break;
+        case disk::OpenStatus::FirstTrackCheck:
+        case disk::OpenStatus::FirstTrackRange:
+            // A first track that does not lie whole inside the file cannot
+            // be read any more than one whose first byte is wrong.
+            MsgBox(kFirstTrackBad, Icon::Critical);
+            break;
+        case disk::OpenStatus::IoError:
+            MsgBox(kIoFailure + QString::number(r.error.number) + fromUtf8(r.error.description));
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+void CLEAR_SLOTS(int slot, int mode) {
+    SharedState& S = P().S;
+    auto clear = [&](int i) {
+        if (i < 0 || i > 10) return;
+        S.TrackTable[static_cast<std::size_t>(i)] = disk::infoSPEC{};
+        S.TagTable[static_cast<std::size_t>(i)] = disk::Id3Tag::cleared();
+    };
+    switch (mode) {
+        case 0:
+            clear(0);
+            break;
+        case 1:
+            for (int i = 1; i <= 10; ++i) clear(i);
+            break;
+        case 2:
+            clear(slot);
+            break;
+        default:
+            break;
+    }
+}
+
+void READ_DSK() {
+    Program& p = P();
+    SharedState& S = p.S;
+    Form1& f = *p.form1;
+
+    const std::string path = fsPath(S.DiskPath);
+    if (!disk::fileExists(path)) {
+        MsgBox(kDiskNotFound, Icon::Exclamation);
+        platform::showDefaultPointer();
+        return;
+    }
+    if (!S.ListShown) SHOW_DISK();
+    CLEAR_SLOTS(0, 1);
+
+    disk::OpenOptions options;
+    options.playFilePath = fsPath(S.PlayFilePath);
+    const disk::OpenResult r = disk::openDisk(path, options);
+    if (r.status == disk::OpenStatus::NotFound) {
+        MsgBox(kDiskNotFound, Icon::Exclamation);
+        platform::showDefaultPointer();
+        return;
+    }
+
+    // What was read stays in memory, whether or not the disk opens.
+    S.Header = r.header;
+    for (std::size_t i = 0; i < r.entries.size() && i < 10; ++i) {
+        S.TrackTable[i + 1] = r.entries[i];
+        S.TagTable[i + 1] = r.tags[i];
+    }
+    for (const disk::TagWarning& w : r.tagWarnings)
+        MsgBox(kTagUnreadable + QString::number(w.byteFound), Icon::Critical);
+
+    if (!r.ok() && r.status != disk::OpenStatus::MissingOrder) {
+        reportOpenFailure(r);
+        platform::showDefaultPointer();
+        return;
+    }
+
+    // The directory and the first track have passed their checks.
+    S.dskINnum = r.count();
+    if (S.dskINnum != 0) {
+        if (r.playFileWritten) S.PlayFileMade = true;
+        S.ActiveTrack = 1;
+    } else {
+        S.ActiveTrack = 0;
+    }
+
+    f.lblVOL[0]->setText(fromUtf8(S.Header.volumeTitle()));
+    f.lblVOL[1]->setText(S.DiskName);
+    f.lblVOL[3]->setText(fromUtf8(util::sizeText(r.fileSize)) + QStringLiteral(" byte"));
+    f.lblVOL[2]->setText(fromUtf8(util::timeText(0)));
+    S.DiskSeconds = 0;
+    // Rows left from an earlier disk that failed half-way go too.
+    for (int row = 1; row <= 10; ++row) clearRowTexts(row);
+
+    if (S.dskINnum != 0) {
+        const std::span<const disk::infoSPEC> entries(S.TrackTable.data() + 1,
+                                                      static_cast<std::size_t>(S.dskINnum));
+        for (int row = 1; row <= S.dskINnum; ++row) {
+            const int slot = disk::slotOfOrder(entries, row);
+            if (slot == 0) {
+                MsgBox(QString::number(S.dskINnum + 1) + QStringLiteral("---") + QString::number(S.dskINnum));
+                // No disk is open: nothing may take row 1 for an active
+                // track (the single file could not be closed by hand).
+                S.ActiveTrack = 0;
+                platform::showDefaultPointer();
+                return;
+            }
+            const disk::infoSPEC& e = S.TrackTable[static_cast<std::size_t>(slot)];
+            f.lblDSKt[static_cast<std::size_t>(row)]->setText(fromUtf8(e.title()) + QStringLiteral("  "));
+            f.lblDSKm[static_cast<std::size_t>(row)]->setText(fromUtf8(util::timeText(e.seconds())));
+            f.lblDSKa[static_cast<std::size_t>(row)]->setText(QStringLiteral("  ") + fromUtf8(e.artist()));
+            S.DiskSeconds += e.seconds();
+        }
+        f.lblVOL[2]->setText(fromUtf8(util::timeText(S.DiskSeconds)));
+        SET_LBL_INIT(0);
+        SET_LBL_ACT(S.ActiveTrack);
+    }
+
+    S.DiskOpen = true;
+    if (S.EditState == 0) {
+        S.EditState = 2;
+    } else if (S.EditState == 1) {
+        S.EditState = 3;
+        S.AddReady = false;
+        p.form3->cmdADD->setEnabled(false);
+    }
+    SHOW_DSKoc();
+    S.DiskFull = S.dskINnum > 9;
+    if (S.DiskFull) p.form3->cmdADD->setEnabled(false);
+
+    // The icon of the disk file's type is shown by the file-type icon's own
+    // procedures.
+    if (S.ActiveTrack != 0) {
+        // The pointer becomes normal when the player has opened the file.
+        S.PlayerSource = 2;
+        p.ActMovi->setFileName(S.PlayFilePath);
+        platform::DoEvents();
+        return;
+    }
+    if (S.SingleOpen) {
+        S.PlayerSource = 1;
+        if (!S.DiskFull) {
+            S.AddReady = true;
+            p.form3->cmdADD->setEnabled(true);
+        }
+    } else {
+        S.PlayerSource = 0;
+    }
+    platform::showDefaultPointer();
+}
+
+void INIT_DISK() {
+    Program& p = P();
+    SharedState& S = p.S;
+    Form1& f = *p.form1;
+
+    if (S.PlayerSource > 1) {
+        if (auto failed = CLEAR_PLAYER(KillFailure::Return)) {
+            MsgBox(kInitFailed + QString::number(failed->number) + failed->description);
+            return;
+        }
+    }
+    if (S.EditState < 2) return;
+
+    for (platform::Label* l : f.lblVOL) l->clear();
+    for (int row = 1; row <= S.dskINnum && row <= 10; ++row) {
+        SET_LBL_INIT(row);
+        clearRowTexts(row);
+    }
+    S.ActiveTrack = 0;
+    if (!S.SinglePath.isEmpty()) SET_LBL_ACT(0);
+    S.AddReady = false;
+    p.form3->cmdADD->setEnabled(false);
+    S.dskINnum = 0;
+    S.Header = disk::DiskHeader{};
+    CLEAR_SLOTS(0, 1);
+    S.DiskOpen = false;
+    S.DiskFull = false;
+    S.DiskPath.clear();
+    S.DiskName.clear();
+    SHOW_DSKoc();
+    if (S.EditState == 3)
+        S.EditState = 1;
+    else if (S.EditState == 2)
+        S.EditState = 0;
+    f.imgICON->setPicture(f.imgNO_DSK);
+}
+
+void LEAVE_DISK() {
+    SharedState& S = P().S;
+    if (S.DiskOpen && S.DirectoryDirty) SAVE_SPEC();
+    INIT_DISK();
+}
+
+void mnuDISK_CLOSE_Click() {
+    Program& p = P();
+    SharedState& S = p.S;
+    if (S.Playing) {
+        MsgBox(kCloseWhilePlaying, Icon::Exclamation);
+        return;
+    }
+    if (MsgBox(kCloseQuestion, Icon::Question, Buttons::OkCancel) == platform::Answer::Cancel) return;
+    platform::showHourglass();
+    if (S.DirectoryDirty) SAVE_SPEC();
+    INIT_DISK();
+    if (S.SingleOpen) {
+        S.AddReady = false;
+        p.form3->cmdADD->setEnabled(false);
+        S.PlayerSource = 1;
+        p.ActMovi->setFileName(S.SinglePath);
+        platform::DoEvents();
+    }
+    platform::showDefaultPointer();
+}
+
+void installDiskOpening(Program& program) {
+    QObject::connect(program.form1->mnuDISK_CLOSE, &QAction::triggered, &program,
+                     [] { mnuDISK_CLOSE_Click(); });
+}
+
+}  // namespace mivola

@@ -1,0 +1,62 @@
+#include "disk/SaveSpec.h"
+
+#include <algorithm>
+
+#include "app/Form1.h"
+#include "app/Program.h"
+#include "disk/DiskEdit.h"
+#include "playback/Player.h"
+
+namespace mivola {
+
+using platform::Icon;
+
+namespace {
+const QString kBadMagic = QStringLiteral("IDTAG ディスクファイル 不正！　　　　");
+const QString kEmptyDisk = QStringLiteral("INCLUDENUM = 0 ディスクファイル 不正！　　　　");
+const QString kCountMismatch = QStringLiteral("INCLUDENUM<>NUM ディスクファイル 不正！　　　　");
+const QString kNoMarker = QStringLiteral("トラブル！ infoSPEC ID-");
+const QString kBadDisk = QStringLiteral("ディスクファイル 不正！　　　　");
+const QString kWriteFailed = QStringLiteral("エラー！　");
+}  // namespace
+
+void SAVE_SPEC() {
+    Program& p = P();
+    SharedState& S = p.S;
+    disk::SaveInput in;
+    in.diskPath = fsPath(S.DiskPath);
+    in.header = S.Header;
+    in.entries = std::span<const disk::infoSPEC>(S.TrackTable.data() + 1,
+                                                 static_cast<std::size_t>(std::clamp(S.dskINnum, 0, 10)));
+    const disk::SaveResult r = disk::saveDirectory(in);
+    switch (r.status) {
+        case disk::SaveStatus::Ok:
+            S.DirectoryDirty = false;
+            p.form1->setWindowTitle(msg::kTitle);
+            return;
+        case disk::SaveStatus::BadMagic:
+            MsgBox(kBadMagic, Icon::Critical);
+            break;
+        case disk::SaveStatus::EmptyDisk:
+            MsgBox(kEmptyDisk, Icon::Critical);
+            break;
+        case disk::SaveStatus::CountMismatch:
+            MsgBox(kCountMismatch, Icon::Critical);
+            break;
+        case disk::SaveStatus::NoDirectoryMarker:
+            MsgBox(kNoMarker + QString::number(r.byteFound), Icon::Critical);
+            break;
+        case disk::SaveStatus::DirectoryMisplaced:
+            // The file is longer or shorter than its header says: writing
+            // the directory where the end points would overwrite track data.
+            MsgBox(kBadDisk, Icon::Critical);
+            break;
+        case disk::SaveStatus::IoError:
+            // A failed write is reported, and the changes stay pending.
+            MsgBox(kWriteFailed + QString::number(r.error.number) + QStringLiteral("-") +
+                   QString::fromStdString(r.error.description));
+            break;
+    }
+}
+
+}  // namespace mivola

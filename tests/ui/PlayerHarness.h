@@ -1,0 +1,116 @@
+#pragma once
+// The program with the real player (sink from MIVOLA_AUDIO_SINK, silent under
+// CTest), a play file in a fresh folder, and disks and audio files made by
+// code: short tones, so that every track really plays.
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <string>
+#include <vector>
+
+#include "../core/disk_fixture.h"
+#include "../support/AudioFixtures.h"
+#include "Harness.h"
+#include "platform/MediaPlayer.h"
+#include "playback/Player.h"
+#include "text/Cp932.h"
+#include "util/Util.h"
+
+namespace mivola::test {
+
+namespace fx = mivola::fixtures;
+using disktest::Track;
+
+class PlayerShellTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        S().AppFolder = dir.path() + QStringLiteral("/");
+        S().PlayFilePath = S().AppFolder + QStringLiteral("dsk.pfn");
+        loadAndOpen();
+    }
+    void TearDown() override {
+        prog->ActMovi->setFileName(QString());
+        platform::showDefaultPointer();
+        ShellTest::TearDown();
+    }
+
+    QString path(const QString& name) const { return QDir(dir.path()).filePath(name); }
+    QString write(const QString& name, const fx::Bytes& bytes) {
+        const QString p = path(name);
+        EXPECT_TRUE(fx::writeFile(p.toStdString(), bytes));
+        return p;
+    }
+
+    // A playable track: a short mono tone; the pitch makes each track's
+    // bytes differ.
+    static Track track(const std::string& title, double seconds = 0.2, int pitch = 440,
+                       const std::string& artist = "Artist") {
+        fx::Tone t;
+        t.frequency = pitch;
+        t.seconds = seconds;
+        t.sampleRate = 8000;
+        t.channels = 1;
+        t.bits = 8;
+        Track tr;
+        tr.bytes = fx::wave(t);
+        tr.title = title;
+        tr.artist = artist;
+        tr.seconds = static_cast<std::int16_t>(std::lround(seconds));
+        return tr;
+    }
+    static std::vector<Track> tracks(int n) {
+        std::vector<Track> out;
+        for (int i = 1; i <= n; ++i)
+            out.push_back(track("Track " + std::to_string(i), 0.1 + 0.05 * i, 300 + 40 * i));
+        return out;
+    }
+    QString writeDisk(const QString& name, const std::vector<Track>& t, const std::string& title = "VOL") {
+        return write(name, disktest::makeDisk(t, title));
+    }
+
+    // A disk's directory as READ_DSK would leave it, without opening the
+    // disk, for the procedures that work on an open disk's state.
+    void useDirectory(const QString& diskPath, const std::vector<Track>& t) {
+        S().DiskPath = diskPath;
+        S().dskINnum = static_cast<int>(t.size());
+        const auto entries = disktest::entriesFor(t);
+        for (std::size_t i = 0; i < entries.size(); ++i) S().TrackTable[i + 1] = entries[i];
+        S().Header = disktest::headerFor(t, "VOL");
+    }
+
+    fx::Bytes playFile() { return fx::readFile(S().PlayFilePath.toStdString()); }
+    bool playFileExists() { return QFileInfo::exists(S().PlayFilePath); }
+
+    // Waits until the player has finished an opening, or a message (its
+    // error) has come.
+    bool waitForPlayer(int timeoutMs = 5000) {
+        const std::size_t before = modal->prompts().size();
+        return waitUntil(
+            [&] {
+                return prog->ActMovi->state() == platform::MediaPlayer::State::Ready ||
+                       prog->ActMovi->state() == platform::MediaPlayer::State::Running ||
+                       modal->prompts().size() > before;
+            },
+            timeoutMs);
+    }
+
+    // Answers the next n message boxes with OK.
+    void oks(int n) {
+        for (int i = 0; i < n; ++i) modal->answer(platform::Answer::Ok);
+    }
+
+    bool lit(int row) { return f1().lblDSKt[static_cast<std::size_t>(row)]->backColor() == kLitBack; }
+
+    QTemporaryDir dir;
+};
+
+// Shift-JIS bytes of a text, as a file or a tag stores it.
+inline std::string sjis(const std::string& utf8) {
+    const auto b = text::encode(utf8);
+    return std::string(b.begin(), b.end());
+}
+
+}  // namespace mivola::test

@@ -1,0 +1,372 @@
+// Opening a disk into the main window (READ_DSK), forgetting it (INIT_DISK)
+// and closing it from the pop-up menu: the failure table, the rows of a
+// permuted disk, the empty disk, a full disk, and the write-back of pending
+// changes.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QPushButton>
+#include <cerrno>
+#include <cstring>
+
+#include "PlayerHarness.h"
+#include "app/Artwork.h"
+#include "disk/DiskOpen.h"
+
+using namespace mivola;
+using namespace mivola::test;
+using platform::Answer;
+using platform::Icon;
+
+namespace {
+
+class OpeningDisk : public PlayerShellTest {
+protected:
+    // What the callers of READ_DSK do first.
+    void open(const QString& diskPath) {
+        S().DiskPath = diskPath;
+        S().DiskName = QString::fromStdString(util::SHORT_NAME(diskPath.toStdString()));
+        S().OpenedExt = QString::fromStdString(util::upperExtension(diskPath.toStdString()));
+        platform::showHourglass();
+        READ_DSK();
+    }
+    int shownToggle() {
+        for (int i = 0; i < 4; ++i)
+            if (!f1().imgDSKoc[static_cast<std::size_t>(i)]->isHidden()) return i;
+        return -1;
+    }
+    QString row(int r, const std::array<platform::Label*, 11>& labels) {
+        return labels[static_cast<std::size_t>(r)]->text();
+    }
+    QStringList messages() {
+        QStringList out;
+        for (const auto& p : modal->prompts()) out << p.text;
+        return out;
+    }
+};
+
+void put32(disktest::Bytes& b, std::size_t at, std::int32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+TEST_F(OpeningDisk, EachFailureOfTheTableShowsItsMessageAndOpensNothing) {
+    const auto t = tracks(3);
+    const disktest::Bytes sound = disktest::makeDisk(t);
+    const std::int32_t L = disktest::headerFor(t, "VOL").dataLength();
+    const std::size_t dir = 38 + static_cast<std::size_t>(L);
+
+    struct Case {
+        const char* name;
+        std::function<void(disktest::Bytes&)> spoil;  // null: no file at all
+        QString message;
+        Icon icon;
+        bool playFileUnwritable = false;
+    };
+    const std::vector<Case> cases = {
+        {"no file", nullptr, QStringLiteral("ディスクファイルが見つかりません！　　　　"), Icon::Exclamation},
+        {"magic", [](auto& b) { b[2] = 'X'; }, QStringLiteral("ディスクファイル 不正！1　　　　"),
+         Icon::Critical},
+        // One byte too far: the directory's second byte, the check byte "R".
+        {"directory marker", [&](auto& b) { put32(b, 4, L + 1); },
+         QStringLiteral("ディスクファイル 不正！2 Q=%1%2").arg(L + 40).arg(int('R')), Icon::Critical},
+        {"directory past the end", [&](auto& b) { put32(b, 4, 100000); },
+         QStringLiteral("ディスクファイル 不正！2 Q=100039") + QStringLiteral("0"), Icon::Critical},
+        {"no order number 1", [&](auto& b) { b[dir + 3] = 5; },
+         QStringLiteral("ディスクファイル 不正！4　　　　"), Icon::Critical},
+        {"first track's check byte", [](auto& b) { b[38] = 'X'; },
+         QStringLiteral("トラブル！　ディスクファイル読み込み5　　　　"), Icon::Critical},
+        {"a run-time failure", [](auto&) {},
+         QStringLiteral("66%1%2").arg(ENOENT).arg(QString::fromLocal8Bit(std::strerror(ENOENT))), Icon::None,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        modal->clear();
+        oks(1);
+        S().ListShown = false;
+        S().PlayFilePath =
+            c.playFileUnwritable ? path(QStringLiteral("gone/dsk.pfn")) : S().AppFolder + "dsk.pfn";
+        disktest::Bytes bytes = sound;
+        if (c.spoil) c.spoil(bytes);
+        const QString disk =
+            c.spoil ? write(QStringLiteral("bad.dsk"), bytes) : path(QStringLiteral("none.dsk"));
+        open(disk);
+
+        ASSERT_EQ(modal->prompts().size(), 1u) << messages().join(" | ").toStdString();
+        EXPECT_EQ(modal->prompts()[0].text, c.message);
+        EXPECT_EQ(modal->prompts()[0].icon, c.icon);
+        EXPECT_EQ(modal->prompts()[0].title, QStringLiteral("ミヴォラ"));
+        EXPECT_FALSE(S().DiskOpen);
+        EXPECT_EQ(S().EditState, 0);
+        EXPECT_EQ(S().PlayerSource, 0);
+        EXPECT_FALSE(playFileExists());
+        EXPECT_FALSE(platform::hourglassShown());
+        // The list is shown once the file exists; DiskPath stays as set.
+        EXPECT_EQ(S().ListShown, c.spoil != nullptr);
+        EXPECT_EQ(S().DiskPath, disk);
+        QFile::remove(disk);
+    }
+}
+
+TEST_F(OpeningDisk, AMissingOrderNumberStopsAfterTheRowsBeforeItAndLeavesNoActiveTrack) {
+    auto t = tracks(3);
+    t[1].order = 3;  // orders 1, 3, 3: no 2
+    oks(1);
+    open(writeDisk(QStringLiteral("gap.dsk"), t));
+    EXPECT_EQ(messages(), QStringList{QStringLiteral("4---3")});
+    EXPECT_EQ(modal->prompts()[0].icon, Icon::None);
+    EXPECT_FALSE(S().DiskOpen);
+    EXPECT_EQ(S().dskINnum, 3);
+    EXPECT_EQ(playFile(), t[0].bytes);
+    EXPECT_EQ(row(1, f1().lblDSKt), QStringLiteral("Track 1  "));
+    EXPECT_TRUE(row(2, f1().lblDSKt).isEmpty());
+    // Row 1 is no active track of an open disk: a single file opened next
+    // must still be closable.
+    EXPECT_EQ(S().ActiveTrack, 0);
+    EXPECT_FALSE(platform::hourglassShown());
+
+    // The next disk shows none of the rows the failed one filled.
+    modal->clear();
+    const auto one = tracks(1);
+    open(writeDisk(QStringLiteral("one.dsk"), one));
+    EXPECT_TRUE(S().DiskOpen);
+    EXPECT_EQ(row(1, f1().lblDSKt), QStringLiteral("Track 1  "));
+    for (int r = 2; r <= 10; ++r) EXPECT_TRUE(row(r, f1().lblDSKt).isEmpty()) << r;
+    ASSERT_TRUE(waitForPlayer());
+}
+
+TEST_F(OpeningDisk, APermutedDiskShowsRowsByOrderNumberAndPlaysTheFirstOfTheOrder) {
+    auto t = std::vector<Track>{track("三番", 0.2, 300, "甲"), track("一番", 0.3, 400, "乙"),
+                                track("二番", 0.1, 500, "丙")};
+    t[0].order = 3;
+    t[1].order = 1;
+    t[2].order = 2;
+    t[0].seconds = 65;
+    t[1].seconds = 125;
+    t[2].seconds = 10;
+    const QString disk = writeDisk(QStringLiteral("アルバム.d_q"), t, "春の巻");
+    open(disk);
+
+    EXPECT_TRUE(modal->prompts().empty());
+    EXPECT_TRUE(S().DiskOpen);
+    EXPECT_EQ(S().dskINnum, 3);
+    EXPECT_EQ(S().ActiveTrack, 1);
+    EXPECT_EQ(playFile(), t[1].bytes);
+    EXPECT_TRUE(S().PlayFileMade);
+    const QStringList titles = {QStringLiteral("一番  "), QStringLiteral("二番  "), QStringLiteral("三番  ")};
+    const QStringList times = {QStringLiteral("02：05"), QStringLiteral("00：10"), QStringLiteral("01：05")};
+    const QStringList artists = {QStringLiteral("  乙"), QStringLiteral("  丙"), QStringLiteral("  甲")};
+    for (int r = 1; r <= 3; ++r) {
+        EXPECT_EQ(row(r, f1().lblDSKt), titles[r - 1]);
+        EXPECT_EQ(row(r, f1().lblDSKm), times[r - 1]);
+        EXPECT_EQ(row(r, f1().lblDSKa), artists[r - 1]);
+    }
+    EXPECT_EQ(f1().lblVOL[0]->text(), QStringLiteral("春の巻"));
+    EXPECT_EQ(f1().lblVOL[1]->text(), QStringLiteral("アルバム.d_q"));
+    EXPECT_EQ(f1().lblVOL[2]->text(), QStringLiteral("03：20"));
+    const auto size = QFileInfo(disk).size();
+    ASSERT_GT(size, 1000);
+    EXPECT_EQ(f1().lblVOL[3]->text(),
+              QStringLiteral("%1,%2 byte").arg(size / 1000).arg(size % 1000, 3, 10, QChar('0')));
+    EXPECT_EQ(S().DiskSeconds, 200);
+    EXPECT_TRUE(lit(1));
+    EXPECT_FALSE(lit(0));
+    EXPECT_EQ(S().EditState, 2);
+    EXPECT_FALSE(S().DiskFull);
+    EXPECT_EQ(shownToggle(), 2);  // a disk open, the list shown
+    EXPECT_EQ(S().PlayerSource, 2);
+    EXPECT_EQ(prog->ActMovi->fileName(), S().PlayFilePath);
+    ASSERT_TRUE(waitForPlayer());
+    EXPECT_FALSE(platform::hourglassShown());
+}
+
+TEST_F(OpeningDisk, AnUnreadableTagIsReportedAndTheDiskStillOpens) {
+    auto t = tracks(2);
+    t[1].type = 62;  // its last 128 bytes are no tag
+    const std::uint8_t found = t[1].bytes[t[1].bytes.size() - 128];
+    oks(1);
+    open(writeDisk(QStringLiteral("tag.dsk"), t));
+    EXPECT_EQ(messages(),
+              QStringList{QStringLiteral("トラブル！3　ID3-TAG ファイル読み込み　　　　%1").arg(found)});
+    EXPECT_EQ(modal->prompts()[0].icon, Icon::Critical);
+    EXPECT_TRUE(S().DiskOpen);
+    EXPECT_EQ(S().TagTable[2], disk::Id3Tag::cleared());
+    ASSERT_TRUE(waitForPlayer());
+}
+
+TEST_F(OpeningDisk, TheEmptyDiskOpensWithNoRowsAndMakesAddingReadyBesideASingleFile) {
+    const QString disk = writeDisk(QStringLiteral("empty.dsk"), {});
+    for (bool single : {false, true}) {
+        SCOPED_TRACE(single ? "single file open" : "nothing else open");
+        INIT_DISK();
+        S().SingleOpen = single;
+        S().SinglePath = single ? QStringLiteral("/x/a.wav") : QString();
+        S().EditState = single ? 1 : 0;
+        S().PlayerSource = single ? 1 : 0;
+        open(disk);
+        EXPECT_TRUE(modal->prompts().empty());
+        EXPECT_TRUE(S().DiskOpen);
+        EXPECT_EQ(S().dskINnum, 0);
+        EXPECT_EQ(S().ActiveTrack, 0);
+        EXPECT_EQ(f1().lblVOL[2]->text(), QStringLiteral("00：00"));
+        EXPECT_EQ(f1().lblVOL[3]->text(), QStringLiteral("38 byte"));
+        EXPECT_TRUE(row(1, f1().lblDSKt).isEmpty());
+        EXPECT_FALSE(playFileExists());
+        EXPECT_FALSE(S().PlayFileMade);
+        EXPECT_EQ(S().EditState, single ? 3 : 2);
+        EXPECT_EQ(S().PlayerSource, single ? 1 : 0);
+        EXPECT_EQ(S().AddReady, single);
+        EXPECT_EQ(f3().cmdADD->isEnabled(), single);
+        EXPECT_FALSE(platform::hourglassShown());
+    }
+}
+
+TEST_F(OpeningDisk, TenTracksFillTheDiskAndTheNextDiskOfThreeClearsIt) {
+    // A single file is open throughout: adding must stay off on both disks
+    // until its row is chosen.
+    S().SingleOpen = true;
+    S().SinglePath = QStringLiteral("/x/a.wav");
+    S().EditState = 1;
+    open(writeDisk(QStringLiteral("ten.dsk"), tracks(10)));
+    EXPECT_TRUE(S().DiskFull);
+    EXPECT_EQ(S().EditState, 3);
+    EXPECT_FALSE(f3().cmdADD->isEnabled());
+    ASSERT_TRUE(waitForPlayer());
+
+    modal->answer(Answer::Ok);  // the close question
+    f1().mnuDISK_CLOSE->trigger();
+    EXPECT_FALSE(S().DiskFull);
+    EXPECT_FALSE(S().DiskOpen);
+    modal->clear();
+
+    open(writeDisk(QStringLiteral("three.dsk"), tracks(3)));
+    EXPECT_FALSE(S().DiskFull);
+    EXPECT_EQ(S().EditState, 3);
+    EXPECT_FALSE(S().AddReady);
+    EXPECT_FALSE(f3().cmdADD->isEnabled());
+    ASSERT_TRUE(waitForPlayer());
+}
+
+TEST_F(OpeningDisk, InitDiskForgetsTheDiskEverywhere) {
+    open(writeDisk(QStringLiteral("a.dsk"), tracks(3)));
+    ASSERT_TRUE(waitForPlayer());
+    S().SinglePath = QStringLiteral("/x/a.wav");  // a single file waits in row 0
+    INIT_DISK();
+
+    EXPECT_TRUE(modal->prompts().empty());
+    for (auto* l : f1().lblVOL) EXPECT_TRUE(l->text().isEmpty());
+    for (int r = 1; r <= 3; ++r) {
+        EXPECT_TRUE(row(r, f1().lblDSKt).isEmpty() && row(r, f1().lblDSKm).isEmpty() &&
+                    row(r, f1().lblDSKa).isEmpty());
+        EXPECT_FALSE(lit(r));
+    }
+    EXPECT_TRUE(lit(0));
+    for (int s = 1; s <= 10; ++s) {
+        EXPECT_EQ(S().TrackTable[static_cast<std::size_t>(s)], disk::infoSPEC{});
+        EXPECT_EQ(S().TagTable[static_cast<std::size_t>(s)], disk::Id3Tag::cleared());
+    }
+    EXPECT_EQ(S().Header, disk::DiskHeader{});
+    EXPECT_EQ(S().dskINnum, 0);
+    EXPECT_EQ(S().ActiveTrack, 0);
+    EXPECT_FALSE(playFileExists());
+    EXPECT_FALSE(S().PlayFileMade);
+    EXPECT_TRUE(prog->ActMovi->fileName().isEmpty());
+    EXPECT_EQ(S().PlayerSource, 0);
+    EXPECT_FALSE(S().DiskOpen);
+    EXPECT_TRUE(S().DiskPath.isEmpty() && S().DiskName.isEmpty());
+    EXPECT_EQ(S().EditState, 0);
+    EXPECT_EQ(shownToggle(), 0);
+    EXPECT_EQ(f1().imgICON->picture().toImage(), f1().imgNO_DSK.toImage());
+
+    // Nothing open: nothing to forget, and nothing to say.
+    INIT_DISK();
+    EXPECT_TRUE(modal->prompts().empty());
+}
+
+TEST_F(OpeningDisk, ClosingRefusesWhilePlayingAsksAndWritesPendingChangesBack) {
+    const auto t = tracks(3);
+    const QString disk = writeDisk(QStringLiteral("a.dsk"), t);
+    open(disk);
+    ASSERT_TRUE(waitForPlayer());
+
+    S().Playing = true;
+    oks(1);
+    f1().mnuDISK_CLOSE->trigger();
+    EXPECT_EQ(messages(), QStringList{QStringLiteral("再生中はディスクファイルを閉じられません！　　　　")});
+    EXPECT_EQ(modal->prompts()[0].icon, Icon::Exclamation);
+    S().Playing = false;
+
+    modal->clear();
+    modal->answer(Answer::Cancel);
+    f1().mnuDISK_CLOSE->trigger();
+    EXPECT_EQ(modal->prompts()[0].text,
+              QStringLiteral("現在のディスクファイルを閉じます。　よろしいですか？　　　　"));
+    EXPECT_EQ(modal->prompts()[0].icon, Icon::Question);
+    EXPECT_EQ(modal->prompts()[0].buttons, platform::Buttons::OkCancel);
+    EXPECT_TRUE(S().DiskOpen);
+
+    // Rows 1 and 2 exchanged in memory, not yet written.
+    S().TrackTable[1].setOrderNumber(2);
+    S().TrackTable[2].setOrderNumber(1);
+    S().DirectoryDirty = true;
+    f1().setWindowTitle(msg::kDirtyTitle);
+    disktest::Bytes expected = disktest::readFile(disk.toStdString());
+    const std::size_t dir = expected.size() - 300;
+    expected[dir + 3] = 2;
+    expected[dir + 100 + 3] = 1;
+
+    modal->clear();
+    modal->answer(Answer::Ok);
+    f1().mnuDISK_CLOSE->trigger();
+    EXPECT_EQ(disktest::readFile(disk.toStdString()), expected);
+    EXPECT_FALSE(S().DirectoryDirty);
+    EXPECT_EQ(f1().windowTitle(), QStringLiteral("ミヴォラ"));
+    EXPECT_FALSE(S().DiskOpen);
+    EXPECT_FALSE(playFileExists());
+    EXPECT_FALSE(platform::hourglassShown());
+}
+
+TEST_F(OpeningDisk, ClosingBesideASingleFileGivesTheSingleFileBackToThePlayer) {
+    const QString wav = write(QStringLiteral("a.wav"), fx::wave(fx::Tone{440, 0.3, 0.2, 8000, 1, 8}));
+    S().SingleOpen = true;
+    S().SinglePath = wav;
+    S().EditState = 1;
+    open(writeDisk(QStringLiteral("a.dsk"), tracks(2)));
+    ASSERT_TRUE(waitForPlayer());
+
+    modal->answer(Answer::Ok);
+    f1().mnuDISK_CLOSE->trigger();
+    EXPECT_EQ(S().EditState, 1);
+    EXPECT_FALSE(S().AddReady);
+    EXPECT_FALSE(f3().cmdADD->isEnabled());
+    EXPECT_EQ(prog->ActMovi->fileName(), wav);
+    EXPECT_TRUE(lit(0));
+    ASSERT_TRUE(waitForPlayer());
+    EXPECT_EQ(S().PlayerSource, 2);
+}
+
+TEST_F(OpeningDisk, ClearSlotsEmptiesTheSlotsItsModeNames) {
+    auto fill = [&] {
+        for (std::size_t s = 0; s <= 10; ++s) {
+            S().TrackTable[s].setTypeCode(10);
+            S().TagTable[s].setTagMark();
+        }
+    };
+    auto cleared = [&](std::size_t s) {
+        return S().TrackTable[s] == disk::infoSPEC{} && S().TagTable[s] == disk::Id3Tag::cleared();
+    };
+    struct Case {
+        int slot, mode;
+        std::vector<std::size_t> emptied;
+    } cases[] = {{7, 0, {0}}, {7, 1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}}, {7, 2, {7}}, {0, 3, {}}};
+    for (const Case& c : cases) {
+        fill();
+        CLEAR_SLOTS(c.slot, c.mode);
+        for (std::size_t s = 0; s <= 10; ++s) {
+            const bool want = std::find(c.emptied.begin(), c.emptied.end(), s) != c.emptied.end();
+            EXPECT_EQ(cleared(s), want) << "mode " << c.mode << " slot " << s;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,381 @@
+// Opening files with the open button and from the command line, the save
+// dialog of a new disk, and closing the single file by hand.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QPushButton>
+
+#include "PlayerHarness.h"
+#include "audio/OpenFiles.h"
+#include "disk/DiskOpen.h"
+
+using namespace mivola;
+using namespace mivola::test;
+using platform::Answer;
+using platform::Buttons;
+using platform::Icon;
+using platform::ScriptedModal;
+
+namespace {
+
+class OpeningFiles : public PlayerShellTest {
+protected:
+    // Presses the open button, chooses path in the dialog and gives the
+    // answers to the message boxes that follow.
+    void choose(const QString& chosen, std::initializer_list<Answer> answers = {}) {
+        modal->choose(chosen);
+        for (Answer a : answers) modal->answer(a);
+        f1().cmdOPEN->click();
+    }
+    // Opens and waits until the player has finished the opening.
+    void chooseAndWait(const QString& chosen, std::initializer_list<Answer> answers = {}) {
+        choose(chosen, answers);
+        ASSERT_TRUE(waitForPlayer());
+    }
+    QString wave(const QString& name, int pitch = 440) {
+        return write(name, fx::wave(fx::Tone{double(pitch), 0.3, 0.2, 8000, 1, 8}));
+    }
+    std::vector<ScriptedModal::Prompt> messages() {
+        std::vector<ScriptedModal::Prompt> out;
+        for (const auto& p : modal->prompts())
+            if (p.kind == ScriptedModal::Kind::Message) out.push_back(p);
+        return out;
+    }
+    void expectMessages(const std::vector<std::pair<QString, Icon>>& want) {
+        const auto got = messages();
+        ASSERT_EQ(got.size(), want.size());
+        for (std::size_t i = 0; i < want.size(); ++i) {
+            EXPECT_EQ(got[i].text, want[i].first);
+            EXPECT_EQ(got[i].icon, want[i].second);
+            EXPECT_EQ(got[i].title, QStringLiteral("ミヴォラ"));
+        }
+    }
+};
+
+TEST_F(OpeningFiles, TheDialogAsksForAnExistingFileAndCancellingChangesNothing) {
+    const auto t = tracks(2);
+    const QString disk = writeDisk(QStringLiteral("a.dsk"), t);
+    chooseAndWait(disk);
+    const auto before = playFile();
+
+    modal->clear();
+    choose(QString());
+    ASSERT_EQ(modal->prompts().size(), 1u);
+    const auto& req = modal->prompts()[0].request;
+    EXPECT_EQ(req.kind, platform::FileRequest::Kind::Open);
+    EXPECT_EQ(req.filter,
+              QStringLiteral("対応オーディオファイル (MP3, MID, WAV, DSK, D_? etc)|*.wav;*.mid;*.rmi;"
+                             "*.mp3;*.rmp;*.mp2;*.mp1;*.mpg;*.aif;*.dsk;*.d_?"));
+    EXPECT_TRUE(req.mustExist);
+    EXPECT_TRUE(req.fileName.isEmpty());
+    EXPECT_TRUE(S().DiskOpen);
+    EXPECT_EQ(S().DiskPath, disk);
+    EXPECT_EQ(S().ActiveTrack, 1);
+    EXPECT_EQ(S().PlayerSource, 2);
+    EXPECT_EQ(prog->ActMovi->fileName(), S().PlayFilePath);
+    EXPECT_EQ(playFile(), before);
+    EXPECT_FALSE(platform::hourglassShown());
+}
+
+TEST_F(OpeningFiles, TheOpenButtonRefusesWhilePlaying) {
+    S().Playing = true;
+    oks(1);
+    f1().cmdOPEN->click();
+    expectMessages({{QStringLiteral("再生を停止して下さい！　　　　"), Icon::Exclamation}});
+    EXPECT_EQ(modal->prompts().size(), 1u) << "no dialog";
+}
+
+TEST_F(OpeningFiles, TheExtensionChoosesTheRoadWhateverItsCase) {
+    // SONG.mp3 is an audio file, x.d_1 is neither, x.D_q is a disk.
+    const QString song = write(QStringLiteral("SONG.mp3"), fx::mpegFrames({2, 128, 44100, false, 0.3}));
+    chooseAndWait(song);
+    EXPECT_TRUE(S().SingleOpen);
+    EXPECT_EQ(S().SinglePath, song);
+    EXPECT_EQ(S().SingleType, 50);
+    EXPECT_EQ(S().TrackTable[0].typeCode(), 51);
+    EXPECT_EQ(f1().lblADD->text(), QStringLiteral("SONG.mp3"));
+
+    modal->clear();
+    choose(writeDisk(QStringLiteral("x.d_1"), tracks(1)), {Answer::Ok});
+    expectMessages({{QStringLiteral("ファイル拡張子無効 ＝ .D_1"), Icon::None}});
+    EXPECT_FALSE(S().DiskOpen);
+
+    modal->clear();
+    const QString disk = writeDisk(QStringLiteral("x.D_q"), tracks(2));
+    chooseAndWait(disk);
+    EXPECT_TRUE(S().DiskOpen);
+    EXPECT_EQ(S().DiskName, QStringLiteral("x.D_q"));
+    EXPECT_EQ(S().OpenedExt, QStringLiteral(".D_Q"));
+    EXPECT_EQ(S().EditState, 3);
+    EXPECT_TRUE(S().SingleOpen) << "the single file stays open beside the disk";
+}
+
+TEST_F(OpeningFiles, ChoosingTheOpenFileAgainSaysItIsOpenByItsShortName) {
+    const QString song = wave(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ.wav"));
+    const QString disk = writeDisk(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ.dsk"), tracks(1));
+    chooseAndWait(song);
+    chooseAndWait(disk);
+    modal->clear();
+    choose(song, {Answer::Ok});
+    choose(disk, {Answer::Ok});
+    expectMessages({{QStringLiteral("「 ABCDEFGHIJKLMNOPQR~.wav 」 は現在 既に 開いています！　　　"),
+                     Icon::Exclamation},
+                    {QStringLiteral("「 ABCDEFGHIJKLMNOPQR~.dsk 」 は現在 既に 開いています！　　　"),
+                     Icon::Exclamation}});
+}
+
+TEST_F(OpeningFiles, ADiskThatFailedToOpenCanBeChosenAgain) {
+    disktest::Bytes bad = disktest::makeDisk(tracks(1));
+    bad[0] = 'X';
+    const QString disk = write(QStringLiteral("bad.dsk"), bad);
+    choose(disk, {Answer::Ok});
+    choose(disk, {Answer::Ok});
+    const QString damaged = QStringLiteral("ディスクファイル 不正！1　　　　");
+    expectMessages({{damaged, Icon::Critical}, {damaged, Icon::Critical}});
+}
+
+TEST_F(OpeningFiles, AnotherDiskAsksToCloseTheOpenOneAndWritesItsPendingChangesFirst) {
+    const QString first = writeDisk(QStringLiteral("first.dsk"), tracks(3));
+    const QString second = writeDisk(QStringLiteral("second.dsk"), tracks(2));
+    chooseAndWait(first);
+    S().TrackTable[1].setOrderNumber(2);
+    S().TrackTable[2].setOrderNumber(1);
+    S().DirectoryDirty = true;
+    const auto unchanged = disktest::readFile(first.toStdString());
+    const QString close = QStringLiteral("現在のディスクファイルを閉じます。　よろしいですか？　　　　");
+    const QString merge = QStringLiteral(
+        "現在のディスクファイルに「選択されたディスクファイルの全曲」を　　　　\n\n追加します。　よろしいです"
+        "か？");
+
+    // No, and Cancel then Cancel: nothing happens.
+    modal->clear();
+    choose(second, {Answer::No});
+    choose(second, {Answer::Cancel, Answer::Cancel});
+    expectMessages({{close, Icon::Question}, {close, Icon::Question}, {merge, Icon::Question}});
+    EXPECT_EQ(messages()[0].buttons, Buttons::YesNoCancel);
+    EXPECT_EQ(messages()[2].buttons, Buttons::OkCancel);
+    EXPECT_EQ(S().DiskPath, first);
+    EXPECT_TRUE(S().DirectoryDirty);
+    EXPECT_EQ(disktest::readFile(first.toStdString()), unchanged);
+
+    // Yes: the pending reorder reaches the first disk before it is left.
+    modal->clear();
+    chooseAndWait(second, {Answer::Yes});
+    auto expected = unchanged;
+    const std::size_t dir = expected.size() - 300;
+    expected[dir + 3] = 2;
+    expected[dir + 100 + 3] = 1;
+    EXPECT_EQ(disktest::readFile(first.toStdString()), expected);
+    EXPECT_FALSE(S().DirectoryDirty);
+    EXPECT_EQ(S().DiskPath, second);
+    EXPECT_EQ(S().dskINnum, 2);
+    EXPECT_EQ(playFile(), tracks(2)[0].bytes);
+}
+
+// The third answer of the close question leads to merging; its checks and
+// the counts question come before any change.
+TEST_F(OpeningFiles, TheMergeRoadChecksTheAddedDiskAndAsksAboutTheCounts) {
+    const QString base = writeDisk(QStringLiteral("base.dsk"), tracks(4));
+    chooseAndWait(base);
+    const auto baseBytes = disktest::readFile(base.toStdString());
+    disktest::Bytes badMagic = disktest::makeDisk(tracks(1));
+    badMagic[1] = 'X';
+    struct Case {
+        QString name;
+        disktest::Bytes bytes;
+        QString message;
+        Icon icon;
+        Buttons buttons;
+    } cases[] = {
+        {QStringLiteral("six.dsk"), disktest::makeDisk(tracks(6)),
+         QStringLiteral("元になるディスク内のファイル数 ＝ 4\n\n追加するディスク内のファイル数 ＝ 6\n\n"
+                        "合計 ＝ 10　になります。　続行しますか？　　　　"),
+         Icon::Question, Buttons::OkCancel},
+        {QStringLiteral("seven.dsk"), disktest::makeDisk(tracks(7)),
+         QStringLiteral("制限曲数オーバー！　 11\n\n１０曲を越えますので追加できません！　　　　"),
+         Icon::Critical, Buttons::Ok},
+        {QStringLiteral("empty.dsk"), disktest::makeDisk({}),
+         QStringLiteral("追加ディスクファイルには内容がありません！　　　　"), Icon::Critical, Buttons::Ok},
+        {QStringLiteral("bad.dsk"), badMagic, QStringLiteral("ディスクファイル 不正！ <> DSK　　　　"),
+         Icon::Critical, Buttons::Ok},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        modal->clear();
+        choose(write(c.name, c.bytes), {Answer::Cancel, Answer::Ok, Answer::Ok});
+        const auto got = messages();
+        ASSERT_EQ(got.size(), 3u);
+        EXPECT_EQ(got[2].text, c.message);
+        EXPECT_EQ(got[2].icon, c.icon);
+        EXPECT_EQ(got[2].buttons, c.buttons);
+        EXPECT_EQ(S().AddDiskName, c.name);
+        // Nothing has changed, whatever the answer.
+        EXPECT_EQ(S().DiskPath, base);
+        EXPECT_EQ(S().dskINnum, 4);
+        EXPECT_EQ(disktest::readFile(base.toStdString()), baseBytes);
+        EXPECT_TRUE(f1().isEnabled());
+        EXPECT_TRUE(f3().isEnabled());
+        EXPECT_FALSE(platform::hourglassShown());
+    }
+}
+
+TEST_F(OpeningFiles, AnAudioFileChosenBesideADiskReleasesTheDiskTrackFirst) {
+    chooseAndWait(writeDisk(QStringLiteral("a.dsk"), tracks(3)));
+    ASSERT_TRUE(lit(1));
+    ASSERT_TRUE(playFileExists());
+
+    const QString song = wave(QStringLiteral("a.wav"));
+    choose(song);
+    // Released before the player has the single file.
+    EXPECT_FALSE(lit(1));
+    EXPECT_EQ(S().ActiveTrack, 0);
+    EXPECT_FALSE(playFileExists());
+    ASSERT_TRUE(waitForPlayer());
+    EXPECT_EQ(prog->ActMovi->fileName(), song);
+    EXPECT_TRUE(lit(0));
+    EXPECT_EQ(S().EditState, 3);
+    EXPECT_TRUE(S().AddReady);
+    EXPECT_TRUE(f3().cmdADD->isEnabled());
+    EXPECT_EQ(S().PlayerSource, 1);
+}
+
+TEST_F(OpeningFiles, AFileTheProbeRefusesIsNotOpenedAndTheSingleFileBeforeItStaysClosed) {
+    chooseAndWait(wave(QStringLiteral("a.wav")));
+    ASSERT_TRUE(S().SingleOpen);
+    const struct {
+        const char* name;
+        fx::Bytes bytes;
+        QString message;  // empty: none
+    } cases[] = {
+        {"v2.mp3", {'I', 'D', '3', 3, 0, 0, 0, 0, 0, 0}, QString()},
+        {"sync.mp3", fx::Bytes(300, 0xC0), QStringLiteral("MPEG Audio ファイルではありません！　　　C")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        modal->clear();
+        fx::Bytes bytes = c.bytes;
+        if (c.message.size()) bytes[0] = 0xFF;
+        const QString file = write(QString::fromLatin1(c.name), bytes);
+        if (c.message.isEmpty())
+            choose(file);
+        else
+            choose(file, {Answer::Ok});
+        if (c.message.isEmpty())
+            expectMessages({});
+        else
+            expectMessages({{c.message, Icon::None}});
+        EXPECT_FALSE(S().SingleOpen);
+        EXPECT_TRUE(S().SinglePath.isEmpty());
+        EXPECT_EQ(S().SingleType, 0);
+        EXPECT_EQ(S().EditState, 0);
+        EXPECT_TRUE(f1().lblADD->text().isEmpty());
+        EXPECT_TRUE(prog->ActMovi->fileName().isEmpty());
+        EXPECT_FALSE(platform::hourglassShown());
+    }
+}
+
+TEST_F(OpeningFiles, TheRightPressOnTheFileIconClosesTheSingleFileAndReloadsTheFirstTrack) {
+    auto t = tracks(3);
+    t[0].order = 2;
+    t[1].order = 1;
+    chooseAndWait(writeDisk(QStringLiteral("a.dsk"), t));
+    chooseAndWait(wave(QStringLiteral("a.wav")));
+    ASSERT_EQ(S().EditState, 3);
+    ASSERT_EQ(S().ActiveTrack, 0);
+
+    // Not the left button, not while playing, not on Cancel.
+    modal->clear();
+    press(f1().imgFILE, Qt::LeftButton);
+    S().Playing = true;
+    oks(1);
+    press(f1().imgFILE, Qt::RightButton);
+    S().Playing = false;
+    modal->answer(Answer::Cancel);
+    press(f1().imgFILE, Qt::RightButton);
+    expectMessages(
+        {{QStringLiteral("再生中は単ファイルを閉じられません！　　　　"), Icon::Exclamation},
+         {QStringLiteral("現在の単ファイルを閉じます。　よろしいですか？　　　　"), Icon::Question}});
+    EXPECT_TRUE(S().SingleOpen);
+
+    modal->clear();
+    modal->answer(Answer::Ok);
+    press(f1().imgFILE, Qt::MiddleButton);
+    EXPECT_FALSE(S().SingleOpen);
+    EXPECT_TRUE(S().SinglePath.isEmpty());
+    EXPECT_TRUE(f1().lblADD->text().isEmpty() && f1().lblDSKm[0]->text().isEmpty());
+    EXPECT_EQ(f1().imgFILE->picture().toImage(), f1().imgP[0].toImage());
+    EXPECT_EQ(playFile(), t[1].bytes);
+    EXPECT_EQ(S().ActiveTrack, 1);
+    EXPECT_TRUE(lit(1));
+    EXPECT_FALSE(lit(0));
+    EXPECT_EQ(S().EditState, 2);
+    EXPECT_FALSE(f3().cmdADD->isEnabled());
+    EXPECT_EQ(S().PlayerSource, 2);
+    EXPECT_EQ(prog->ActMovi->fileName(), S().PlayFilePath);
+    ASSERT_TRUE(waitForPlayer());
+    EXPECT_FALSE(platform::hourglassShown());
+}
+
+TEST_F(OpeningFiles, ClosingTheSingleFileWithoutDiskTracksLoadsNothing) {
+    for (bool emptyDisk : {false, true}) {
+        SCOPED_TRACE(emptyDisk ? "empty disk" : "no disk");
+        modal->clear();
+        if (emptyDisk) choose(writeDisk(QStringLiteral("empty.dsk"), {}));
+        chooseAndWait(wave(QStringLiteral("a.wav")));
+        modal->answer(Answer::Ok);
+        press(f1().imgFILE, Qt::RightButton);
+        EXPECT_FALSE(S().SingleOpen);
+        EXPECT_EQ(S().EditState, emptyDisk ? 2 : 0);
+        EXPECT_EQ(S().PlayerSource, 0);
+        EXPECT_TRUE(prog->ActMovi->fileName().isEmpty());
+        EXPECT_FALSE(playFileExists());
+        EXPECT_EQ(S().ActiveTrack, 0);
+    }
+}
+
+TEST_F(OpeningFiles, TheSaveModeAsksForANewDisksNameAndCancelSaysSo) {
+    S().NewDiskState = 3;
+    S().DiskName = QStringLiteral("新しい.dsk");
+    modal->choose(path(QStringLiteral("新しい.dsk")));
+    OPEN_DLG();
+    ASSERT_EQ(modal->prompts().size(), 1u);
+    const auto& req = modal->prompts()[0].request;
+    EXPECT_EQ(req.kind, platform::FileRequest::Kind::Save);
+    EXPECT_EQ(req.fileName, QStringLiteral("新しい.dsk"));
+    EXPECT_TRUE(req.askOverwrite);
+    EXPECT_EQ(req.filter,
+              QStringLiteral("対応ディスク統合ファイル (.DSK, .D_?)|*.dsk;*.d_a;*.d_b;*.d_c;*.d_d;*.d_e;"
+                             "*.d_f;*.d_g;*.d_h;*.d_i;*.d_j;*.d_k;*.d_l;*.d_m;*.d_n;*.d_o;*.d_p;*.d_q;"
+                             "*.d_r;*.d_s;*.d_t;*.d_u;*.d_v;*.d_w;*.d_x;*.d_y;*.d_z"));
+    EXPECT_EQ(S().DiskPath, path(QStringLiteral("新しい.dsk")));
+    EXPECT_FALSE(S().Cancelled);
+
+    modal->choose(QString());
+    OPEN_DLG();
+    EXPECT_TRUE(S().Cancelled);
+    EXPECT_EQ(S().DiskPath, path(QStringLiteral("新しい.dsk")));
+}
+
+TEST_F(OpeningFiles, TheCommandLineOpensEachKindWithoutAsking) {
+    oks(1);
+    prog->OPEN_COMMAND(path(QStringLiteral("notes.txt")));
+    expectMessages({{QStringLiteral("ファイル拡張子無効 ＝ .TXT"), Icon::Exclamation}});
+
+    modal->clear();
+    prog->OPEN_COMMAND(writeDisk(QStringLiteral("a.d_z"), tracks(2)));
+    ASSERT_TRUE(waitForPlayer());
+    EXPECT_TRUE(S().DiskOpen);
+    EXPECT_EQ(S().OpenedExt, QStringLiteral(".D_Z"));
+
+    fx::MidiTune tune;
+    tune.trackName = sjis("子守唄");
+    prog->OPEN_COMMAND(write(QStringLiteral("tune.mid"), fx::midi(tune)));
+    ASSERT_TRUE(waitForPlayer());
+    EXPECT_TRUE(modal->prompts().empty());
+    EXPECT_TRUE(S().SingleOpen);
+    EXPECT_EQ(S().SingleInfo, QStringLiteral("子守唄"));
+    EXPECT_EQ(f1().lblDSKt[0]->text(), QStringLiteral("子守唄"));
+    EXPECT_EQ(S().EditState, 3);
+}
+
+}  // namespace

@@ -1,0 +1,300 @@
+// The play file and the player's events: copying the active track, emptying
+// the player, the failure chain, the completion of a single file's opening,
+// AUTO starting an opened file, repeat restarting it, and the player's
+// errors.
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTimer>
+#include <cmath>
+#include <limits>
+
+#include "PlayerHarness.h"
+
+using namespace mivola;
+using namespace mivola::test;
+using platform::Icon;
+using platform::MediaPlayer;
+
+namespace {
+
+class Playback : public PlayerShellTest {};
+
+TEST_F(Playback, ChengFileCopiesTheActiveTrackExactlyOverAnyEarlierPlayFile) {
+    const auto t = std::vector<Track>{track("long", 0.6, 300), track("short", 0.1, 500)};
+    useDirectory(writeDisk(QStringLiteral("a.dsk"), t), t);
+
+    for (int row : {1, 2}) {
+        S().ActiveTrack = static_cast<std::int16_t>(row);
+        CHENG_FILE();
+        EXPECT_FALSE(S().ChangeFailed);
+        EXPECT_TRUE(S().PlayFileMade);
+        EXPECT_EQ(playFile(), t[static_cast<std::size_t>(row - 1)].bytes) << "row " << row;
+    }
+    EXPECT_TRUE(modal->prompts().empty());
+}
+
+TEST_F(Playback, ChengFileForTheSingleFileOnlyEmptiesThePlayerAndDeletesThePlayFile) {
+    const auto t = tracks(1);
+    useDirectory(writeDisk(QStringLiteral("a.dsk"), t), t);
+    S().ActiveTrack = 1;
+    CHENG_FILE();
+    S().PlayerSource = 2;
+    prog->ActMovi->setFileName(S().PlayFilePath);
+    ASSERT_TRUE(waitForPlayer());
+
+    // The disk has gone meanwhile: the single file needs no disk.
+    QFile::remove(S().DiskPath);
+    S().ActiveTrack = 0;
+    CHENG_FILE();
+    EXPECT_FALSE(S().ChangeFailed);
+    EXPECT_EQ(S().PlayerSource, 0);
+    EXPECT_TRUE(prog->ActMovi->fileName().isEmpty());
+    EXPECT_FALSE(playFileExists());
+    EXPECT_FALSE(S().PlayFileMade);
+    EXPECT_TRUE(modal->prompts().empty());
+}
+
+TEST_F(Playback, AFailedChangeShowsItsMessagesInOrderAndLeavesThePlayerEmpty) {
+    struct Case {
+        const char* name;
+        std::function<void(SharedState&, const QString& disk)> spoil;
+        std::vector<std::pair<QString, Icon>> messages;
+    };
+    const QString outer = QStringLiteral("Change_Fileトラブルのため");
+    const std::vector<Case> cases = {
+        {"the track's first byte differs from its check byte",
+         [](SharedState&, const QString& disk) {
+             QFile f(disk);
+             f.open(QIODevice::ReadWrite);
+             const auto entries = disktest::entriesFor(tracks(2));
+             f.seek(entries[1].position() - 1);
+             f.write("X");
+         },
+         {{QStringLiteral("トラブル！　ディスクファイルＩＤ-88-82"), Icon::None},
+          {QStringLiteral("Change_File_OUT トラブルのため1"), Icon::None},
+          {outer, Icon::None}}},
+        {"the disk's magic is damaged",
+         [](SharedState&, const QString& disk) {
+             QFile f(disk);
+             f.open(QIODevice::ReadWrite);
+             f.write("X");
+         },
+         {{QStringLiteral("ディスクファイル 不正！　　　　"), Icon::Critical},
+          {QStringLiteral("Change_File_OUT トラブルのため1"), Icon::None},
+          {outer, Icon::None}}},
+        {"the disk file is gone",
+         [](SharedState&, const QString& disk) { QFile::remove(disk); },
+         {{QStringLiteral("ディスクファイルが見つかりません！　　　　"), Icon::Exclamation},
+          {outer, Icon::None}}},
+        {"no entry has the order number",
+         [](SharedState& s, const QString&) { s.TrackTable[2].setOrderNumber(7); },
+         {{QStringLiteral("合わない！3-2"), Icon::None}, {outer, Icon::None}}},
+        {"the play file cannot be written",
+         [](SharedState& s, const QString& disk) {
+             s.PlayFilePath = QFileInfo(disk).path() + QStringLiteral("/no-such-folder/dsk.pfn");
+         },
+         {{QStringLiteral("Change_File_OUT トラブルのため2"), Icon::None}, {outer, Icon::None}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto t = tracks(2);
+        const QString disk = writeDisk(QStringLiteral("a.dsk"), t);
+        useDirectory(disk, t);
+        S().PlayFilePath = S().AppFolder + QStringLiteral("dsk.pfn");
+        S().ActiveTrack = 1;
+        CHENG_FILE();
+        S().PlayerSource = 2;
+        prog->ActMovi->setFileName(S().PlayFilePath);
+        ASSERT_TRUE(waitForPlayer());
+
+        c.spoil(S(), disk);
+        modal->clear();
+        oks(static_cast<int>(c.messages.size()));
+        S().ActiveTrack = 2;
+        CHENG_FILE();
+        EXPECT_TRUE(S().ChangeFailed);
+        S().ChangeFailed = false;
+        ASSERT_EQ(modal->prompts().size(), c.messages.size());
+        for (std::size_t i = 0; i < c.messages.size(); ++i) {
+            EXPECT_EQ(modal->prompts()[i].text, c.messages[i].first);
+            EXPECT_EQ(modal->prompts()[i].icon, c.messages[i].second);
+            EXPECT_EQ(modal->prompts()[i].title, QStringLiteral("ミヴォラ"));
+        }
+        EXPECT_EQ(S().PlayerSource, 0);
+        EXPECT_TRUE(prog->ActMovi->fileName().isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(S().PlayFilePath)) << "no play file of another track";
+        modal->clear();
+    }
+}
+
+TEST_F(Playback, PlayTimeRoundsHalvesToEvenAndIsAtLeastOneSecond) {
+    const std::pair<double, int> cases[] = {{0.0, 1}, {0.3, 1},    {1.5, 2},       {2.5, 2},
+                                            {3.5, 4}, {59.49, 59}, {7500.2, 7500}, {std::nan(""), 1}};
+    for (auto [seconds, whole] : cases) EXPECT_EQ(roundedPlaySeconds(seconds), whole) << seconds;
+    // A 125-minute file shows the last two digits of its minutes.
+    EXPECT_EQ(util::timeText(roundedPlaySeconds(7500.2)), "25：00");
+}
+
+// The single file's opening completes in the player's event: its row, play
+// time, names, picture and the edit state.
+TEST_F(Playback, OpeningASingleFileCompletesWithItsLabelsPictureAndState) {
+    fx::MidiTune tune;
+    tune.trackName = sjis("夜の歌");
+    fx::Id3v1 tag;
+    tag.title = sjis("春の海");
+    tag.artist = sjis("宮城");
+    struct Case {
+        const char* file;
+        fx::Bytes bytes;
+        int type;
+        int picture;
+        QString title, time, artist;
+    } cases[] = {
+        {"tune.mid", fx::midi(tune), 30, 2, QStringLiteral("夜の歌"), QString(), QString()},
+        {"tagged.mp2", fx::withId3v1(fx::mpegFrames({2, 128, 44100, false, 1.4}), tag), 61, 5,
+         QStringLiteral("春の海  "), QStringLiteral("00：01"), QStringLiteral("  宮城")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        S().EditState = 0;
+        S().SingleOpen = false;
+        for (int r = 0; r <= 10; ++r) SET_LBL_INIT(r);
+        // What the probe and the opening leave before the player completes.
+        S().SingleType = static_cast<std::int16_t>(c.type / 10 * 10);
+        S().TrackTable[0] = disk::infoSPEC{};
+        S().TrackTable[0].setTypeCode(static_cast<std::uint8_t>(c.type));
+        S().TagTable[0] = disk::Id3Tag::cleared();
+        if (c.type == 61) std::copy(c.bytes.end() - 128, c.bytes.end(), S().TagTable[0].raw.begin());
+        S().SingleInfo = c.type == 30 ? QStringLiteral("夜の歌") : QString();
+        S().SingleName = QString::fromLatin1(c.file);
+        S().SinglePath = write(S().SingleName, c.bytes);
+        S().JustOpened = true;
+        platform::showHourglass();
+        prog->ActMovi->setFileName(S().SinglePath);
+        ASSERT_TRUE(waitForPlayer());
+
+        const int seconds = roundedPlaySeconds(prog->ActMovi->durationSeconds());
+        EXPECT_EQ(S().AddSeconds, seconds);
+        EXPECT_EQ(S().AddTimeText, QString::fromStdString(util::timeText(seconds)));
+        if (!c.time.isEmpty()) {
+            EXPECT_EQ(S().AddTimeText, c.time);
+        }
+        EXPECT_EQ(f1().lblDSKm[0]->text(), S().AddTimeText);
+        EXPECT_EQ(f1().lblDSKt[0]->text(), c.title);
+        EXPECT_EQ(f1().lblDSKa[0]->text(), c.artist);
+        // A MIDI file's play time comes from the player alone.
+        EXPECT_EQ(S().TrackTable[0].seconds(), c.type == 30 ? seconds : 0);
+        EXPECT_EQ(f1().lblADD->text(), S().SingleName);
+        EXPECT_EQ(f1().imgFILE->picture().toImage(),
+                  f1().imgP[static_cast<std::size_t>(c.picture)].toImage());
+        EXPECT_TRUE(lit(0));
+        EXPECT_TRUE(S().SingleOpen);
+        EXPECT_FALSE(S().JustOpened);
+        EXPECT_EQ(S().EditState, 1);
+        EXPECT_EQ(S().PlayerSource, 1);
+        EXPECT_FALSE(platform::hourglassShown());
+    }
+    EXPECT_TRUE(modal->prompts().empty());
+}
+
+TEST_F(Playback, ASingleFileOpenedBesideADiskMakesAddingReadyUnlessTheDiskIsFull) {
+    for (bool full : {false, true}) {
+        SCOPED_TRACE(full ? "full disk" : "disk with room");
+        S().EditState = 2;
+        S().DiskOpen = true;
+        S().DiskFull = full;
+        S().AddReady = false;
+        f3().cmdADD->setEnabled(false);
+        S().SingleType = 10;
+        S().SinglePath = write(QStringLiteral("a.wav"), fx::wave(fx::Tone{440, 0.3, 0.2, 8000, 1, 8}));
+        S().JustOpened = true;
+        prog->ActMovi->setFileName(S().SinglePath);
+        ASSERT_TRUE(waitForPlayer());
+        EXPECT_EQ(S().EditState, 3);
+        EXPECT_EQ(S().AddReady, !full);
+        EXPECT_EQ(f3().cmdADD->isEnabled(), !full);
+        prog->ActMovi->setFileName(QString());
+    }
+}
+
+TEST_F(Playback, AnOpeningInAutoModeStartsPlayingAndTheFirstTickMarksIt) {
+    const auto t = tracks(1);
+    useDirectory(writeDisk(QStringLiteral("a.dsk"), t), t);
+    S().ActiveTrack = 1;
+    S().LitRow = true;
+    CHENG_FILE();
+    S().AutoPlay = true;
+    S().PlayerSource = 2;
+    prog->ActMovi->setFileName(S().PlayFilePath);
+    ASSERT_TRUE(waitUntil([&] { return S().Playing; }, 5000));
+    EXPECT_EQ(S().PlayerSource, 2);
+    EXPECT_TRUE(f1().tmrDISK->isActive());
+    EXPECT_FALSE(f1().cmdOPEN->isEnabled());
+    EXPECT_FALSE(S().LitRow);
+    // The end check waits: nothing here counts the ticks down.
+    EXPECT_EQ(S().EndCountdown, 3);
+    f1().tmrDISK->stop();
+}
+
+TEST_F(Playback, AtTheEndRepeatPlayStartsTheFileAgainAndOtherwiseItRestsAtTheStart) {
+    const QString file = write(QStringLiteral("a.wav"), fx::wave(fx::Tone{440, 0.3, 0.15, 8000, 1, 8}));
+    for (bool repeat : {true, false}) {
+        SCOPED_TRACE(repeat ? "repeat" : "once");
+        S().RepeatPlay = repeat;
+        int ends = 0;
+        auto c = QObject::connect(prog->ActMovi, &MediaPlayer::stateChange, [&] { ++ends; });
+        prog->ActMovi->setFileName(file);
+        ASSERT_TRUE(waitForPlayer());
+        prog->ActMovi->run();
+        ASSERT_TRUE(waitUntil([&] { return ends > 0; }, 5000));
+        platform::DoEvents();
+        EXPECT_EQ(prog->ActMovi->state(), repeat ? MediaPlayer::State::Running : MediaPlayer::State::Ready);
+        QObject::disconnect(c);
+        prog->ActMovi->setFileName(QString());
+    }
+    f1().tmrDISK->stop();
+}
+
+TEST_F(Playback, APlayerErrorShowsItsOwnCodeAndTextAndEndsThePendingOpening) {
+    int code = 0;
+    QString text;
+    QObject::connect(prog->ActMovi, &MediaPlayer::error, [&](int c, const QString& t) {
+        code = c;
+        text = t;
+    });
+    // The probe takes anything that starts with "M" for MIDI; the player
+    // cannot play it.
+    fx::Bytes garbage(4000, 0x17);
+    garbage[0] = 'M';
+    S().SingleType = 30;
+    S().SingleName = QStringLiteral("x.mid");
+    S().SinglePath = write(S().SingleName, garbage);
+    S().JustOpened = true;
+    S().PlayerSource = 0;
+    platform::showHourglass();
+    oks(1);
+    prog->ActMovi->setFileName(S().SinglePath);
+    ASSERT_TRUE(waitUntil([&] { return !modal->prompts().empty(); }, 5000));
+
+    ASSERT_EQ(modal->prompts().size(), 1u);
+    EXPECT_EQ(modal->prompts()[0].text, QStringLiteral("ActMovi エラー！-%1-%2").arg(code).arg(text));
+    EXPECT_FALSE(text.isEmpty());
+    EXPECT_EQ(modal->prompts()[0].icon, Icon::None);
+    EXPECT_EQ(S().PlayerSource, 0);
+    EXPECT_TRUE(prog->ActMovi->fileName().isEmpty());
+    EXPECT_FALSE(S().JustOpened);
+    EXPECT_FALSE(S().SingleOpen);
+    EXPECT_TRUE(S().SinglePath.isEmpty());
+    EXPECT_EQ(S().SingleType, 0);
+    EXPECT_FALSE(platform::hourglassShown());
+
+    // A later opening of another file is not taken for the failed one.
+    const QString wav = write(QStringLiteral("b.wav"), fx::wave(fx::Tone{440, 0.3, 0.2, 8000, 1, 8}));
+    prog->ActMovi->setFileName(wav);
+    ASSERT_TRUE(waitForPlayer());
+    EXPECT_EQ(S().PlayerSource, 2);
+    EXPECT_FALSE(S().SingleOpen);
+}
+
+}  // namespace
