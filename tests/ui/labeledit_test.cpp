@@ -6,10 +6,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "../core/disk_fixture.h"
+#include "PlayerHarness.h"
 #include "dialogs/LabelEdits.h"
-#include "disk/DiskEdit.h"
-#include "disk/DiskRead.h"
+#include "disk/DiskOpen.h"
 #include "inputdialog_support.h"
 #include "text/Cp932.h"
 
@@ -168,35 +167,6 @@ TEST_F(LabelEdit, VolumeTitleChangesThatEndWithoutAChange) {
     }
 }
 
-TEST_F(LabelEdit, TheNewVolumeTitleReachesTheFileWithTheDirectoryWriteBack) {
-    disktest::TempDir dir;
-    const std::string path = dir.file("v.dsk");
-    disktest::writeFile(
-        path,
-        disktest::makeDisk({disktest::Track{disktest::audio(64, 'R'), 10, 0, "One", "A"}}, "Old volume"));
-    disk::OpenResult opened = disk::openDisk(path);
-    ASSERT_TRUE(opened.ok());
-
-    loadAndOpen();
-    S().DiskOpen = true;
-    S().EditState = 2;
-    S().Header = opened.header;
-    S().dskINnum = opened.count();
-    S().TrackTable[1] = opened.entries[0];
-    f1().lblVOL[0]->setText(QString::fromStdString(opened.header.volumeTitle()));
-
-    modal->answer(Answer::Ok).handle(retype(QStringLiteral("ボリュームＸ")));
-    rightPressVolume();
-    ASSERT_TRUE(S().DirectoryDirty);
-
-    disk::SaveInput in{path, S().Header, std::span(S().TrackTable).subspan(1, 1)};
-    ASSERT_TRUE(disk::saveDirectory(in).ok());
-    disk::OpenResult reopened = disk::openDisk(path);
-    ASSERT_TRUE(reopened.ok());
-    EXPECT_EQ(reopened.header.volumeTitle(), "ボリュームＸ");
-    EXPECT_EQ(reopened.entries[0], opened.entries[0]);
-}
-
 TEST_F(LabelEdit, ATracksNewTitleAndArtistGoToItsEntryItsRowAndOnRequestItsTag) {
     for (Answer tagAnswer : {Answer::Ok, Answer::Cancel}) {
         SCOPED_TRACE(tagAnswer == Answer::Ok ? "tag too" : "entry only");
@@ -292,4 +262,40 @@ TEST_F(LabelEdit, ATrackEditThatChangesNothingLeavesTheDiskUnmarked) {
         EXPECT_EQ(S().TagTable, tagsBefore);
         EXPECT_EQ(f1().lblDSKt[2]->text(), QStringLiteral("Title 3  "));
     }
+}
+
+class LabelEditOnDisk : public PlayerShellTest {
+protected:
+    void openDisk(const QString& diskPath) {
+        S().DiskPath = diskPath;
+        S().DiskName = QString::fromStdString(util::SHORT_NAME(diskPath.toStdString()));
+        S().OpenedExt = QString::fromStdString(util::upperExtension(diskPath.toStdString()));
+        platform::showHourglass();
+        READ_DSK();
+        ASSERT_TRUE(S().DiskOpen);
+        ASSERT_TRUE(waitForPlayer());
+    }
+};
+
+TEST_F(LabelEditOnDisk, NewTitlesSurviveClosingAndReopeningTheDisk) {
+    const QString disk = writeDisk(QStringLiteral("a.dsk"), tracks(2), "Old volume");
+    openDisk(disk);
+    ASSERT_EQ(f1().lblVOL[0]->text(), QStringLiteral("Old volume"));
+
+    modal->answer(Answer::Ok).handle(retype(QStringLiteral("新しいボリューム")));
+    press(f1().lblVOL[0], Qt::RightButton);
+    modal->handle(retype(QStringLiteral("一曲目"), "演奏者"));
+    prog->EDIT_TRACK_LABEL(1);
+    ASSERT_TRUE(S().DirectoryDirty);
+
+    modal->answer(Answer::Ok);  // closing the disk
+    f1().mnuDISK_CLOSE->trigger();
+    ASSERT_FALSE(S().DiskOpen);
+    EXPECT_FALSE(S().DirectoryDirty);
+
+    openDisk(disk);
+    EXPECT_EQ(f1().lblVOL[0]->text(), QStringLiteral("新しいボリューム"));
+    EXPECT_EQ(trimBlanks(f1().lblDSKt[1]->text()), QStringLiteral("一曲目"));
+    EXPECT_EQ(trimBlanks(f1().lblDSKa[1]->text()), QStringLiteral("演奏者"));
+    EXPECT_EQ(trimBlanks(f1().lblDSKt[2]->text()), QStringLiteral("Track 2"));
 }
