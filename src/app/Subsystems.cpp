@@ -3,6 +3,7 @@
 // subsystem; the application shell's own handlers are wired in the windows.
 #include "app/Program.h"
 #include "audio/OpenFiles.h"
+#include "dialogs/LabelEdits.h"
 #include "disk/DiskOpen.h"
 #include "playback/Player.h"
 #include "playback/Selection.h"
@@ -13,6 +14,7 @@ void installSubsystems(Program& program) {
     installPlayer(program);
     installDiskOpening(program);
     installFileOpening(program);
+    installLabelEdits(program);
     installSelection(program);
 }
 

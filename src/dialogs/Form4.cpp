@@ -1,0 +1,468 @@
+#include "dialogs/Form4.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <algorithm>
+#include <span>
+
+#include "app/Artwork.h"
+#include "app/Form1.h"
+#include "app/Program.h"
+#include "disk/DiskRead.h"
+#include "platform/Controls.h"
+#include "text/Cp932.h"
+
+namespace mivola {
+
+namespace {
+constexpr int kOuterWidth = 437;
+constexpr int kOuterHeight = 117;
+constexpr int kNarrowSecondField = 161;
+constexpr std::size_t kTextLimit = 30;
+constexpr std::size_t kFileNameLimit = 20;
+
+// Texts of the window, exactly as the user sees them.
+const QString kDesignLabel1 = QStringLiteral("ボリューム ：");
+const QString kDesignLabel2 = QStringLiteral("保存ファイル名 ：");
+const QString kRenew = QStringLiteral("更新");
+const QString kCancel = QStringLiteral("キャンセル");
+const QString kHelpBytes = QStringLiteral("入力＝ ３０バイト以内 （ 全角 １５文字、 半角 ３０文字まで ）");
+const QString kHelpFileName = QStringLiteral("入力＝保存するファイル名、拡張子は「 .dsk 」になります。");
+
+const QString kNewDiskCaption = QStringLiteral("設定入力 ＝ 新規ディスク作成");
+const QString kAddCaption = QStringLiteral("設定入力 ＝ ディスクに追加");
+const QString kLabelCaption = QStringLiteral("編集入力 ＝ ラベル・タグの変更");
+const QString kVolumeCaption = QStringLiteral("ディスクファイルのボリューム（タイトル）変更");
+const QString kVolume = QStringLiteral("ボリューム：");
+const QString kFileName = QStringLiteral("保存ファイル名：");
+const QString kTitle = QStringLiteral("タイトル：");
+const QString kArtist = QStringLiteral("アーティスト：");
+const QString kSave = QStringLiteral("保存");
+const QString kAdd = QStringLiteral("追加");
+
+const QString kBothModes = QStringLiteral("おかしい！");
+const QString kNeedFileName = QStringLiteral("保存するファイル名が必要です！　　　　");
+const QString kCancelling = QStringLiteral("設定をキャンセルします！　　　　");
+
+const QColor kFieldBack(255, 255, 192);  // light yellow
+const QColor kCaptionText(255, 128, 255);
+
+QString fromUtf8(const std::string& s) { return QString::fromStdString(s); }
+
+platform::Label* label(QWidget* parent, const char* name, QRect place, const QString& text,
+                       const QColor& fore) {
+    auto* l = new platform::Label(parent, QLatin1String(name));
+    l->setGeometry(place);
+    l->setText(text);
+    // Drawn straight on the window's picture, without a background of its own.
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, fore);
+    l->setPalette(pal);
+    return l;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& text, QRect place) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setGeometry(place);
+    // No button is the default: Enter belongs to the fields (see the keys).
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLineEdit* field(QWidget* parent, const char* name, QRect place) {
+    auto* t = new QLineEdit(parent);
+    t->setObjectName(QLatin1String(name));
+    t->setGeometry(place);
+    t->setFont(platform::gothicFont(15));
+    QPalette pal = t->palette();
+    pal.setColor(QPalette::Base, kFieldBack);
+    pal.setColor(QPalette::Text, Qt::black);
+    t->setPalette(pal);
+    return t;
+}
+
+bool isModifierOnly(int key) {
+    switch (key) {
+        case Qt::Key_Shift:
+        case Qt::Key_Control:
+        case Qt::Key_Meta:
+        case Qt::Key_Alt:
+        case Qt::Key_AltGr:
+        case Qt::Key_CapsLock:
+        case Qt::Key_NumLock:
+        case Qt::Key_Super_L:
+        case Qt::Key_Super_R:
+            return true;
+        default:
+            return false;
+    }
+}
+}  // namespace
+
+QString trimBlanks(const QString& s) {
+    // Only the ASCII blank: the decoded text fields of a disk are trimmed the
+    // same way, so a text typed here compares equal to the one read back.
+    qsizetype b = 0;
+    qsizetype e = s.size();
+    while (b < e && s.at(b) == QLatin1Char(' ')) ++b;
+    while (e > b && s.at(e - 1) == QLatin1Char(' ')) --e;
+    return s.mid(b, e - b);
+}
+
+Form4::Form4(Program& program, QWidget* owner) : QDialog(owner), prog_(program) {
+    setObjectName(QStringLiteral("Form4"));
+    // A fixed dialog frame with a close box, no minimise or maximise; as an
+    // owned dialog it has no taskbar entry.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setFont(platform::gothicFont(12));
+
+    Label1 = label(this, "Label1", {16, 8, 96, 17}, kDesignLabel1, kCaptionText);
+    txtADD = field(this, "txtADD", {112, 8, 217, 22});
+    Label2 = label(this, "Label2", {16, 32, 96, 17}, kDesignLabel2, kCaptionText);
+    txtADD_2 = field(this, "txtADD_2", {112, 32, 217, 22});
+    cmdRENEW = button(this, "cmdRENEW", kRenew, {344, 8, 73, 33});
+    cmdRENEW->setEnabled(false);
+    cmdCANCEL = button(this, "cmdCANCEL", kCancel, {344, 48, 73, 33});
+    lblHELP = label(this, "lblHELP", {16, 64, 321, 17}, kHelpBytes, Qt::white);
+    lblT = label(this, "lblT", {16, 104, 209, 17}, QStringLiteral("LabelT"), kCaptionText);
+    lblA = label(this, "lblA", {232, 104, 209, 17}, QStringLiteral("LabelA"), kCaptionText);
+    Command1 = button(this, "Command1", QStringLiteral("Command1"), {448, 8, 73, 25});
+    // Only the program moves the focus here; Tab passes it by.
+    Command1->setFocusPolicy(Qt::NoFocus);
+
+    setTabOrder(txtADD, txtADD_2);
+    setTabOrder(txtADD_2, cmdRENEW);
+    setTabOrder(cmdRENEW, cmdCANCEL);
+
+    for (QLineEdit* t : {txtADD, txtADD_2}) t->installEventFilter(this);
+    connect(txtADD, &QLineEdit::textChanged, this, [this] { fieldChanged(Field::First); });
+    connect(txtADD_2, &QLineEdit::textChanged, this, [this] { fieldChanged(Field::Second); });
+    connect(cmdRENEW, &QPushButton::clicked, this, &Form4::cmdRENEW_Click);
+    connect(cmdCANCEL, &QPushButton::clicked, this, &Form4::cmdCANCEL_Click);
+
+    setFixedSize(kOuterWidth - platform::kFrameWidth, kOuterHeight - platform::kFrameHeight);
+}
+
+int Form4::Width() const { return width() + platform::kFrameWidth; }
+int Form4::Height() const { return height() + platform::kFrameHeight; }
+
+void Form4::Load() {
+    SharedState& S = prog_.S;
+    setFixedSize(kOuterWidth - platform::kFrameWidth, kOuterHeight - platform::kFrameHeight);
+    Label1->move(Label1->pos() + QPoint(0, 2));
+    Label2->move(Label2->pos() + QPoint(0, 2));
+    LimitLock = false;
+    ChangedMark = false;
+
+    if (!S.AddInputKept) {
+        S.InputVolume.clear();
+        S.InputFileName.clear();
+        S.InputTitle.clear();
+        S.InputArtist.clear();
+    }
+
+    if (S.NewDiskState == 1) {
+        setWindowTitle(kNewDiskCaption);
+        Label1->setText(kVolume);
+        Label2->setText(kFileName);
+        cmdRENEW->setText(kSave);
+        txtADD_2->resize(kNarrowSecondField, txtADD_2->height());
+    } else if (S.InputMode == 1) {
+        setWindowTitle(kAddCaption);
+        Label1->setText(kTitle);
+        Label2->setText(kArtist);
+        cmdRENEW->setText(kAdd);
+        if (S.AddInputKept) {
+            // The user declined the add's confirmation: offer what was given.
+            txtADD_2->setText(S.InputArtist);
+            txtADD->setText(S.InputTitle);
+            focusFieldEnd(txtADD);
+            ChangedMark = true;
+            S.AddInputKept = false;
+        } else {
+            if (!S.SingleInfo.isEmpty()) {
+                S.InputTitle = S.SingleInfo;
+                txtADD->setText(S.InputTitle);
+                focusFieldEnd(txtADD);
+                ChangedMark = true;
+            }
+            // A tag names the title better than a MIDI file's text does.
+            const Id3Tag& tag = S.TagTable[0];
+            if (tag.hasTagMark()) {
+                S.InputTitle = fromUtf8(tag.title());
+                S.InputArtist = fromUtf8(tag.artist());
+                txtADD_2->setText(S.InputArtist);
+                txtADD->setText(S.InputTitle);
+                focusFieldEnd(txtADD);
+                ChangedMark = true;
+            }
+        }
+    } else if (S.InputMode == 10) {
+        setWindowTitle(kLabelCaption);
+        Label1->setText(kTitle);
+        Label2->setText(kArtist);
+        cmdRENEW->setText(kRenew);
+        ChangedMark = false;
+        const int count = std::clamp(S.dskINnum, 0, disk::kMaxTracks);
+        const int slot = disk::slotOfOrder(
+            std::span(S.TrackTable).subspan(1, static_cast<std::size_t>(count)), S.ActiveTrack);
+        openingTitle_.clear();
+        openingArtist_.clear();
+        if (slot > 0) {
+            openingTitle_ = fromUtf8(S.TrackTable[static_cast<std::size_t>(slot)].title());
+            openingArtist_ = fromUtf8(S.TrackTable[static_cast<std::size_t>(slot)].artist());
+        }
+        lblT->setText(openingTitle_);
+        lblA->setText(openingArtist_);
+        txtADD_2->setText(openingArtist_);
+        txtADD->setText(openingTitle_);
+        focusFieldEnd(txtADD);
+    } else if (S.InputMode == 20) {
+        setWindowTitle(kVolumeCaption);
+        Label1->setText(kVolume);
+        Label2->hide();
+        txtADD_2->hide();
+        ChangedMark = false;
+        lblA->setText(QString());
+        txtADD_2->setText(QString());
+        openingTitle_ = fromUtf8(S.Header.volumeTitle());
+        openingArtist_.clear();
+        lblT->setText(openingTitle_);
+        txtADD->setText(openingTitle_);
+        focusFieldEnd(txtADD);
+    }
+
+    // In the middle of the screen, whatever the main window's place.
+    if (const QScreen* scr = QGuiApplication::primaryScreen()) {
+        const QRect g = scr->geometry();
+        move(g.x() + (g.width() - Width()) / 2, g.y() + (g.height() - Height()) / 2);
+    }
+}
+
+void Form4::focusFieldEnd(QLineEdit* f) {
+    f->setFocus();
+    f->end(false);
+}
+
+void Form4::fieldChanged(Field f) {
+    const SharedState& S = prog_.S;
+    QLineEdit* fld = f == Field::First ? txtADD : txtADD_2;
+
+    // The button is enabled by the first change and never disabled again.
+    if (!cmdRENEW->isEnabled()) {
+        cmdRENEW->setEnabled(true);
+        ChangedMark = true;
+    }
+
+    std::size_t limit = 0;  // none
+    if (f == Field::First)
+        limit = kTextLimit;
+    else if (S.NewDiskState > 0)
+        limit = kFileNameLimit;
+    else if (S.InputMode > 0)
+        limit = kTextLimit;
+    if (limit == 0) return;
+
+    const std::string utf8 = fld->text().toStdString();
+    if (text::byteLength(utf8) < limit) return;
+    // At the limit the field locks; beyond it the text is cut back to the
+    // limit, dropping a double-byte character that would be cut in half.
+    LimitLock = true;
+    const QString cut = fromUtf8(text::cutText(utf8, limit));
+    if (cut != fld->text()) fld->setText(cut);  // runs this again, which finds it within the limit
+    fld->end(false);
+}
+
+bool Form4::eventFilter(QObject* watched, QEvent* e) {
+    if (watched != txtADD && watched != txtADD_2) return QDialog::eventFilter(watched, e);
+    const Field f = watched == txtADD ? Field::First : Field::Second;
+    switch (e->type()) {
+        case QEvent::KeyPress:
+            return fieldKeyDown(f, static_cast<QKeyEvent*>(e));
+        case QEvent::FocusIn: {
+            // On showing, the dialog announces the focus to the first field
+            // before its window is active, as if it came by Tab, which would
+            // select the whole text; the caret belongs after it. The real
+            // focus follows with the activation.
+            if (!static_cast<QWidget*>(watched)->hasFocus()) return true;
+            // Coming back to the window (from another program, a message or
+            // a menu) is no change of field.
+            const Qt::FocusReason r = static_cast<QFocusEvent*>(e)->reason();
+            if (r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason) LimitLock = false;
+            fieldGotFocus(f);
+            return false;
+        }
+        case QEvent::InputMethod:
+            // Text composed with an input method is typed text too.
+            if (LimitLock && !static_cast<QInputMethodEvent*>(e)->commitString().isEmpty()) {
+                beep();
+                return true;
+            }
+            return false;
+        default:
+            return false;
+    }
+}
+
+bool Form4::fieldKeyDown(Field f, QKeyEvent* e) {
+    const int key = e->key();
+    switch (key) {
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            return false;  // moves the focus along the tab order
+        case Qt::Key_Backspace:
+        case Qt::Key_Delete:
+            LimitLock = false;
+            return false;
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+            return false;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (f == Field::Second) {
+                // Confirms even before anything was typed, while the button
+                // still waits for a change.
+                cmdRENEW_Click();
+                return true;
+            }
+            [[fallthrough]];
+        case Qt::Key_Down:
+            if (f == Field::First) {
+                LimitLock = false;
+                if (txtADD_2->isVisibleTo(this)) focusFieldEnd(txtADD_2);
+            }
+            return true;
+        case Qt::Key_Up:
+            if (f == Field::Second) {
+                LimitLock = false;
+                focusFieldEnd(txtADD);
+            }
+            return true;
+        default:
+            break;
+    }
+    if (isModifierOnly(key)) return false;
+    if (LimitLock) {
+        beep();
+        return true;
+    }
+    return false;
+}
+
+void Form4::fieldGotFocus(Field f) {
+    if (prog_.S.NewDiskState > 0) lblHELP->setText(f == Field::First ? kHelpBytes : kHelpFileName);
+}
+
+void Form4::beep() {
+    ++beeps_;
+    QApplication::beep();
+}
+
+void Form4::keyPressEvent(QKeyEvent* e) {
+    switch (e->key()) {
+        case Qt::Key_Escape:
+            // The dialog has no cancel key.
+            e->accept();
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            // Enter pushes the focused button, as the window system's own
+            // buttons do; there is no default button to push otherwise.
+            if (auto* b = qobject_cast<QPushButton*>(focusWidget());
+                b != nullptr && b != Command1 && b->isEnabled())
+                b->click();
+            e->accept();
+            return;
+        default:
+            QDialog::keyPressEvent(e);
+    }
+}
+
+void Form4::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.drawPixmap(0, 0, art::inputDialogBackground());
+}
+
+void Form4::cmdRENEW_Click() {
+    SharedState& S = prog_.S;
+    Command1->setFocus();
+    if (S.NewDiskState > 0 && S.InputMode > 0) {
+        MsgBox(kBothModes);
+        return;
+    }
+    if (S.NewDiskState > 0) {
+        S.InputVolume = trimBlanks(txtADD->text());
+        S.InputFileName = trimBlanks(txtADD_2->text());
+        if (S.InputFileName.isEmpty()) {
+            MsgBox(kNeedFileName, platform::Icon::Exclamation);
+            txtADD_2->setFocus();
+            return;
+        }
+        S.NewDiskState = 2;
+        unload(QDialog::Accepted, false);
+        return;
+    }
+    if (S.InputMode > 0) {
+        S.InputTitle = trimBlanks(txtADD->text());
+        S.InputArtist = txtADD_2->isVisibleTo(this) ? trimBlanks(txtADD_2->text()) : QString();
+        S.InputMode += 1;
+        unload(QDialog::Accepted, false);
+    }
+}
+
+void Form4::cmdCANCEL_Click() {
+    SharedState& S = prog_.S;
+    Command1->setFocus();
+    if (S.InputMode > 9) takeFieldTexts();
+    S.Cancelled = true;
+    unload(QDialog::Rejected, false);
+}
+
+void Form4::takeFieldTexts() {
+    // Only for the test whether anything changed: the caller gives up anyway.
+    SharedState& S = prog_.S;
+    S.InputTitle = trimBlanks(txtADD->text());
+    S.InputArtist = trimBlanks(txtADD_2->text());
+}
+
+void Form4::reject() {
+    if (closing_) return;
+    unload(QDialog::Rejected, true);
+}
+
+void Form4::unload(int result, bool byCloseBox) {
+    SharedState& S = prog_.S;
+    closing_ = true;
+    if (byCloseBox) {
+        S.Cancelled = true;
+        if (S.InputMode > 9) takeFieldTexts();
+    }
+    // Filling the fields at opening counted as a change; in the modes that
+    // edit an existing text only a real difference does.
+    if (S.InputMode > 9) ChangedMark = S.InputTitle != openingTitle_ || S.InputArtist != openingArtist_;
+    if (ChangedMark && S.Cancelled) MsgBox(kCancelling, platform::Icon::Information);
+    QDialog::done(result);
+}
+
+void SHOW_INPUT_DIALOG() {
+    Program& p = P();
+    // Built afresh for every opening, from its design; it goes when it closes
+    // (or with its owner, should the program end while it is open).
+    QPointer<Form4> dlg = new Form4(p, p.form1);
+    p.form4 = dlg;
+    dlg->Load();
+    p.modal().exec(*dlg);
+    p.form4 = nullptr;
+    delete dlg.data();
+}
+
+}  // namespace mivola

@@ -1,0 +1,101 @@
+#include "dialogs/LabelEdits.h"
+
+#include <algorithm>
+#include <span>
+
+#include "app/Form1.h"
+#include "app/Program.h"
+#include "dialogs/Form4.h"
+#include "disk/DiskRead.h"
+
+namespace mivola {
+
+namespace {
+const QString kRefusedWhilePlaying = QStringLiteral("再生中は選択できません！　　　　");
+const QString kAskVolumeChange =
+    QStringLiteral("ディスクファイルのボリューム（タイトル）を変更します。　　　　");
+const QString kAskTagToo = QStringLiteral("変更を「 ID3TAG 」に反映させますか？　　　　");
+
+void markDirectoryDirty() {
+    P().S.DirectoryDirty = true;
+    P().form1->setWindowTitle(msg::kDirtyTitle);
+}
+
+// Tracks whose tag record in TagTable mirrors the tag at the track's end.
+bool hasCopiedTag(int typeCode) { return typeCode >= 60 && typeCode <= 67; }
+}  // namespace
+
+void lblVOL_MouseDown(int Index, Qt::MouseButton Button) {
+    Program& p = P();
+    SharedState& S = p.S;
+    if (Index != 0 || Button != Qt::RightButton || !S.DiskOpen) return;
+    if (S.Playing) {
+        MsgBox(kRefusedWhilePlaying, platform::Icon::Exclamation);
+        return;
+    }
+    if (MsgBox(kAskVolumeChange, platform::Icon::Information, platform::Buttons::OkCancel) !=
+        platform::Answer::Ok)
+        return;
+
+    S.InputMode = 20;
+    SHOW_INPUT_DIALOG();
+    S.InputMode = 0;
+    if (S.Cancelled) {
+        S.Cancelled = false;
+        return;
+    }
+    if (trimBlanks(S.InputTitle) == trimBlanks(p.form1->lblVOL[0]->text())) return;
+
+    markDirectoryDirty();
+    // The dialog keeps the title within the field's 30 bytes.
+    S.Header.setVolumeTitle(S.InputTitle.toStdString());
+    p.form1->lblVOL[0]->setText(S.InputTitle);
+}
+
+void EDIT_TRACK_LABEL(int row) {
+    Program& p = P();
+    SharedState& S = p.S;
+    const int count = std::clamp(S.dskINnum, 0, disk::kMaxTracks);
+    if (row < 1 || row > count || row != S.ActiveTrack) return;
+
+    S.InputMode = 10;
+    SHOW_INPUT_DIALOG();
+    S.InputMode = 0;
+    if (S.Cancelled) {
+        S.Cancelled = false;
+        return;
+    }
+    Form1& f = *p.form1;
+    if (trimBlanks(f.lblDSKt[row]->text()) == trimBlanks(S.InputTitle) &&
+        trimBlanks(f.lblDSKa[row]->text()) == trimBlanks(S.InputArtist))
+        return;
+
+    const int slot =
+        disk::slotOfOrder(std::span(S.TrackTable).subspan(1, static_cast<std::size_t>(count)), S.ActiveTrack);
+    if (slot == 0) return;  // the active track always has a slot; a damaged table changes nothing
+    infoSPEC& entry = S.TrackTable[static_cast<std::size_t>(slot)];
+
+    markDirectoryDirty();
+    entry.setTitle(S.InputTitle.toStdString());
+    entry.setArtist(S.InputArtist.toStdString());
+    f.lblDSKt[row]->setText(S.InputTitle + QStringLiteral("  "));
+    f.lblDSKa[row]->setText(QStringLiteral("  ") + S.InputArtist);
+
+    if (hasCopiedTag(entry.typeCode()) &&
+        MsgBox(kAskTagToo, platform::Icon::Question, platform::Buttons::OkCancel) == platform::Answer::Ok) {
+        // Only the record in memory: the file information window shows it
+        // and its tag editor writes it.
+        Id3Tag& tag = S.TagTable[static_cast<std::size_t>(slot)];
+        const auto title = entry.titleField();
+        const auto artist = entry.artistField();
+        std::copy(title.begin(), title.end(), tag.titleField().begin());
+        std::copy(artist.begin(), artist.end(), tag.artistField().begin());
+    }
+}
+
+void installLabelEdits(Program& program) {
+    QObject::connect(program.form1, &Form1::lblVOL_MouseDown, program.form1, &lblVOL_MouseDown);
+    program.EDIT_TRACK_LABEL = &EDIT_TRACK_LABEL;
+}
+
+}  // namespace mivola

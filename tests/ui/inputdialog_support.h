@@ -1,0 +1,59 @@
+#pragma once
+// Driving the input dialog from a test: its opening goes through the scripted
+// modal seam, whose window script receives the shown dialog and types into it
+// key by key, as the window system delivers keys to the focused field.
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <functional>
+
+#include "Harness.h"
+#include "dialogs/Form4.h"
+
+namespace mivola::test {
+
+inline void key(QWidget* w, int k, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {}) {
+    QKeyEvent down(QEvent::KeyPress, k, mods, text);
+    QCoreApplication::sendEvent(w, &down);
+    QKeyEvent up(QEvent::KeyRelease, k, mods, text);
+    QCoreApplication::sendEvent(w, &up);
+}
+
+// Types every character of s, one key each.
+inline void type(QWidget* w, const QString& s) {
+    for (const QChar c : s) {
+        const int k = c.unicode() < 0x80 ? QChar(c).toUpper().unicode() : int(Qt::Key_unknown);
+        key(w, k, Qt::NoModifier, QString(c));
+    }
+}
+
+// The focused widget of the dialog's window.
+inline QWidget* focused(QDialog& d) { return d.focusWidget(); }
+
+// Makes the dialog the active window, so focus moves raise their events.
+inline void activate(QDialog& d) {
+    d.activateWindow();
+    waitUntil([&] { return d.isActiveWindow(); }, 2000);
+    QCoreApplication::processEvents();
+}
+
+class InputDialogTest : public ShellTest {
+protected:
+    // Opens the dialog in the mode the shared state names; `script` acts on
+    // it while it is shown, and the dialog's messages are answered OK
+    // (`messages` of them are expected). The dialog closes as by its close
+    // box if the script leaves it open.
+    void open(const std::function<void(Form4&)>& script) { open(0, script); }
+    void open(int messages, const std::function<void(Form4&)>& script) {
+        modal->handle([script](QDialog& w) {
+            auto& f = static_cast<Form4&>(w);
+            activate(f);
+            script(f);
+        });
+        for (int i = 0; i < messages; ++i) modal->answer(platform::Answer::Ok);
+        SHOW_INPUT_DIALOG();
+    }
+};
+
+}  // namespace mivola::test

@@ -1,0 +1,301 @@
+// Changing the open disk's volume title (the right button on lblVOL(0)) and
+// the active track's title and artist (the other button on its row), through
+// the input dialog, in memory, marked as pending for the directory write-back.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "PlayerHarness.h"
+#include "dialogs/LabelEdits.h"
+#include "disk/DiskOpen.h"
+#include "inputdialog_support.h"
+#include "text/Cp932.h"
+
+using namespace mivola;
+using namespace mivola::test;
+using platform::Answer;
+using platform::Buttons;
+using platform::Icon;
+using Kind = platform::ScriptedModal::Kind;
+
+namespace {
+const QString kRefused = QStringLiteral("再生中は選択できません！　　　　");
+const QString kAskVolume = QStringLiteral("ディスクファイルのボリューム（タイトル）を変更します。　　　　");
+const QString kAskTag = QStringLiteral("変更を「 ID3TAG 」に反映させますか？　　　　");
+const QString kVolumeCaption = QStringLiteral("ディスクファイルのボリューム（タイトル）変更");
+const QString kLabelCaption = QStringLiteral("編集入力 ＝ ラベル・タグの変更");
+
+// The dialog's first field replaced by `title`, the second by `artist`
+// (unless null), then confirmed.
+platform::ScriptedModal::WindowScript retype(const QString& title, const char* artist = nullptr) {
+    return [=](QDialog& w) {
+        auto& f = static_cast<Form4&>(w);
+        f.txtADD->clear();
+        type(f.txtADD, title);
+        if (artist != nullptr) {
+            f.txtADD_2->clear();
+            type(f.txtADD_2, QString::fromUtf8(artist));
+        }
+        f.cmdRENEW->click();
+    };
+}
+platform::ScriptedModal::WindowScript cancelDialog() {
+    return [](QDialog& w) { static_cast<Form4&>(w).cmdCANCEL->click(); };
+}
+}  // namespace
+
+class LabelEdit : public ShellTest {
+protected:
+    // A three-track disk as opening it leaves memory and the window: track 2
+    // (in slot 3) is active and is an MPEG track with a tag.
+    void openDiskByHand(std::uint8_t activeType = 62) {
+        if (!loaded_) loadAndOpen();
+        loaded_ = true;
+        S().DirectoryDirty = false;
+        S().Playing = false;
+        f1().setWindowTitle(QStringLiteral("ミヴォラ"));
+        S().DiskOpen = true;
+        S().EditState = 2;
+        S().dskINnum = 3;
+        S().ActiveTrack = 2;
+        S().Header.setMagic();
+        S().Header.setIncludeNum(3);
+        S().Header.setVolumeTitle("Old volume");
+        f1().lblVOL[0]->setText(QStringLiteral("Old volume"));
+        const int orders[] = {0, 1, 3, 2};
+        for (int slot = 1; slot <= 3; ++slot) {
+            infoSPEC& e = S().TrackTable[slot];
+            e.setOrderNumber(static_cast<std::uint8_t>(orders[slot]));
+            e.setTypeCode(slot == 3 ? activeType : 10);
+            e.setTitle("Title " + std::to_string(slot));
+            e.setArtist("Artist " + std::to_string(slot));
+            const int row = orders[slot];
+            f1().lblDSKt[row]->setText(QString::fromStdString(e.title()) + "  ");
+            f1().lblDSKa[row]->setText("  " + QString::fromStdString(e.artist()));
+            S().TagTable[slot] = Id3Tag::cleared();
+        }
+        Id3Tag& tag = S().TagTable[3];
+        tag.setTagMark();
+        tag.setTitle("Tag title");
+        tag.setArtist("Tag artist");
+        tag.setAlbum("Album");
+    }
+    void rightPressVolume(int index = 0) { press(f1().lblVOL[index], Qt::RightButton); }
+
+private:
+    bool loaded_ = false;
+};
+
+TEST_F(LabelEdit, ANewVolumeTitleIsHeldInMemoryAndMarksTheDisk) {
+    openDiskByHand();
+    modal->answer(Answer::Ok).handle(retype(QStringLiteral("  新しいボリューム ")));
+    rightPressVolume();
+
+    const auto& p = modal->prompts();
+    ASSERT_EQ(p.size(), 2u);
+    EXPECT_EQ(p[0].text, kAskVolume);
+    EXPECT_EQ(p[0].icon, Icon::Information);
+    EXPECT_EQ(p[0].buttons, Buttons::OkCancel);
+    EXPECT_EQ(p[1].kind, Kind::Window);
+    EXPECT_EQ(p[1].title, kVolumeCaption);
+
+    EXPECT_EQ(S().InputMode, 0);
+    EXPECT_TRUE(S().DirectoryDirty);
+    EXPECT_EQ(f1().windowTitle(), QStringLiteral("ミヴォラ　＜更新＞"));
+    EXPECT_EQ(f1().lblVOL[0]->text(), QStringLiteral("新しいボリューム"));
+    // The whole field: the text's CP932 bytes, then zeros.
+    text::Bytes expected = text::encode("新しいボリューム");
+    expected.resize(30, 0);
+    const auto field = S().Header.volumeTitleField();
+    EXPECT_EQ(text::Bytes(field.begin(), field.end()), expected);
+}
+
+TEST_F(LabelEdit, VolumeTitleChangesThatEndWithoutAChange) {
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        QStringList messages;
+    } cases[] = {
+        {"the left button", [this] { press(f1().lblVOL[0], Qt::LeftButton); }, {}},
+        {"the file-name label", [this] { rightPressVolume(1); }, {}},
+        {"no disk open",
+         [this] {
+             S().DiskOpen = false;
+             rightPressVolume();
+         },
+         {}},
+        {"while playing",
+         [this] {
+             S().Playing = true;
+             modal->answer(Answer::Ok);
+             rightPressVolume();
+         },
+         {kRefused}},
+        {"the question declined",
+         [this] {
+             modal->answer(Answer::Cancel);
+             rightPressVolume();
+         },
+         {kAskVolume}},
+        {"the dialog cancelled",
+         [this] {
+             modal->answer(Answer::Ok).handle(cancelDialog());
+             rightPressVolume();
+             EXPECT_FALSE(S().Cancelled);
+         },
+         {kAskVolume}},
+        {"the same title, blanks aside",
+         [this] {
+             modal->answer(Answer::Ok).handle(retype(QStringLiteral(" Old volume  ")));
+             rightPressVolume();
+         },
+         {kAskVolume}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        openDiskByHand();
+        const DiskHeader before = S().Header;
+        modal->clear();
+        c.act();
+        EXPECT_EQ(modal->messageTexts(), c.messages);
+        EXPECT_FALSE(S().DirectoryDirty);
+        EXPECT_EQ(f1().windowTitle(), QStringLiteral("ミヴォラ"));
+        EXPECT_EQ(S().Header, before);
+        EXPECT_EQ(f1().lblVOL[0]->text(), QStringLiteral("Old volume"));
+        EXPECT_EQ(S().InputMode, 0);
+    }
+}
+
+TEST_F(LabelEdit, ATracksNewTitleAndArtistGoToItsEntryItsRowAndOnRequestItsTag) {
+    for (Answer tagAnswer : {Answer::Ok, Answer::Cancel}) {
+        SCOPED_TRACE(tagAnswer == Answer::Ok ? "tag too" : "entry only");
+        openDiskByHand();
+        const Id3Tag oldTag = S().TagTable[3];
+        modal->clear();
+        modal->handle(retype(QStringLiteral("新しい曲名"), " New artist ")).answer(tagAnswer);
+        prog->EDIT_TRACK_LABEL(2);
+
+        const auto& p = modal->prompts();
+        ASSERT_EQ(p.size(), 2u);
+        EXPECT_EQ(p[0].title, kLabelCaption);
+        EXPECT_EQ(p[1].text, kAskTag);
+        EXPECT_EQ(p[1].icon, Icon::Question);
+        EXPECT_EQ(p[1].buttons, Buttons::OkCancel);
+
+        EXPECT_EQ(S().InputMode, 0);
+        EXPECT_TRUE(S().DirectoryDirty);
+        EXPECT_EQ(f1().windowTitle(), QStringLiteral("ミヴォラ　＜更新＞"));
+        const infoSPEC& e = S().TrackTable[3];
+        text::Bytes title = text::encode("新しい曲名");
+        title.resize(30, 0);
+        EXPECT_EQ(text::Bytes(e.titleField().begin(), e.titleField().end()), title);
+        EXPECT_EQ(e.artist(), "New artist");
+        EXPECT_EQ(f1().lblDSKt[2]->text(), QStringLiteral("新しい曲名  "));
+        EXPECT_EQ(f1().lblDSKa[2]->text(), QStringLiteral("  New artist"));
+        // The other tracks keep theirs.
+        EXPECT_EQ(S().TrackTable[2].title(), "Title 2");
+        EXPECT_EQ(f1().lblDSKt[3]->text(), QStringLiteral("Title 2  "));
+
+        Id3Tag expected = oldTag;
+        if (tagAnswer == Answer::Ok) {
+            std::copy(e.titleField().begin(), e.titleField().end(), expected.titleField().begin());
+            std::copy(e.artistField().begin(), e.artistField().end(), expected.artistField().begin());
+        }
+        EXPECT_EQ(S().TagTable[3], expected);
+        EXPECT_EQ(S().TagTable[3].album(), "Album");
+    }
+}
+
+TEST_F(LabelEdit, OnlyTracksWithACopiedTagAreAskedAboutIt) {
+    struct Case {
+        std::uint8_t type;
+        bool asks;
+    } cases[] = {{60, true}, {67, true}, {68, false}, {69, false}, {52, false}, {10, false}, {20, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.type));
+        openDiskByHand(c.type);
+        modal->clear();
+        modal->handle(retype(QStringLiteral("X"), "Y"));
+        if (c.asks) modal->answer(Answer::Ok);
+        prog->EDIT_TRACK_LABEL(2);
+        EXPECT_EQ(modal->messageTexts(), c.asks ? QStringList{kAskTag} : QStringList{});
+        EXPECT_EQ(S().TrackTable[3].title(), "X");
+        EXPECT_EQ(S().TagTable[3].title(), c.asks ? "X" : "Tag title");
+    }
+}
+
+TEST_F(LabelEdit, ATrackEditThatChangesNothingLeavesTheDiskUnmarked) {
+    struct Case {
+        const char* what;
+        platform::ScriptedModal::WindowScript script;  // null: no dialog expected
+        int row;
+        QStringList messages;
+    } cases[] = {
+        {"the same texts, blanks aside", retype(QStringLiteral(" Title 3 "), "Artist 3  "), 2, {}},
+        {"cancelled after typing",
+         [](QDialog& w) {
+             auto& f = static_cast<Form4&>(w);
+             type(f.txtADD, QStringLiteral("!"));
+             f.cmdCANCEL->click();
+         },
+         2,
+         {QStringLiteral("設定をキャンセルします！　　　　")}},
+        {"a row that is not the active one", nullptr, 1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        openDiskByHand();
+        const auto before = S().TrackTable;
+        const auto tagsBefore = S().TagTable;
+        modal->clear();
+        if (c.script) modal->handle(c.script);
+        for (qsizetype i = 0; i < c.messages.size(); ++i) modal->answer(Answer::Ok);
+        prog->EDIT_TRACK_LABEL(c.row);
+        EXPECT_EQ(modal->prompts().size(), (c.script ? 1u : 0u) + c.messages.size());
+        EXPECT_EQ(modal->messageTexts(), c.messages);
+        EXPECT_FALSE(S().DirectoryDirty);
+        EXPECT_FALSE(S().Cancelled);
+        EXPECT_EQ(S().InputMode, 0);
+        EXPECT_EQ(f1().windowTitle(), QStringLiteral("ミヴォラ"));
+        EXPECT_EQ(S().TrackTable, before);
+        EXPECT_EQ(S().TagTable, tagsBefore);
+        EXPECT_EQ(f1().lblDSKt[2]->text(), QStringLiteral("Title 3  "));
+    }
+}
+
+class LabelEditOnDisk : public PlayerShellTest {
+protected:
+    void openDisk(const QString& diskPath) {
+        S().DiskPath = diskPath;
+        S().DiskName = QString::fromStdString(util::SHORT_NAME(diskPath.toStdString()));
+        S().OpenedExt = QString::fromStdString(util::upperExtension(diskPath.toStdString()));
+        platform::showHourglass();
+        READ_DSK();
+        ASSERT_TRUE(S().DiskOpen);
+        ASSERT_TRUE(waitForPlayer());
+    }
+};
+
+TEST_F(LabelEditOnDisk, NewTitlesSurviveClosingAndReopeningTheDisk) {
+    const QString disk = writeDisk(QStringLiteral("a.dsk"), tracks(2), "Old volume");
+    openDisk(disk);
+    ASSERT_EQ(f1().lblVOL[0]->text(), QStringLiteral("Old volume"));
+
+    modal->answer(Answer::Ok).handle(retype(QStringLiteral("新しいボリューム")));
+    press(f1().lblVOL[0], Qt::RightButton);
+    modal->handle(retype(QStringLiteral("一曲目"), "演奏者"));
+    prog->EDIT_TRACK_LABEL(1);
+    ASSERT_TRUE(S().DirectoryDirty);
+
+    modal->answer(Answer::Ok);  // closing the disk
+    f1().mnuDISK_CLOSE->trigger();
+    ASSERT_FALSE(S().DiskOpen);
+    EXPECT_FALSE(S().DirectoryDirty);
+
+    openDisk(disk);
+    EXPECT_EQ(f1().lblVOL[0]->text(), QStringLiteral("新しいボリューム"));
+    EXPECT_EQ(trimBlanks(f1().lblDSKt[1]->text()), QStringLiteral("一曲目"));
+    EXPECT_EQ(trimBlanks(f1().lblDSKa[1]->text()), QStringLiteral("演奏者"));
+    EXPECT_EQ(trimBlanks(f1().lblDSKt[2]->text()), QStringLiteral("Track 2"));
+}
