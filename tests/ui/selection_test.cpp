@@ -254,17 +254,24 @@ TEST_F(Selection, TheTickCountsDownTurnsTheDiscAndEndsPlaybackAtTheStart) {
         EXPECT_EQ(S().EndCountdown, 3 - n);
         EXPECT_EQ(f1().imgMIV->picture().toImage(), f1().imgDISK[static_cast<std::size_t>(n)].toImage()) << n;
     }
-    // Playing, and the player stands at the start: playback has ended.
-    S().Playing = true;
-    S().LitRow = false;
-    f1().tmrDISK->start();
-    f1().cmdOPEN->setEnabled(false);
-    tmrDISK_Timer();
-    EXPECT_TRUE(idle());
-    EXPECT_TRUE(f1().cmdOPEN->isEnabled());
-    EXPECT_TRUE(S().LitRow);
-    EXPECT_TRUE(f3().cmdDELETE->isEnabled());
-    EXPECT_EQ(f1().imgMIV->picture().toImage(), f1().imgDISK[0].toImage());
+    // Playing, and the player stands at the start: playback has ended. The
+    // track commands come back for a disk track only; with the single file
+    // active no track row is lit.
+    for (int active : {1, 0}) {
+        SCOPED_TRACE(active);
+        S().ActiveTrack = static_cast<std::int16_t>(active);
+        S().Playing = true;
+        S().LitRow = false;
+        SET_CMD();
+        f1().tmrDISK->start();
+        f1().cmdOPEN->setEnabled(false);
+        tmrDISK_Timer();
+        EXPECT_TRUE(idle());
+        EXPECT_TRUE(f1().cmdOPEN->isEnabled());
+        EXPECT_EQ(S().LitRow, active > 0);
+        EXPECT_EQ(f3().cmdDELETE->isEnabled(), active > 0);
+    }
+    EXPECT_EQ(f1().imgMIV->picture().toImage(), f1().imgDISK[1].toImage());
 }
 
 // AUTO plays from the active track to the last one and switches itself off.
