@@ -7,7 +7,7 @@
 #include "app/Program.h"
 #include "disk/DiskRead.h"
 #include "disk/Form3.h"
-#include "disk/SaveSpec.h"
+#include "disk/SaveDirectory.h"
 #include "platform/MediaPlayer.h"
 #include "platform/Waits.h"
 #include "playback/Player.h"

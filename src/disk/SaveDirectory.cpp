@@ -1,4 +1,4 @@
-#include "disk/SaveSpec.h"
+#include "disk/SaveDirectory.h"
 
 #include <algorithm>
 
