@@ -108,4 +108,14 @@ void Program::finishStartUp() {
     emit startUpFinished();
 }
 
+void setBusy(bool busy, bool editPanelToo) {
+    Program& p = P();
+    if (busy)
+        platform::showHourglass();
+    else
+        platform::showDefaultPointer();
+    p.form1->setEnabled(!busy);
+    if (editPanelToo) p.form3->setEnabled(!busy);
+}
+
 }  // namespace mivola

@@ -107,6 +107,11 @@ platform::Answer MsgBox(const QString& text, platform::Icon icon = platform::Ico
                         platform::Buttons buttons = platform::Buttons::Ok,
                         const QString& title = msg::kTitle);
 
+// A long operation begins (busy) or ends: the hourglass pointer, and the main
+// window and, unless told otherwise, the edit panel disabled meanwhile. The
+// end restores both, also after a failure.
+void setBusy(bool busy, bool editPanelToo = true);
+
 // Step 1 of the entry, before any window: when another copy runs, says so
 // and returns true (the program then ends at once).
 bool refuseSecondCopy(platform::InstanceLock& lock, platform::Modal& modal);

@@ -30,15 +30,6 @@ QString countsQuestion(int base, int added, int total) {
         .arg(total);
 }
 
-void setBusy(bool busy) {
-    Program& p = P();
-    if (busy)
-        platform::showHourglass();
-    else
-        platform::showDefaultPointer();
-    p.form1->setEnabled(!busy);
-    p.form3->setEnabled(!busy);
-}
 }  // namespace
 
 void DSK_ADD_DSK() {

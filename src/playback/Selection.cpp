@@ -22,16 +22,6 @@ const QString kNoSingleFile = QStringLiteral("トラブル！ ActFname ");
 const QString kAskRepeat = QStringLiteral("リピート再生にします。　よろしいですか？　　　");
 const QString kBackToNormal = QStringLiteral("通常再生に戻します。　　　　");
 
-void setBusy(bool busy, bool editPanelToo) {
-    Program& p = P();
-    if (busy)
-        platform::showHourglass();
-    else
-        platform::showDefaultPointer();
-    p.form1->setEnabled(!busy);
-    if (editPanelToo) p.form3->setEnabled(!busy);
-}
-
 // Playback has ended (or will not start): back to idle. The track commands
 // come back only for a disk track's lit row; with the single file active no
 // track row is lit, so they stay off.
