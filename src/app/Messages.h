@@ -22,6 +22,12 @@ inline QString openingFailed(int number, const QString& description) {
     return QStringLiteral("エラー！　%1-%2-pre").arg(number).arg(description);
 }
 
+// Messages several procedures of the main window show.
+inline const QString kBadDisk = QStringLiteral("ディスクファイル 不正！　　　　");
+inline const QString kDiskNotFound = QStringLiteral("ディスクファイルが見つかりません！　　　　");
+inline const QString kNoSelectWhilePlaying = QStringLiteral("再生中は選択できません！　　　　");
+inline const QString kErrorHead = QStringLiteral("エラー！　");
+
 // The main window.
 inline const QString kOpenButton = QStringLiteral("≪  ファイル読み込み");
 inline const QString kEditButton = QStringLiteral("  編集  ≫");

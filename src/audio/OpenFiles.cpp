@@ -40,7 +40,6 @@ const QString kOpenFailed = QStringLiteral("0openエラー！　");
 const QString kCloseSingleWhilePlaying = QStringLiteral("再生中は単ファイルを閉じられません！　　　　");
 const QString kCloseSingleQuestion = QStringLiteral("現在の単ファイルを閉じます。　よろしいですか？　　　　");
 const QString kNoFirstTrack = QStringLiteral("トラブル！　　　　");
-const QString kBadDisk = QStringLiteral("ディスクファイル 不正！　　　　");
 
 QString fromUtf8(const std::string& s) { return QString::fromStdString(s); }
 QString shortName(const QString& path) { return fromUtf8(util::SHORT_NAME(path.toStdString())); }
@@ -268,7 +267,7 @@ void imgFILE_MouseDown(Qt::MouseButton Button) {
             disk::copyTrackOut(fsPath(S.DiskPath), S.TrackTable[static_cast<std::size_t>(slot)],
                                fsPath(S.PlayFilePath), disk::HeaderCheck::Skip);
         if (r.status == disk::CopyStatus::CheckMismatch || r.status == disk::CopyStatus::OutOfRange) {
-            MsgBox(kBadDisk, Icon::Critical);
+            MsgBox(msg::kBadDisk, Icon::Critical);
             platform::showDefaultPointer();
             return;
         }

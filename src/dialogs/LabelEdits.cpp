@@ -11,7 +11,6 @@
 namespace mivola {
 
 namespace {
-const QString kRefusedWhilePlaying = QStringLiteral("再生中は選択できません！　　　　");
 const QString kAskVolumeChange =
     QStringLiteral("ディスクファイルのボリューム（タイトル）を変更します。　　　　");
 const QString kAskTagToo = QStringLiteral("変更を「 ID3TAG 」に反映させますか？　　　　");
@@ -30,7 +29,7 @@ void lblVOL_MouseDown(int Index, Qt::MouseButton Button) {
     SharedState& S = p.S;
     if (Index != 0 || Button != Qt::RightButton || !S.DiskOpen) return;
     if (S.Playing) {
-        MsgBox(kRefusedWhilePlaying, platform::Icon::Exclamation);
+        MsgBox(msg::kNoSelectWhilePlaying, platform::Icon::Exclamation);
         return;
     }
     if (MsgBox(kAskVolumeChange, platform::Icon::Information, platform::Buttons::OkCancel) !=

@@ -19,7 +19,6 @@ const QString kAddedBadMagic = QStringLiteral("ディスクファイル 不正�
 const QString kAddedEmpty = QStringLiteral("追加ディスクファイルには内容がありません！　　　　");
 const QString kTooMany = QStringLiteral("制限曲数オーバー！　 ");
 const QString kTooManyEnd = QStringLiteral("１０曲を越えますので追加できません！　　　　");
-const QString kFailed = QStringLiteral("エラー！　");
 
 QString countsQuestion(int base, int added, int total) {
     return QStringLiteral(
@@ -74,7 +73,7 @@ void DSK_ADD_DSK() {
             break;
         default:
             platform::showDefaultPointer();
-            MsgBox(kFailed + QString::number(c.error.number) + QStringLiteral("-") +
+            MsgBox(msg::kErrorHead + QString::number(c.error.number) + QStringLiteral("-") +
                    QString::fromStdString(c.error.description));
             break;
     }

@@ -21,13 +21,11 @@ using platform::Icon;
 namespace {
 
 // Opening and closing a disk: the messages.
-const QString kDiskNotFound = QStringLiteral("ディスクファイルが見つかりません！　　　　");
 const QString kBadMagic = QStringLiteral("ディスクファイル 不正！1　　　　");
 const QString kNoMarker = QStringLiteral("ディスクファイル 不正！2 Q=");
 const QString kTagUnreadable = QStringLiteral("トラブル！3　ID3-TAG ファイル読み込み　　　　");
 const QString kNoFirstTrack = QStringLiteral("ディスクファイル 不正！4　　　　");
 const QString kFirstTrackBad = QStringLiteral("トラブル！　ディスクファイル読み込み5　　　　");
-const QString kBadDisk = QStringLiteral("ディスクファイル 不正！　　　　");
 const QString kIoFailure = QStringLiteral("66");
 const QString kInitFailed = QStringLiteral("INIT-DSK ");
 const QString kCloseWhilePlaying = QStringLiteral("再生中はディスクファイルを閉じられません！　　　　");
@@ -54,7 +52,7 @@ void reportOpenFailure(const disk::OpenResult& r) {
             break;
         case disk::OpenStatus::TooManyTracks:
             // The tables hold ten tracks: a larger count is a damaged header.
-            MsgBox(kBadDisk, Icon::Critical);
+            MsgBox(msg::kBadDisk, Icon::Critical);
             break;
         case disk::OpenStatus::NoFirstTrack:
             MsgBox(kNoFirstTrack, Icon::Critical);
@@ -104,7 +102,7 @@ void READ_DSK() {
 
     const std::string path = fsPath(S.DiskPath);
     if (!disk::fileExists(path)) {
-        MsgBox(kDiskNotFound, Icon::Exclamation);
+        MsgBox(msg::kDiskNotFound, Icon::Exclamation);
         platform::showDefaultPointer();
         return;
     }
@@ -115,7 +113,7 @@ void READ_DSK() {
     options.playFilePath = fsPath(S.PlayFilePath);
     const disk::OpenResult r = disk::openDisk(path, options);
     if (r.status == disk::OpenStatus::NotFound) {
-        MsgBox(kDiskNotFound, Icon::Exclamation);
+        MsgBox(msg::kDiskNotFound, Icon::Exclamation);
         platform::showDefaultPointer();
         return;
     }

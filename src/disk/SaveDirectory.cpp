@@ -16,8 +16,6 @@ const QString kBadMagic = QStringLiteral("IDTAG ディスクファイル 不正�
 const QString kEmptyDisk = QStringLiteral("INCLUDENUM = 0 ディスクファイル 不正！　　　　");
 const QString kCountMismatch = QStringLiteral("INCLUDENUM<>NUM ディスクファイル 不正！　　　　");
 const QString kNoMarker = QStringLiteral("トラブル！ infoSPEC ID-");
-const QString kBadDisk = QStringLiteral("ディスクファイル 不正！　　　　");
-const QString kWriteFailed = QStringLiteral("エラー！　");
 }  // namespace
 
 void SAVE_SPEC() {
@@ -49,11 +47,11 @@ void SAVE_SPEC() {
         case disk::SaveStatus::DirectoryMisplaced:
             // The file is longer or shorter than its header says: writing
             // the directory where the end points would overwrite track data.
-            MsgBox(kBadDisk, Icon::Critical);
+            MsgBox(msg::kBadDisk, Icon::Critical);
             break;
         case disk::SaveStatus::IoError:
             // A failed write is reported, and the changes stay pending.
-            MsgBox(kWriteFailed + QString::number(r.error.number) + QStringLiteral("-") +
+            MsgBox(msg::kErrorHead + QString::number(r.error.number) + QStringLiteral("-") +
                    QString::fromStdString(r.error.description));
             break;
     }

@@ -31,10 +31,8 @@ namespace {
 
 // The player's and the play file's messages.
 const QString kChangeFailed = QStringLiteral("Change_Fileトラブルのため");
-const QString kDiskNotFound = QStringLiteral("ディスクファイルが見つかりません！　　　　");
 const QString kNoSuchOrder = QStringLiteral("合わない！");
 const QString kCopyFailed = QStringLiteral("Change_File_OUT トラブルのため");
-const QString kBadDisk = QStringLiteral("ディスクファイル 不正！　　　　");
 const QString kCheckByte = QStringLiteral("トラブル！　ディスクファイルＩＤ-");
 const QString kKillFailed = QStringLiteral("Kill エラー！　　　　");
 const QString kPlayerError = QStringLiteral("ActMovi エラー！-");
@@ -106,7 +104,7 @@ void CHENG_FILE() {
     if (S.ActiveTrack == 0) return;
 
     if (!disk::fileExists(fsPath(S.DiskPath))) {
-        MsgBox(kDiskNotFound, Icon::Exclamation);
+        MsgBox(msg::kDiskNotFound, Icon::Exclamation);
         return fail();
     }
     int slot = 0;
@@ -141,7 +139,7 @@ void CHENG_FILE_OUT(int slot) {
     int step = r.step;
     switch (r.status) {
         case disk::CopyStatus::BadHeader:
-            MsgBox(kBadDisk, Icon::Critical);
+            MsgBox(msg::kBadDisk, Icon::Critical);
             step = 1;
             break;
         case disk::CopyStatus::CheckMismatch:

@@ -17,7 +17,6 @@ using platform::Buttons;
 using platform::Icon;
 
 namespace {
-const QString kNoSelectWhilePlaying = QStringLiteral("再生中は選択できません！　　　　");
 const QString kNoSingleFile = QStringLiteral("トラブル！ ActFname ");
 const QString kAskRepeat = QStringLiteral("リピート再生にします。　よろしいですか？　　　");
 const QString kBackToNormal = QStringLiteral("通常再生に戻します。　　　　");
@@ -51,7 +50,7 @@ void lblDSKt_MouseDown(int Index, Qt::MouseButton Button) {
     if (S.EditState != 2 && S.EditState != 3) return;
     if (Index < 1 || Index > 10 || Index > S.dskINnum) return;
     if (S.Playing) {
-        MsgBox(kNoSelectWhilePlaying, Icon::Exclamation);
+        MsgBox(msg::kNoSelectWhilePlaying, Icon::Exclamation);
         return;
     }
 
@@ -90,7 +89,7 @@ void lblADD_Click() {
     SharedState& S = p.S;
     if (S.EditState != 3 || S.ActiveTrack <= 0) return;
     if (S.Playing) {
-        MsgBox(kNoSelectWhilePlaying, Icon::Exclamation);
+        MsgBox(msg::kNoSelectWhilePlaying, Icon::Exclamation);
         return;
     }
 
