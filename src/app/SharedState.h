@@ -5,7 +5,6 @@
 // integers 0, strings empty, records all zero, except where noted.
 
 #include <QString>
-
 #include <array>
 #include <cstdint>
 

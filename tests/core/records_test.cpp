@@ -1,8 +1,8 @@
+#include "disk/Records.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
-
-#include "disk/Records.h"
 
 using namespace mivola::disk;
 
@@ -43,8 +43,8 @@ TEST(Records, ExampleDiskIsByteForByteTheDocumentedLayout) {
     header.resize(38, 0);
     EXPECT_TRUE(std::equal(header.begin(), header.end(), file.begin()));
 
-    std::vector<std::uint8_t> entry = {0x44, 0x52, 0x0A, 0x01, 0xE8, 0x03, 0x00, 0x00,
-                                       0x27, 0x00, 0x00, 0x00, 0x05, 0x00, 0x16, 0x04, 0x01};
+    std::vector<std::uint8_t> entry = {0x44, 0x52, 0x0A, 0x01, 0xE8, 0x03, 0x00, 0x00, 0x27,
+                                       0x00, 0x00, 0x00, 0x05, 0x00, 0x16, 0x04, 0x01};
     entry.push_back(0x54);
     entry.resize(47, 0);
     entry.push_back(0x41);

@@ -20,13 +20,13 @@ TEST(Cp932, RoundTripsTheCharactersThatDifferFromPlainShiftJis) {
     const Case cases[] = {
         {"ABC", B({0x41, 0x42, 0x43})},
         {"あ", B({0x82, 0xA0})},
-        {"～", B({0x81, 0x60})},      // wave dash as CP932 maps it: U+FF5E
-        {"①", B({0x87, 0x40})},      // NEC special character
-        {"ｱｲ", B({0xB1, 0xB2})},     // half-width katakana: one byte each
+        {"～", B({0x81, 0x60})},  // wave dash as CP932 maps it: U+FF5E
+        {"①", B({0x87, 0x40})},   // NEC special character
+        {"ｱｲ", B({0xB1, 0xB2})},  // half-width katakana: one byte each
         {"ミヴォラ", B({0x83, 0x7E, 0x83, 0x94, 0x83, 0x48, 0x83, 0x89})},
         {"：", B({0x81, 0x46})},
         {"　", B({0x81, 0x40})},
-        {"髙", B({0xFB, 0xFC})},      // IBM extension
+        {"髙", B({0xFB, 0xFC})},  // IBM extension
     };
     for (const auto& c : cases) {
         EXPECT_EQ(encode(c.utf8), c.cp932) << c.utf8;
@@ -38,8 +38,10 @@ TEST(Cp932, RoundTripsTheCharactersThatDifferFromPlainShiftJis) {
 TEST(Cp932, UnencodableCharactersBecomeQuestionMarks) {
     EXPECT_EQ(encode("a😀b"), B({'a', '?', 'b'}));
     EXPECT_EQ(encode("한"), B({'?'}));
-    EXPECT_EQ(encode("x\xff" "y"), B({'x', '?', 'y'}));  // invalid UTF-8
-    EXPECT_EQ(decode(B({'a', 0x82})), "a?");              // lone lead byte at the end
+    EXPECT_EQ(encode("x\xff"
+                     "y"),
+              B({'x', '?', 'y'}));            // invalid UTF-8
+    EXPECT_EQ(decode(B({'a', 0x82})), "a?");  // lone lead byte at the end
 }
 
 TEST(Cp932, CutNeverLeavesHalfACharacter) {
@@ -47,9 +49,9 @@ TEST(Cp932, CutNeverLeavesHalfACharacter) {
     std::string fifteen;
     for (int i = 0; i < 16; ++i) fifteen += "あ";
     EXPECT_EQ(byteLength(cutText(fifteen, 30)), 30u);
-    EXPECT_EQ(cutText("aあ", 2), "a");        // the lead byte would be byte 2
+    EXPECT_EQ(cutText("aあ", 2), "a");  // the lead byte would be byte 2
     EXPECT_EQ(cutText("abc", 30), "abc");
-    EXPECT_EQ(cutText("ｱｲｳ", 2), "ｱｲ");       // single-byte katakana cuts anywhere
+    EXPECT_EQ(cutText("ｱｲｳ", 2), "ｱｲ");  // single-byte katakana cuts anywhere
     EXPECT_EQ(cutBytes(B({0x41, 0x82, 0xA0}), 2), B({0x41}));
 }
 

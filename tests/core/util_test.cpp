@@ -1,7 +1,8 @@
+#include "util/Util.h"
+
 #include <gtest/gtest.h>
 
 #include "text/Cp932.h"
-#include "util/Util.h"
 
 using namespace mivola::util;
 
@@ -45,10 +46,10 @@ TEST(Util, ShortName) {
 
 TEST(Util, ExtensionClasses) {
     const std::pair<const char*, ExtClass> cases[] = {
-        {"SONG.mp3", ExtClass::Audio}, {"a.MID", ExtClass::Audio},  {"a.wav", ExtClass::Audio},
-        {"a.aif", ExtClass::Audio},    {"a.rmp", ExtClass::Audio},  {"a.rmi", ExtClass::Audio},
-        {"a.mp2", ExtClass::Audio},    {"a.mp1", ExtClass::Audio},  {"a.mpg", ExtClass::Audio},
-        {"x.dsk", ExtClass::Disk},     {"x.D_q", ExtClass::Disk},   {"x.d_z", ExtClass::Disk},
+        {"SONG.mp3", ExtClass::Audio}, {"a.MID", ExtClass::Audio},    {"a.wav", ExtClass::Audio},
+        {"a.aif", ExtClass::Audio},    {"a.rmp", ExtClass::Audio},    {"a.rmi", ExtClass::Audio},
+        {"a.mp2", ExtClass::Audio},    {"a.mp1", ExtClass::Audio},    {"a.mpg", ExtClass::Audio},
+        {"x.dsk", ExtClass::Disk},     {"x.D_q", ExtClass::Disk},     {"x.d_z", ExtClass::Disk},
         {"x.d_1", ExtClass::Invalid},  {"x.aiff", ExtClass::Invalid}, {"x.dsk1", ExtClass::Invalid},
         {"dsk", ExtClass::Invalid},    {"", ExtClass::Invalid},
     };
@@ -58,8 +59,8 @@ TEST(Util, ExtensionClasses) {
 
 TEST(Util, ProposedNewDiskNames) {
     const std::pair<const char*, const char*> cases[] = {
-        {"abc", "abc.dsk"},         {"abc.DSK", "abc.dsk"}, {"abc.D_X", "abc.d_x"},
-        {"abc.d_1", "abc.dsk"},     {"song.mp3", "song.mp3.dsk"},
+        {"abc", "abc.dsk"},     {"abc.DSK", "abc.dsk"},       {"abc.D_X", "abc.d_x"},
+        {"abc.d_1", "abc.dsk"}, {"song.mp3", "song.mp3.dsk"},
     };
     for (auto [typed, proposed] : cases) {
         std::string t = typed;

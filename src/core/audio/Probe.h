@@ -69,11 +69,11 @@ struct ProbeError {
 };
 
 struct ProbeResult {
-    int kind = KindNone;                        // SingleType
-    disk::infoSPEC entry;                       // TrackTable slot 0
-    disk::Id3Tag tag = disk::Id3Tag::cleared(); // TagTable slot 0
-    std::optional<std::string> midiName;        // SingleInfo, UTF-8; none for an empty name
-    std::optional<ProbeError> error;            // the read failed
+    int kind = KindNone;                         // SingleType
+    disk::infoSPEC entry;                        // TrackTable slot 0
+    disk::Id3Tag tag = disk::Id3Tag::cleared();  // TagTable slot 0
+    std::optional<std::string> midiName;         // SingleInfo, UTF-8; none for an empty name
+    std::optional<ProbeError> error;             // the read failed
     // The MPEG sync check failed: the upper four bits of the second header
     // byte, shown as one hexadecimal digit in the message.
     std::optional<int> syncNibble;

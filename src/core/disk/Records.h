@@ -26,9 +26,7 @@ inline std::uint32_t read32(const std::uint8_t* p) {
     return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
            std::uint32_t(p[3]) << 24;
 }
-inline std::uint16_t read16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
+inline std::uint16_t read16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 inline void write32(std::uint8_t* p, std::uint32_t v) {
     p[0] = std::uint8_t(v);
     p[1] = std::uint8_t(v >> 8);
@@ -66,7 +64,11 @@ public:
     static constexpr std::size_t kVolumeTitleOffset = 8;
 
     bool magicOk() const { return raw[0] == 'D' && raw[1] == 'S' && raw[2] == 'K'; }
-    void setMagic() { raw[0] = 'D'; raw[1] = 'S'; raw[2] = 'K'; }
+    void setMagic() {
+        raw[0] = 'D';
+        raw[1] = 'S';
+        raw[2] = 'K';
+    }
     std::uint8_t includeNum() const { return raw[3]; }
     void setIncludeNum(std::uint8_t n) { raw[3] = n; }
     std::int32_t dataLength() const { return i32(4); }
@@ -126,7 +128,11 @@ public:
         raw[127] = kUnknownGenre;
     }
     bool hasTagMark() const { return raw[0] == 'T' && raw[1] == 'A' && raw[2] == 'G'; }
-    void setTagMark() { raw[0] = 'T'; raw[1] = 'A'; raw[2] = 'G'; }
+    void setTagMark() {
+        raw[0] = 'T';
+        raw[1] = 'A';
+        raw[2] = 'G';
+    }
     std::string title() const { return text(3, 30); }
     void setTitle(std::string_view utf8) { setText(3, 30, utf8); }
     std::string artist() const { return text(33, 30); }

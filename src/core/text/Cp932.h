@@ -27,9 +27,7 @@ std::string decode(std::span<const std::uint8_t> cp932);
 std::size_t byteLength(std::string_view utf8);
 
 // True when b starts a double-byte character in CP932.
-constexpr bool isLeadByte(std::uint8_t b) {
-    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
+constexpr bool isLeadByte(std::uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
 // The longest prefix of the CP932 bytes that fits in maxBytes without leaving
 // the first half of a double-byte character at its end.
