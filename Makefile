@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 600
 
-.PHONY: all deps configure build run test fuzz bench clean
+.PHONY: all deps configure build run test fuzz bench format clean
 
 all: build
 
@@ -36,6 +36,10 @@ fuzz: deps
 
 bench: build
 	@scripts/run-bench $(BUILD)
+
+# Formats every C++ source with the project's .clang-format.
+format:
+	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
 	rm -rf $(BUILD) $(FUZZ_BUILD)
