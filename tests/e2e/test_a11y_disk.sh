@@ -4,7 +4,8 @@
 # the main window at its place with the texts the user sees: the three rows'
 # numbers, titles, times and artists, the seven empty rows, the volume title,
 # file name, total time and size, and the names the picture-only controls
-# take from their tooltips.
+# take from their tooltips. The toggle picture hides the list and then reads
+# "開く", and shows it again.
 #
 #   test_a11y_disk.sh <mivola> <mivola-disk>
 set -euo pipefail
@@ -48,4 +49,12 @@ e2e_expect "$E2E_PID" 5 \
     "imgDSKoc=name=閉じる" "lblVOL_0=description=　／タイトル編集" \
     "lblDSKt_1=description=アクティブ／タイトル編集" \
     "Label1=name=ディスク ：  タイトル  ／ アーティスト"
+
+main=$(e2e_window "$E2E_PID" '^ミヴォラ$' 10) || e2e_fail "no main window"
+e2e_press "$E2E_PID" imgDSKoc
+e2e_wait_size "$main" 457 167 10 || e2e_fail "the toggle did not hide the list: $(e2e_size "$main")"
+e2e_expect "$E2E_PID" 5 "imgDSKoc=name=開く" "imgDSKoc=description=　開く　"
+e2e_press "$E2E_PID" imgDSKoc
+e2e_wait_size "$main" 457 386 10 || e2e_fail "the toggle did not show the list: $(e2e_size "$main")"
+e2e_expect "$E2E_PID" 5 "imgDSKoc=name=閉じる" "lblDSKt_3=name=蛍の光  "
 echo "1 passed, 0 failed"
