@@ -22,6 +22,7 @@ Commands that wait poll with a bound and, when it runs out, print what they
 saw last, so a failure says why.
 """
 
+import os
 import sys
 import time
 
@@ -238,6 +239,9 @@ def cmd_expect(pid, seconds, wants):
             wrong = [f"the bus failed: {e}"]
         except Overdue:
             wrong = ["the program did not answer on the bus in time"]
+        if not os.path.exists(f"/proc/{pid}"):
+            wrong.append("the program has ended")
+            break
         if time.monotonic() >= deadline:
             break
         time.sleep(POLL)

@@ -124,12 +124,14 @@ e2e_click() {
 E2E_SKIP=77
 e2e_a11y_setup() {
     command -v dbus-daemon >/dev/null || e2e_fail "dbus-daemon is missing: run scripts/install-deps"
+    [ -e /usr/share/dbus-1/services/org.a11y.Bus.service ] ||
+        e2e_fail "the accessibility bus (at-spi2-core) is not installed: run scripts/install-deps"
     # The system's own Python, which the packages install into, whatever
     # other Python comes first on the PATH.
     local py=/usr/bin/python3
     "$py" -c 'import gi; gi.require_version("Atspi", "2.0"); from gi.repository import Atspi' 2>/dev/null ||
         e2e_fail "the Python accessibility client is missing: run scripts/install-deps"
-    E2E_A11Y="$py $(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/a11y.py"
+    E2E_A11Y_PY=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/a11y.py
     # The bus and everything it starts on demand (the accessibility bus
     # launcher, its own bus and the registry) write to a log of ours, never to
     # the test's output, which the test runner waits on until it closes.
@@ -158,9 +160,14 @@ e2e_a11y_setup() {
         /org/freedesktop/DBus org.freedesktop.DBus.GetConnectionUnixProcessID string:org.a11y.Bus 2>/dev/null |
         awk '{print $NF}' || true)
     export QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-    # No desktop settings daemon here, so GTK's own bridge settings do not
-    # matter; make sure nothing turns accessibility off.
-    unset NO_AT_BRIDGE
+    # The bus address an outer desktop may have left in the environment
+    # would take the reader to that desktop's bus instead of ours.
+    unset AT_SPI_BUS_ADDRESS NO_AT_BRIDGE
+}
+
+# The reader of a11y.py: e2e_a11y wait-app|dump|center|expect PID ...
+e2e_a11y() {
+    /usr/bin/python3 "$E2E_A11Y_PY" "$@"
 }
 
 # Ends the buses of e2e_a11y_setup: the launcher takes its own bus and the
@@ -182,9 +189,9 @@ e2e_a11y_cleanup() {
 e2e_expect() {
     local pid=$1 seconds=$2 why
     shift 2
-    why=$($E2E_A11Y expect "$pid" "$seconds" "$@" 2>&1) || {
+    why=$(e2e_a11y expect "$pid" "$seconds" "$@" 2>&1) || {
         mkdir -p "$E2E_KEEP"
-        $E2E_A11Y dump "$pid" >"$E2E_KEEP/widgets.txt" 2>&1 || true
+        e2e_a11y dump "$pid" >"$E2E_KEEP/widgets.txt" 2>&1 || true
         echo "widgets as the bus shows them: $E2E_KEEP/widgets.txt" >&2
         e2e_fail "$why"
     }
@@ -195,6 +202,6 @@ e2e_expect() {
 # the next control a test presses.
 e2e_press() {
     local pid=$1 name=$2 place
-    place=$($E2E_A11Y center "$pid" "$name" 2>&1) || e2e_fail "cannot press $name: $place"
+    place=$(e2e_a11y center "$pid" "$name" 2>&1) || e2e_fail "cannot press $name: $place"
     xdotool mousemove "${place% *}" "${place#* }" click 1 mousemove 0 0
 }
