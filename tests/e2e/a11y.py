@@ -22,7 +22,6 @@ Commands that wait poll with a bound and, when it runs out, print what they
 saw last, so a failure says why.
 """
 
-import os
 import sys
 import time
 
@@ -165,6 +164,16 @@ def snapshot(pid, deadline=None):
     return every, seen
 
 
+def alive(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            # The state follows the command name in brackets; Z is a process
+            # that has ended and waits for its parent.
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except (OSError, IndexError):
+        return False
+
+
 def field_text(control, field):
     v = control.get(field)
     if isinstance(v, bool):
@@ -239,7 +248,7 @@ def cmd_expect(pid, seconds, wants):
             wrong = [f"the bus failed: {e}"]
         except Overdue:
             wrong = ["the program did not answer on the bus in time"]
-        if not os.path.exists(f"/proc/{pid}"):
+        if not alive(pid):
             wrong.append("the program has ended")
             break
         if time.monotonic() >= deadline:
