@@ -1,16 +1,22 @@
 # Helpers for driving the built program under a private Xvfb server.
 # Source it; call e2e_setup <mivola> first. Everything is removed on exit
-# except the screenshots of a failure, which are kept in $E2E_KEEP.
+# except what a failure leaves (a screenshot, the logs, the widgets as the
+# accessibility bus shows them), which is kept in $E2E_KEEP: by default
+# e2e-failures/<test> in the build folder beside the program, emptied when
+# the test starts again.
 
 e2e_setup() {
     E2E_WORK=$(mktemp -d "${TMPDIR:-/tmp}/mivola-e2e.XXXXXX")
-    E2E_KEEP=${E2E_KEEP:-$E2E_WORK/kept}
+    if [ -z "${E2E_KEEP:-}" ]; then
+        E2E_KEEP="$(cd "$(dirname "$1")" && pwd)/e2e-failures/$(basename "$0" .sh)"
+        rm -rf "$E2E_KEEP"
+    fi
     E2E_PIDS=()
     trap e2e_cleanup EXIT
     # The program keeps its play file beside the executable, so each run gets
     # its own copy in its own folder; and its own runtime folder, so the
     # single-copy lock of a program the user runs does not meet this one.
-    mkdir -p "$E2E_WORK/app" "$E2E_KEEP"
+    mkdir -p "$E2E_WORK/app"
     cp "$1" "$E2E_WORK/app/mivola"
     E2E_APP="$E2E_WORK/app/mivola"
     export XDG_RUNTIME_DIR="$E2E_WORK/run"
@@ -36,10 +42,12 @@ e2e_cleanup() {
     local p
     for p in "${E2E_PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
     for p in "${E2E_PIDS[@]}"; do wait "$p" 2>/dev/null || true; done
+    e2e_a11y_cleanup
     [ -n "${E2E_XVFB:-}" ] && kill "$E2E_XVFB" 2>/dev/null && wait "$E2E_XVFB" 2>/dev/null
-    if [ -z "${E2E_FAILED:-}" ] && [ "$E2E_KEEP" = "$E2E_WORK/kept" ]; then
-        rm -rf "$E2E_WORK"
+    if [ -n "${E2E_FAILED:-}" ]; then
+        cp "$E2E_WORK"/*.log "$E2E_KEEP/" 2>/dev/null || true
     fi
+    rm -rf "$E2E_WORK"
     return 0
 }
 
@@ -50,10 +58,12 @@ e2e_shot() {
 e2e_fail() {
     E2E_FAILED=1
     echo "FAIL: $*" >&2
+    mkdir -p "$E2E_KEEP"
     if [ -n "${DISPLAY:-}" ]; then
         e2e_shot "$E2E_KEEP/failure.png"
         echo "screenshot kept: $E2E_KEEP/failure.png" >&2
     fi
+    echo "logs kept in $E2E_KEEP" >&2
     exit 1
 }
 
@@ -105,4 +115,93 @@ e2e_click() {
     x=$(( ${place% *} + $2 ))
     y=$(( ${place#* } + $3 ))
     xdotool mousemove "$x" "$y" click 1
+}
+
+# A private session bus with its own accessibility bus, so the program can be
+# read back as a screen reader reads it. Call after e2e_setup and before
+# e2e_start. Exits with 77 (a skip) only when the accessibility bus itself
+# cannot be started on this machine.
+E2E_SKIP=77
+e2e_a11y_setup() {
+    command -v dbus-daemon >/dev/null || e2e_fail "dbus-daemon is missing: run scripts/install-deps"
+    [ -e /usr/share/dbus-1/services/org.a11y.Bus.service ] ||
+        e2e_fail "the accessibility bus (at-spi2-core) is not installed: run scripts/install-deps"
+    # The system's own Python, which the packages install into, whatever
+    # other Python comes first on the PATH.
+    local py=/usr/bin/python3
+    "$py" -c 'import gi; gi.require_version("Atspi", "2.0"); from gi.repository import Atspi' 2>/dev/null ||
+        e2e_fail "the Python accessibility client is missing: run scripts/install-deps"
+    E2E_A11Y_PY=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/a11y.py
+    # The bus and everything it starts on demand (the accessibility bus
+    # launcher, its own bus and the registry) write to a log of ours, never to
+    # the test's output, which the test runner waits on until it closes.
+    dbus-daemon --session --nofork --print-address=3 3>"$E2E_WORK/bus" >"$E2E_WORK/dbus.log" 2>&1 &
+    E2E_DBUS=$!
+    for _ in $(seq 100); do
+        [ -s "$E2E_WORK/bus" ] && break
+        sleep 0.1
+    done
+    [ -s "$E2E_WORK/bus" ] || e2e_fail "the session bus did not start: $(cat "$E2E_WORK/dbus.log")"
+    export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$E2E_WORK/bus")
+    # Starting the accessibility bus here, not on the program's first call,
+    # tells a machine that cannot have one from a program that fails.
+    local addr=""
+    for _ in $(seq 50); do
+        addr=$(dbus-send --session --print-reply=literal --reply-timeout=2000 --dest=org.a11y.Bus \
+            /org/a11y/bus org.a11y.Bus.GetAddress 2>>"$E2E_WORK/dbus.log" | tr -d ' ' || true)
+        [ -n "$addr" ] && break
+        sleep 0.1
+    done
+    if [ -z "$addr" ]; then
+        echo "SKIP: the accessibility bus cannot start here: $(tail -n5 "$E2E_WORK/dbus.log")" >&2
+        exit "$E2E_SKIP"
+    fi
+    E2E_A11Y_LAUNCHER=$(dbus-send --session --print-reply=literal --dest=org.freedesktop.DBus \
+        /org/freedesktop/DBus org.freedesktop.DBus.GetConnectionUnixProcessID string:org.a11y.Bus 2>/dev/null |
+        awk '{print $NF}' || true)
+    export QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+    # The bus address an outer desktop may have left in the environment
+    # would take the reader to that desktop's bus instead of ours.
+    unset AT_SPI_BUS_ADDRESS NO_AT_BRIDGE
+}
+
+# The reader of a11y.py: e2e_a11y wait-app|dump|center|expect PID ...
+e2e_a11y() {
+    /usr/bin/python3 "$E2E_A11Y_PY" "$@"
+}
+
+# Ends the buses of e2e_a11y_setup: the launcher takes its own bus and the
+# registry with it.
+e2e_a11y_cleanup() {
+    if [ -n "${E2E_A11Y_LAUNCHER:-}" ]; then
+        kill "$E2E_A11Y_LAUNCHER" 2>/dev/null || true
+        for _ in $(seq 30); do kill -0 "$E2E_A11Y_LAUNCHER" 2>/dev/null || break; sleep 0.1; done
+    fi
+    if [ -n "${E2E_DBUS:-}" ]; then
+        kill "$E2E_DBUS" 2>/dev/null || true
+        wait "$E2E_DBUS" 2>/dev/null || true
+    fi
+    return 0
+}
+
+# Waits up to $2 s until every ID=FIELD=VALUE after it holds for the program
+# of pid $1 (see a11y.py); on failure prints what differs and fails the test.
+e2e_expect() {
+    local pid=$1 seconds=$2 why
+    shift 2
+    why=$(e2e_a11y expect "$pid" "$seconds" "$@" 2>&1) || {
+        mkdir -p "$E2E_KEEP"
+        e2e_a11y dump "$pid" >"$E2E_KEEP/widgets.txt" 2>&1 || true
+        echo "widgets as the bus shows them: $E2E_KEEP/widgets.txt" >&2
+        e2e_fail "$why"
+    }
+}
+
+# Left click in the middle of a control, at the place the bus gives for it.
+# The pointer then leaves the window at once, so no tooltip rises to cover
+# the next control a test presses.
+e2e_press() {
+    local pid=$1 name=$2 place
+    place=$(e2e_a11y center "$pid" "$name" 2>&1) || e2e_fail "cannot press $name: $place"
+    xdotool mousemove "${place% *}" "${place#* }" click 1 mousemove 0 0
 }
