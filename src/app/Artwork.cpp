@@ -151,6 +151,17 @@ void brushedDeck(QPainter& p, const QRect& r, QColor top, QColor bottom) {
     p.fillRect(QRect(r.left(), r.top(), 1, r.height()), QColor(255, 255, 255, 22));
 }
 
+// A panel's face: the brushed deck filling the whole picture, which every
+// window background starts from.
+QImage deckCanvas(int w, int h) {
+    QImage img = canvas(w, h, kDeckBottom);
+    QPainter p;
+    begin(p, img);
+    brushedDeck(p, QRect(0, 0, w, h), kDeckTop, kDeckBottom);
+    p.end();
+    return img;
+}
+
 // ---- the disc ----------------------------------------------------------------
 
 // A glossy disc. The iridescent sheen and the label's print both have two-fold
@@ -657,10 +668,9 @@ QImage drawBottomStrip() {
 
 QImage drawWorkingPicture() {
     const int W = 300, H = 64;
-    QImage img = canvas(W, H, kDeckBottom);
+    QImage img = deckCanvas(W, H);
     QPainter p;
     begin(p, img);
-    brushedDeck(p, QRect(0, 0, W, H), kDeckTop, kDeckBottom);
     bevelOutline(p, QRectF(0, 0, W, H), 0, QColor(200, 200, 220), QColor(0, 0, 0));
     drawLogoOn(p, QPoint(10, 8));
     // A row of lit and unlit cells under the logo: work in progress.
@@ -682,10 +692,9 @@ QImage drawWorkingPicture() {
 
 QImage drawEditPanel() {
     const int W = 134, H = 210;
-    QImage img = canvas(W, H, kDeckBottom);
+    QImage img = deckCanvas(W, H);
     QPainter p;
     begin(p, img);
-    brushedDeck(p, QRect(0, 0, W, H), kDeckTop, kDeckBottom);
     // Wells under the button groups: making disks, arranging tracks, closing.
     recess(p, QRect(4, 4, 121, 57), 5);
     recess(p, QRect(4, 60, 121, 81), 5);
@@ -701,10 +710,9 @@ QImage drawEditPanel() {
 
 QImage drawClosingPicture() {
     const int W = 300, H = 64;
-    QImage img = canvas(W, H, kDeckBottom);
+    QImage img = deckCanvas(W, H);
     QPainter p;
     begin(p, img);
-    brushedDeck(p, QRect(0, 0, W, H), kDeckTop, kDeckBottom);
     bevelOutline(p, QRectF(0, 0, W, H), 0, QColor(200, 200, 220), QColor(0, 0, 0));
     drawLogoOn(p, QPoint(8, 5));
     // The cancel button (200, 28) and the red notice (80, 36) come later in
@@ -728,10 +736,9 @@ QImage drawClosingPicture() {
 
 QImage drawInfoWindow() {
     const int W = 269, H = 311;
-    QImage img = canvas(W, H, kDeckBottom);
+    QImage img = deckCanvas(W, H);
     QPainter p;
     begin(p, img);
-    brushedDeck(p, QRect(0, 0, W, H), kDeckTop, kDeckBottom);
     recess(p, QRect(5, 5, 255, 23), 4);                        // the kind line
     recess(p, QRect(5, 29, 255, 88), 5);                       // size, time, rate, bits, channels
     recess(p, QRect(196, 52, 46, 35), 4, QColor(24, 24, 32));  // the file-kind picture
@@ -747,10 +754,9 @@ QImage drawInfoWindow() {
 
 QImage drawInputDialog() {
     const int W = 437, H = 117;
-    QImage img = canvas(W, H, kDeckBottom);
+    QImage img = deckCanvas(W, H);
     QPainter p;
     begin(p, img);
-    brushedDeck(p, QRect(0, 0, W, H), kDeckTop, kDeckBottom);
     recess(p, QRect(8, 4, 327, 54), 5);                           // captions and the two fields
     recess(p, QRect(339, 4, 83, 81), 5);                          // confirm and cancel
     p.fillRect(QRect(16, 82, 321, 1), withAlpha(kMagenta, 130));  // under the help line
@@ -770,10 +776,9 @@ constexpr std::array<Scale, 3> kScales = {{{87, 16, 11}, {87, 16, 11}, {87, 20, 
 
 QImage drawControlPanel() {
     const int W = 302, H = 143;
-    QImage img = canvas(W, H, kDeckBottom);
+    QImage img = deckCanvas(W, H);
     QPainter p;
     begin(p, img);
-    brushedDeck(p, QRect(0, 0, W, H), kDeckTop, kDeckBottom);
     const std::array<QString, 3> names = {QStringLiteral("音量"), QStringLiteral("バランス"),
                                           QStringLiteral("スピード")};
     for (size_t row = 0; row < 3; ++row) {
