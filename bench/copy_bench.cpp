@@ -23,8 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "disk/DiskEdit.h"
-#include "disk/DiskRead.h"
+#include "core/disk/DiskEdit.h"
+#include "core/disk/DiskRead.h"
 
 extern char** environ;
 

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "../tests/core/probe_fixtures.h"
-#include "audio/Probe.h"
-#include "util/Util.h"
+#include "core/audio/Probe.h"
+#include "core/util/Util.h"
 
 namespace fs = std::filesystem;
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "disk/DiskRead.h"
-#include "disk/Records.h"
+#include "core/disk/DiskRead.h"
+#include "core/disk/Records.h"
 
 using namespace mivola::disk;
 

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "../tests/core/probe_fixtures.h"
-#include "audio/Probe.h"
-#include "disk/Records.h"
+#include "core/audio/Probe.h"
+#include "core/disk/Records.h"
 
 using namespace mivola::audio;
 namespace type = mivola::disk::type;

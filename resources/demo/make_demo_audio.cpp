@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "AudioFixtures.h"
-#include "text/Cp932.h"
+#include "core/text/Cp932.h"
 
 namespace fx = mivola::fixtures;
 

@@ -12,11 +12,11 @@
 #include "CliUtil.h"
 #include "DiskCommands.h"
 #include "PlayTime.h"
-#include "audio/Probe.h"
-#include "disk/DiskEdit.h"
-#include "disk/DiskRead.h"
-#include "text/Cp932.h"
-#include "util/Util.h"
+#include "core/audio/Probe.h"
+#include "core/disk/DiskEdit.h"
+#include "core/disk/DiskRead.h"
+#include "core/text/Cp932.h"
+#include "core/util/Util.h"
 
 namespace mivola::cli {
 

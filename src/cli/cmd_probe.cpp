@@ -5,9 +5,9 @@
 
 #include "CliUtil.h"
 #include "ProbeCommands.h"
-#include "audio/Genres.h"
-#include "audio/Probe.h"
-#include "util/Util.h"
+#include "core/audio/Genres.h"
+#include "core/audio/Probe.h"
+#include "core/util/Util.h"
 
 namespace mivola::cli {
 

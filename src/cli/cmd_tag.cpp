@@ -8,12 +8,12 @@
 
 #include "CliUtil.h"
 #include "ProbeCommands.h"
-#include "audio/Genres.h"
-#include "audio/Probe.h"
-#include "audio/TagWrite.h"
-#include "disk/Records.h"
-#include "text/Cp932.h"
-#include "util/Util.h"
+#include "core/audio/Genres.h"
+#include "core/audio/Probe.h"
+#include "core/audio/TagWrite.h"
+#include "core/disk/Records.h"
+#include "core/text/Cp932.h"
+#include "core/util/Util.h"
 
 namespace mivola::cli {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "disk/DiskEdit.h"
-#include "disk/DiskRead.h"
+#include "core/disk/DiskEdit.h"
+#include "core/disk/DiskRead.h"
 #include "disk_fixture.h"
 
 using namespace mivola::disk;

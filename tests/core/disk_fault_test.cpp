@@ -12,8 +12,8 @@
 
 #include <functional>
 
-#include "disk/DiskEdit.h"
-#include "disk/DiskRead.h"
+#include "core/disk/DiskEdit.h"
+#include "core/disk/DiskRead.h"
 #include "disk_fixture.h"
 
 using namespace mivola::disk;

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "disk/Records.h"
+#include "core/disk/Records.h"
 
 namespace disktest {
 

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "disk/DiskRead.h"
+#include "core/disk/DiskRead.h"
 #include "disk_fixture.h"
 
 using namespace mivola::disk;

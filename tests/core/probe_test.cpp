@@ -1,4 +1,4 @@
-#include "audio/Probe.h"
+#include "core/audio/Probe.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 #include <string>
 
 #include "probe_fixtures.h"
-#include "text/Cp932.h"
+#include "core/text/Cp932.h"
 
 using namespace mivola::audio;
 using namespace fixtures;

@@ -1,4 +1,4 @@
-#include "disk/Records.h"
+#include "core/disk/Records.h"
 
 #include <gtest/gtest.h>
 

@@ -11,11 +11,11 @@
 #include <set>
 #include <string>
 
-#include "audio/Genres.h"
-#include "audio/Probe.h"
-#include "audio/TagWrite.h"
+#include "core/audio/Genres.h"
+#include "core/audio/Probe.h"
+#include "core/audio/TagWrite.h"
 #include "probe_fixtures.h"
-#include "text/Cp932.h"
+#include "core/text/Cp932.h"
 
 using namespace mivola::audio;
 using fixtures::Bytes;

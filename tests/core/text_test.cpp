@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "text/Cp932.h"
+#include "core/text/Cp932.h"
 
 using namespace mivola::text;
 

@@ -10,10 +10,10 @@
 #include <functional>
 #include <memory>
 
-#include "app/Form1.h"
-#include "app/Form2.h"
-#include "app/Program.h"
-#include "disk/Form3.h"
+#include "gui/shell/Form1.h"
+#include "gui/shell/Form2.h"
+#include "gui/shell/Program.h"
+#include "gui/disk/Form3.h"
 #include "platform/Modal.h"
 #include "platform/Waits.h"
 

@@ -13,9 +13,9 @@
 #include "../support/AudioFixtures.h"
 #include "Harness.h"
 #include "platform/MediaPlayer.h"
-#include "playback/Player.h"
-#include "text/Cp932.h"
-#include "util/Util.h"
+#include "gui/playback/Player.h"
+#include "core/text/Cp932.h"
+#include "core/util/Util.h"
 
 namespace mivola::test {
 

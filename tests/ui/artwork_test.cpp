@@ -2,7 +2,7 @@
 // logo's hard edges. With MIVOLA_ART_SHEET naming a PNG path, the last test
 // writes a contact sheet of every picture, at 1:1 and enlarged, with the main
 // window, the panels and the splash crest mocked up around them.
-#include "app/Artwork.h"
+#include "gui/shell/Artwork.h"
 
 #include <gtest/gtest.h>
 

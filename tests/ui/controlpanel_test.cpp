@@ -9,8 +9,8 @@
 #include <system_error>
 
 #include "Harness.h"
-#include "app/Artwork.h"
-#include "dialogs/Form6.h"
+#include "gui/shell/Artwork.h"
+#include "gui/dialogs/Form6.h"
 #include "platform/Controls.h"
 #include "platform/MediaPlayer.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/SharedState.h"
+#include "gui/shell/SharedState.h"
 
 using namespace mivola::geometry;
 

@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "Harness.h"
-#include "dialogs/Form4.h"
+#include "gui/dialogs/Form4.h"
 
 namespace mivola::test {
 

@@ -7,10 +7,10 @@
 #include <QPushButton>
 
 #include "PlayerHarness.h"
-#include "dialogs/LabelEdits.h"
-#include "disk/DiskOpen.h"
+#include "gui/dialogs/LabelEdits.h"
+#include "gui/disk/DiskOpen.h"
 #include "inputdialog_support.h"
-#include "text/Cp932.h"
+#include "core/text/Cp932.h"
 
 using namespace mivola;
 using namespace mivola::test;

@@ -9,7 +9,7 @@
 #include <QWindowStateChangeEvent>
 
 #include "Harness.h"
-#include "app/Artwork.h"
+#include "gui/shell/Artwork.h"
 
 using namespace mivola;
 using namespace mivola::test;

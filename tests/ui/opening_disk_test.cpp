@@ -10,8 +10,8 @@
 #include <cstring>
 
 #include "PlayerHarness.h"
-#include "app/Artwork.h"
-#include "disk/DiskOpen.h"
+#include "gui/shell/Artwork.h"
+#include "gui/disk/DiskOpen.h"
 
 using namespace mivola;
 using namespace mivola::test;

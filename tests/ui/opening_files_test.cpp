@@ -6,8 +6,8 @@
 #include <QPushButton>
 
 #include "PlayerHarness.h"
-#include "audio/OpenFiles.h"
-#include "disk/DiskOpen.h"
+#include "gui/files/OpenFiles.h"
+#include "gui/disk/DiskOpen.h"
 
 using namespace mivola;
 using namespace mivola::test;

@@ -18,7 +18,7 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "app/Program.h"
+#include "gui/shell/Program.h"
 #include "platform/Controls.h"
 #include "platform/ErrTrap.h"
 #include "platform/Instance.h"

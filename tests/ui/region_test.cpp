@@ -5,7 +5,7 @@
 #include <QPainter>
 
 #include "Harness.h"
-#include "app/Artwork.h"
+#include "gui/shell/Artwork.h"
 
 using namespace mivola;
 using namespace mivola::test;

@@ -2,7 +2,7 @@
 // the AUTO and repeat buttons, and the 200 ms tick that notices the end of
 // playback and steps AUTO on. The sequences run on the real player with
 // short generated tracks.
-#include "playback/Selection.h"
+#include "gui/playback/Selection.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <QTimer>
 
 #include "PlayerHarness.h"
-#include "dialogs/Form6.h"
-#include "disk/DiskOpen.h"
+#include "gui/dialogs/Form6.h"
+#include "gui/disk/DiskOpen.h"
 
 using namespace mivola;
 using namespace mivola::test;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Harness.h"
-#include "app/Form7.h"
+#include "gui/shell/Form7.h"
 
 using namespace mivola;
 using namespace mivola::test;

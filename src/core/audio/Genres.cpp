@@ -1,4 +1,4 @@
-#include "audio/Genres.h"
+#include "core/audio/Genres.h"
 
 #include <array>
 

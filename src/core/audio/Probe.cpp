@@ -1,4 +1,4 @@
-#include "audio/Probe.h"
+#include "core/audio/Probe.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <limits>
 #include <vector>
 
-#include "text/Cp932.h"
+#include "core/text/Cp932.h"
 
 namespace mivola::audio {
 

@@ -11,7 +11,7 @@
 #include <span>
 #include <string>
 
-#include "disk/Records.h"
+#include "core/disk/Records.h"
 
 namespace mivola::audio {
 

@@ -1,4 +1,4 @@
-#include "audio/TagWrite.h"
+#include "core/audio/TagWrite.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "text/Cp932.h"
+#include "core/text/Cp932.h"
 
 namespace mivola::audio {
 

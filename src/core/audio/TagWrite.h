@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "audio/Genres.h"
-#include "disk/Records.h"
+#include "core/audio/Genres.h"
+#include "core/disk/Records.h"
 
 namespace mivola::audio {
 

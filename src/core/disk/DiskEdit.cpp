@@ -1,4 +1,4 @@
-#include "disk/DiskEdit.h"
+#include "core/disk/DiskEdit.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <limits>
 
-#include "disk/DiskRead.h"
-#include "disk/SafeWrite.h"
+#include "core/disk/DiskRead.h"
+#include "core/disk/SafeWrite.h"
 
 namespace mivola::disk {
 

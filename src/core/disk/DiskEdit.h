@@ -30,8 +30,8 @@
 #include <string_view>
 #include <vector>
 
-#include "disk/Io.h"
-#include "disk/Records.h"
+#include "core/disk/Io.h"
+#include "core/disk/Records.h"
 
 namespace mivola::disk {
 

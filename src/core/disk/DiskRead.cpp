@@ -1,11 +1,11 @@
-#include "disk/DiskRead.h"
+#include "core/disk/DiskRead.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <set>
 
-#include "disk/SafeWrite.h"
+#include "core/disk/SafeWrite.h"
 
 namespace mivola::disk {
 

@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "disk/Io.h"
-#include "disk/Records.h"
-#include "disk/SafeWrite.h"
+#include "core/disk/Io.h"
+#include "core/disk/Records.h"
+#include "core/disk/SafeWrite.h"
 
 namespace mivola::disk {
 

@@ -1,4 +1,4 @@
-#include "disk/Io.h"
+#include "core/disk/Io.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,8 +1,8 @@
-#include "disk/Records.h"
+#include "core/disk/Records.h"
 
 #include <algorithm>
 
-#include "text/Cp932.h"
+#include "core/text/Cp932.h"
 
 namespace mivola::disk {
 

@@ -1,4 +1,4 @@
-#include "disk/SafeWrite.h"
+#include "core/disk/SafeWrite.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -21,7 +21,7 @@
 #include <cstdint>
 #include <string>
 
-#include "disk/Io.h"
+#include "core/disk/Io.h"
 
 namespace mivola::disk {
 

@@ -1,8 +1,8 @@
-#include "util/Util.h"
+#include "core/util/Util.h"
 
 #include <array>
 
-#include "text/Cp932.h"
+#include "core/text/Cp932.h"
 
 namespace mivola::util {
 

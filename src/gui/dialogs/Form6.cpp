@@ -1,4 +1,4 @@
-#include "dialogs/Form6.h"
+#include "gui/dialogs/Form6.h"
 
 #include <QCloseEvent>
 #include <QIcon>
@@ -7,9 +7,9 @@
 #include <exception>
 #include <system_error>
 
-#include "app/Artwork.h"
-#include "app/Form1.h"
-#include "app/Program.h"
+#include "gui/shell/Artwork.h"
+#include "gui/shell/Form1.h"
+#include "gui/shell/Program.h"
 #include "platform/Controls.h"
 #include "platform/MediaPlayer.h"
 #include "platform/Waits.h"

@@ -8,7 +8,7 @@
 #include <array>
 #include <cstdint>
 
-#include "disk/Records.h"
+#include "core/disk/Records.h"
 
 namespace mivola {
 

@@ -1,4 +1,4 @@
-#include "audio/OpenFiles.h"
+#include "gui/files/OpenFiles.h"
 
 #include <QPushButton>
 #include <algorithm>
@@ -6,18 +6,18 @@
 #include <cstring>
 #include <span>
 
-#include "app/Form1.h"
-#include "app/Program.h"
-#include "audio/Probe.h"
-#include "disk/DiskMerge.h"
-#include "disk/DiskOpen.h"
-#include "disk/DiskRead.h"
-#include "disk/Form3.h"
+#include "gui/shell/Form1.h"
+#include "gui/shell/Program.h"
+#include "core/audio/Probe.h"
+#include "gui/disk/DiskMerge.h"
+#include "gui/disk/DiskOpen.h"
+#include "core/disk/DiskRead.h"
+#include "gui/disk/Form3.h"
 #include "platform/ErrTrap.h"
 #include "platform/MediaPlayer.h"
 #include "platform/Waits.h"
-#include "playback/Player.h"
-#include "util/Util.h"
+#include "gui/playback/Player.h"
+#include "core/util/Util.h"
 
 namespace mivola {
 

@@ -1,13 +1,13 @@
-#include "app/Program.h"
+#include "gui/shell/Program.h"
 
 #include <QApplication>
 #include <QPushButton>
 #include <QScreen>
 
-#include "app/Form1.h"
-#include "app/Form2.h"
-#include "app/Form7.h"
-#include "disk/Form3.h"
+#include "gui/shell/Form1.h"
+#include "gui/shell/Form2.h"
+#include "gui/shell/Form7.h"
+#include "gui/disk/Form3.h"
 #include "platform/Instance.h"
 #include "platform/MediaPlayer.h"
 #include "platform/Waits.h"

@@ -1,12 +1,12 @@
-#include "dialogs/LabelEdits.h"
+#include "gui/dialogs/LabelEdits.h"
 
 #include <algorithm>
 #include <span>
 
-#include "app/Form1.h"
-#include "app/Program.h"
-#include "dialogs/Form4.h"
-#include "disk/DiskRead.h"
+#include "gui/shell/Form1.h"
+#include "gui/shell/Program.h"
+#include "gui/dialogs/Form4.h"
+#include "core/disk/DiskRead.h"
 
 namespace mivola {
 

@@ -1,9 +1,9 @@
-#include "app/Form7.h"
+#include "gui/shell/Form7.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "app/Artwork.h"
+#include "gui/shell/Artwork.h"
 #include "platform/Waits.h"
 
 namespace mivola {

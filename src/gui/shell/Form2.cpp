@@ -1,4 +1,4 @@
-#include "app/Form2.h"
+#include "gui/shell/Form2.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,9 +10,9 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "app/Artwork.h"
-#include "app/Form1.h"
-#include "app/Program.h"
+#include "gui/shell/Artwork.h"
+#include "gui/shell/Form1.h"
+#include "gui/shell/Program.h"
 #include "platform/ErrTrap.h"
 #include "platform/Waits.h"
 

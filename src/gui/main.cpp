@@ -1,7 +1,7 @@
 // The program's entry.
 #include <QApplication>
 
-#include "app/Program.h"
+#include "gui/shell/Program.h"
 #include "platform/Controls.h"
 #include "platform/Instance.h"
 #include "platform/Modal.h"

@@ -1,4 +1,4 @@
-#include "playback/Player.h"
+#include "gui/playback/Player.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,16 +11,16 @@
 #include <cstring>
 #include <limits>
 
-#include "app/Form1.h"
-#include "app/Program.h"
-#include "audio/Probe.h"
-#include "disk/DiskOpen.h"
-#include "disk/DiskRead.h"
-#include "disk/Form3.h"
+#include "gui/shell/Form1.h"
+#include "gui/shell/Program.h"
+#include "core/audio/Probe.h"
+#include "gui/disk/DiskOpen.h"
+#include "core/disk/DiskRead.h"
+#include "gui/disk/Form3.h"
 #include "platform/MediaPlayer.h"
 #include "platform/Waits.h"
-#include "text/Cp932.h"
-#include "util/Util.h"
+#include "core/text/Cp932.h"
+#include "core/util/Util.h"
 
 namespace mivola {
 

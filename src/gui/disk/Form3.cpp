@@ -1,13 +1,13 @@
-#include "disk/Form3.h"
+#include "gui/disk/Form3.h"
 
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 
-#include "app/Artwork.h"
-#include "app/Form1.h"
-#include "app/Program.h"
+#include "gui/shell/Artwork.h"
+#include "gui/shell/Form1.h"
+#include "gui/shell/Program.h"
 #include "platform/Controls.h"
 
 namespace mivola {

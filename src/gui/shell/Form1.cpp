@@ -1,4 +1,4 @@
-#include "app/Form1.h"
+#include "gui/shell/Form1.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -8,10 +8,10 @@
 #include <QTimer>
 #include <QWindowStateChangeEvent>
 
-#include "app/Artwork.h"
-#include "app/Form2.h"
-#include "app/Program.h"
-#include "disk/Form3.h"
+#include "gui/shell/Artwork.h"
+#include "gui/shell/Form2.h"
+#include "gui/shell/Program.h"
+#include "gui/disk/Form3.h"
 #include "platform/Waits.h"
 
 namespace mivola {

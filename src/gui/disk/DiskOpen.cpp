@@ -1,17 +1,17 @@
-#include "disk/DiskOpen.h"
+#include "gui/disk/DiskOpen.h"
 
 #include <QAction>
 #include <QPushButton>
 
-#include "app/Form1.h"
-#include "app/Program.h"
-#include "disk/DiskRead.h"
-#include "disk/Form3.h"
-#include "disk/SaveDirectory.h"
+#include "gui/shell/Form1.h"
+#include "gui/shell/Program.h"
+#include "core/disk/DiskRead.h"
+#include "gui/disk/Form3.h"
+#include "gui/disk/SaveDirectory.h"
 #include "platform/MediaPlayer.h"
 #include "platform/Waits.h"
-#include "playback/Player.h"
-#include "util/Util.h"
+#include "gui/playback/Player.h"
+#include "core/util/Util.h"
 
 namespace mivola {
 

@@ -13,8 +13,8 @@
 #include <functional>
 #include <memory>
 
-#include "app/Messages.h"
-#include "app/SharedState.h"
+#include "gui/shell/Messages.h"
+#include "gui/shell/SharedState.h"
 #include "platform/Modal.h"
 
 namespace mivola {

@@ -1,15 +1,15 @@
-#include "playback/Selection.h"
+#include "gui/playback/Selection.h"
 
 #include <QPushButton>
 #include <QTimer>
 
-#include "app/Form1.h"
-#include "app/Program.h"
-#include "dialogs/Form6.h"
-#include "disk/Form3.h"
+#include "gui/shell/Form1.h"
+#include "gui/shell/Program.h"
+#include "gui/dialogs/Form6.h"
+#include "gui/disk/Form3.h"
 #include "platform/MediaPlayer.h"
 #include "platform/Waits.h"
-#include "playback/Player.h"
+#include "gui/playback/Player.h"
 
 namespace mivola {
 

@@ -1,11 +1,11 @@
-#include "disk/SaveDirectory.h"
+#include "gui/disk/SaveDirectory.h"
 
 #include <algorithm>
 
-#include "app/Form1.h"
-#include "app/Program.h"
-#include "disk/DiskEdit.h"
-#include "playback/Player.h"
+#include "gui/shell/Form1.h"
+#include "gui/shell/Program.h"
+#include "core/disk/DiskEdit.h"
+#include "gui/playback/Player.h"
 
 namespace mivola {
 

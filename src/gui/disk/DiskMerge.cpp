@@ -1,11 +1,11 @@
-#include "disk/DiskMerge.h"
+#include "gui/disk/DiskMerge.h"
 
-#include "app/Form1.h"
-#include "app/Program.h"
-#include "disk/DiskEdit.h"
-#include "disk/Form3.h"
+#include "gui/shell/Form1.h"
+#include "gui/shell/Program.h"
+#include "core/disk/DiskEdit.h"
+#include "gui/disk/Form3.h"
 #include "platform/Waits.h"
-#include "playback/Player.h"
+#include "gui/playback/Player.h"
 
 namespace mivola {
 

@@ -1,4 +1,4 @@
-#include "dialogs/Form4.h"
+#include "gui/dialogs/Form4.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -13,12 +13,12 @@
 #include <algorithm>
 #include <span>
 
-#include "app/Artwork.h"
-#include "app/Form1.h"
-#include "app/Program.h"
-#include "disk/DiskRead.h"
+#include "gui/shell/Artwork.h"
+#include "gui/shell/Form1.h"
+#include "gui/shell/Program.h"
+#include "core/disk/DiskRead.h"
 #include "platform/Controls.h"
-#include "text/Cp932.h"
+#include "core/text/Cp932.h"
 
 namespace mivola {
 
