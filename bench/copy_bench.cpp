@@ -34,12 +34,12 @@ namespace fs = std::filesystem;
 namespace {
 
 // A one-track disk whose track is `bytes` long; returns its entry.
-infoSPEC writeDisk(const std::string& path, std::int64_t bytes) {
+TrackEntry writeDisk(const std::string& path, std::int64_t bytes) {
     DiskHeader h;
     h.setMagic();
-    h.setIncludeNum(1);
+    h.setTrackCount(1);
     h.setDataLength(static_cast<std::int32_t>(bytes));
-    infoSPEC e;
+    TrackEntry e;
     e.setMarker('D');
     e.setCheckByte(0x52);
     e.setTypeCode(10);
@@ -133,7 +133,7 @@ int main() {
 
     const std::string disk = (dir / "d.dsk").string();
     const std::string plain = (dir / "plain.bin").string();
-    infoSPEC e = writeDisk(disk, bytes);
+    TrackEntry e = writeDisk(disk, bytes);
     // The reference copies a file of exactly the track's bytes.
     if (!copyTrackOut(disk, e, plain, HeaderCheck::Required, Durability::None).ok()) {
         std::fprintf(stderr, "copy_bench: the track copy failed\n");

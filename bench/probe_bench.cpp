@@ -1,5 +1,5 @@
 // Probing speed: a folder of generated audio files (WAVE, MP3 with and
-// without an ID3v1 tag, AIFF) probed by READ_FILE, beside TagLib reading the
+// without an ID3v1 tag, AIFF) probed by probeFile, beside TagLib reading the
 // same files' audio properties. Prints files per second for both and their
 // ratio from one run; both read warm files from the page cache.
 #include <taglib/audioproperties.h>
@@ -82,7 +82,7 @@ int main() {
     double probeRate = filesPerSecond(
         paths,
         [](const std::string& p) {
-            auto r = mivola::audio::READ_FILE(p, mivola::util::SHORT_NAME(p));
+            auto r = mivola::audio::probeFile(p, mivola::util::shortDisplayName(p));
             return static_cast<long>(r.entry.seconds()) + r.kind;
         },
         ours);
@@ -96,7 +96,7 @@ int main() {
         theirs);
 
     std::printf("probe: %zu files (WAVE, MP3, tagged MP3, AIFF), warm cache\n", paths.size());
-    std::printf("  READ_FILE         %10.0f files/s\n", probeRate);
+    std::printf("  probeFile         %10.0f files/s\n", probeRate);
     std::printf("  TagLib properties %10.0f files/s\n", taglibRate);
     std::printf("  ratio             %10.1f x TagLib\n", probeRate / taglibRate);
     std::printf("  (checksums %ld %ld)\n", ours, theirs);

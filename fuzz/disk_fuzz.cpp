@@ -28,7 +28,7 @@ struct SeedTrack {
 Bytes makeDisk(const std::vector<SeedTrack>& tracks) {
     DiskHeader h;
     h.setMagic();
-    h.setIncludeNum(static_cast<std::uint8_t>(tracks.size()));
+    h.setTrackCount(static_cast<std::uint8_t>(tracks.size()));
     std::int32_t length = 0;
     for (const auto& t : tracks) length += static_cast<std::int32_t>(t.size);
     h.setDataLength(length);
@@ -47,7 +47,7 @@ Bytes makeDisk(const std::vector<SeedTrack>& tracks) {
     }
     std::int32_t pos = 39;
     for (const auto& t : tracks) {
-        infoSPEC e;
+        TrackEntry e;
         e.setMarker('D');
         e.setCheckByte(t.first);
         e.setTypeCode(t.type);

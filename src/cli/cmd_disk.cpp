@@ -88,7 +88,7 @@ int openChecked(const std::string& path, OpenResult& r) {
                                      n2s(r.byteFound) + ")");
         case OpenStatus::TooManyTracks:
             return damaged(
-                path, "the header counts " + n2s(r.header.includeNum()) + " tracks; a disk holds at most 10");
+                path, "the header counts " + n2s(r.header.trackCount()) + " tracks; a disk holds at most 10");
         case OpenStatus::NoFirstTrack:
             return damaged(path, "no directory entry has order number 1 (check 4)");
         case OpenStatus::FirstTrackCheck: {
@@ -210,7 +210,7 @@ std::string saveProblem(const SaveResult& r) {
 }
 
 // Writes the directory and the volume title back (SAVE_SPEC).
-int save(const std::string& path, const DiskHeader& header, std::span<const infoSPEC> entries) {
+int save(const std::string& path, const DiskHeader& header, std::span<const TrackEntry> entries) {
     auto r = saveDirectory({path, header, entries});
     if (r.ok()) return kExitOk;
     if (r.status == SaveStatus::IoError) return ioFailure(path, r.error);
@@ -538,7 +538,7 @@ int cmdAdd(const Words& words) {
     if (r.count() >= kMaxTracks) return fail(kExitUsage, path + ": the disk is full (10 tracks)");
     if (!fileExists(file)) return fail(kExitUsage, file + ": no such file");
 
-    audio::ProbeResult probe = audio::READ_FILE(file, util::SHORT_NAME(file));
+    audio::ProbeResult probe = audio::probeFile(file, util::shortDisplayName(file));
     if (!probe.recognised()) {
         std::string why = probe.error ? probe.error->message() : probe.syncMessage();
         return fail(kExitUsage, file + ": not an audio file the program recognises" +

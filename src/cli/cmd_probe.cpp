@@ -114,7 +114,7 @@ int cmdProbe(const std::vector<std::string>& args) {
     if (asJson) std::fputs("[\n", stdout);
     for (std::size_t i = 0; i < files.size(); ++i) {
         const std::string& path = files[i];
-        ProbeResult r = audio::READ_FILE(path, util::SHORT_NAME(path));
+        ProbeResult r = audio::probeFile(path, util::shortDisplayName(path));
         if (r.error) code = kExitUsage;
         std::string out = asJson ? "  " + json(path, r) + (i + 1 < files.size() ? "," : "") : line(path, r);
         out += '\n';

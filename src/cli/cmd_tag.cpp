@@ -123,7 +123,7 @@ int cmdTag(const std::vector<std::string>& args) {
                         "tag: no genre " + *genreArg + " (a number 0 to 148 or a name of the list)");
     }
 
-    audio::ProbeResult probed = audio::READ_FILE(*path, util::SHORT_NAME(*path));
+    audio::ProbeResult probed = audio::probeFile(*path, util::shortDisplayName(*path));
     if (probed.error) return fail(kExitUsage, "tag: " + *path + ": " + probed.error->message());
     int type = probed.entry.typeCode();
     disk::Id3Tag tag;

@@ -23,8 +23,8 @@ std::vector<Track> tracksOf(int n, int seedBase = 0) {
 }
 
 // The probe's slot 0 for a file: what the add copies into the new entry.
-infoSPEC singleEntry(const Bytes& file, std::uint8_t type, const std::string& name) {
-    infoSPEC e;
+TrackEntry singleEntry(const Bytes& file, std::uint8_t type, const std::string& name) {
+    TrackEntry e;
     e.setMarker('D');
     e.setCheckByte(file[0]);
     e.setTypeCode(type);
@@ -38,7 +38,7 @@ infoSPEC singleEntry(const Bytes& file, std::uint8_t type, const std::string& na
 
 struct OpenDisk {
     DiskHeader header;
-    std::vector<infoSPEC> entries;
+    std::vector<TrackEntry> entries;
 };
 
 OpenDisk load(const std::string& path) {
@@ -86,7 +86,7 @@ TEST(DiskAdd, ToAnEmptyDiskGivesPosition39AndTheExactLayout) {
 
     Track t{file, 10, 1, in.title, "Artist", "song.wav", 5};
     Bytes expected = makeDisk({t}, "NEW TITLE");
-    infoSPEC e = entryFor(t, 1, 39);
+    TrackEntry e = entryFor(t, 1, 39);
     e.setMedia(1, 64);
     e.setMedia(2, 1);
     std::copy(e.raw.begin(), e.raw.end(), expected.end() - 100);
@@ -94,7 +94,7 @@ TEST(DiskAdd, ToAnEmptyDiskGivesPosition39AndTheExactLayout) {
     EXPECT_EQ(readFile(disk).size(), 38u + 300 + 100);
     EXPECT_EQ(r.entry, e);
     EXPECT_EQ(r.slot, 1);
-    EXPECT_EQ(r.header.includeNum(), 1);
+    EXPECT_EQ(r.header.trackCount(), 1);
     EXPECT_EQ(r.header.dataLength(), 300);
     EXPECT_EQ(r.tag, Id3Tag::cleared());
     EXPECT_EQ(readFile(play), file);
@@ -199,7 +199,7 @@ TEST(DiskAdd, RefusalsLeaveTheDiskAsItWas) {
     };
     struct Case {
         const char* name;
-        std::function<void(AddInput&, std::vector<infoSPEC>&)> change;
+        std::function<void(AddInput&, std::vector<TrackEntry>&)> change;
         AddStatus status;
     };
     const std::vector<Case> cases = {
@@ -224,7 +224,7 @@ TEST(DiskAdd, RefusalsLeaveTheDiskAsItWas) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto [in, open] = good();
-        std::vector<infoSPEC> entries = open.entries;
+        std::vector<TrackEntry> entries = open.entries;
         c.change(in, entries);
         in.entries = entries;
         Bytes before = readFile(disk);
@@ -327,7 +327,7 @@ TEST(DiskMerge, FourAndSixMakeTenInPlayOrderAndElevenIsRefused) {
     writeFile(added, makeDisk(addedTracks, "ADDED"));
     auto open = load(base);
 
-    auto check = checkMerge(base, added, open.header.includeNum());
+    auto check = checkMerge(base, added, open.header.trackCount());
     ASSERT_TRUE(check.ok());
     EXPECT_EQ(check.baseCount, 4);
     EXPECT_EQ(check.addedCount, 6);
@@ -439,7 +439,7 @@ TEST(SaveSpec, MovesChangeOnlyTheOrderNumberBytesAndTheTitle) {
     const Bytes original = makeDisk(tracksOf(4), "OLD");
     writeFile(disk, original);
     auto open = load(disk);
-    std::vector<infoSPEC> entries = open.entries;
+    std::vector<TrackEntry> entries = open.entries;
 
     EXPECT_FALSE(moveTrack(entries, 1, MoveDirection::Up));
     EXPECT_FALSE(moveTrack(entries, 4, MoveDirection::Down));
@@ -528,7 +528,7 @@ TEST(TagWrite, OverwritesOnlyAWholeTagInsideTheTrack) {
     EXPECT_EQ(refused.status, TagWriteStatus::NoTag);
     EXPECT_EQ(refused.byteFound, 'T');
     EXPECT_EQ(writeTrackTag({disk, 3, open.entries[1], tag}).status, TagWriteStatus::CountMismatch);
-    infoSPEC moved = open.entries[1];
+    TrackEntry moved = open.entries[1];
     moved.setCheckByte(1);
     auto check = writeTrackTag({disk, 2, moved, tag});
     EXPECT_EQ(check.status, TagWriteStatus::CheckMismatch);

@@ -23,7 +23,7 @@ namespace disktest {
 using Bytes = std::vector<std::uint8_t>;
 using mivola::disk::DiskHeader;
 using mivola::disk::Id3Tag;
-using mivola::disk::infoSPEC;
+using mivola::disk::TrackEntry;
 
 struct Track {
     Bytes bytes;
@@ -58,8 +58,8 @@ inline Track taggedTrack(std::size_t audioBytes, const std::string& title, std::
     return t;
 }
 
-inline infoSPEC entryFor(const Track& t, int slot, std::int32_t position) {
-    infoSPEC e;
+inline TrackEntry entryFor(const Track& t, int slot, std::int32_t position) {
+    TrackEntry e;
     e.setMarker('D');
     e.setCheckByte(t.bytes.empty() ? 0 : t.bytes[0]);
     e.setTypeCode(t.type);
@@ -76,8 +76,8 @@ inline infoSPEC entryFor(const Track& t, int slot, std::int32_t position) {
     return e;
 }
 
-inline std::vector<infoSPEC> entriesFor(const std::vector<Track>& tracks) {
-    std::vector<infoSPEC> out;
+inline std::vector<TrackEntry> entriesFor(const std::vector<Track>& tracks) {
+    std::vector<TrackEntry> out;
     std::int32_t pos = 39;
     for (std::size_t i = 0; i < tracks.size(); ++i) {
         out.push_back(entryFor(tracks[i], static_cast<int>(i) + 1, pos));
@@ -89,7 +89,7 @@ inline std::vector<infoSPEC> entriesFor(const std::vector<Track>& tracks) {
 inline DiskHeader headerFor(const std::vector<Track>& tracks, const std::string& title) {
     DiskHeader h;
     h.setMagic();
-    h.setIncludeNum(static_cast<std::uint8_t>(tracks.size()));
+    h.setTrackCount(static_cast<std::uint8_t>(tracks.size()));
     std::int32_t len = 0;
     for (const auto& t : tracks) len += static_cast<std::int32_t>(t.bytes.size());
     h.setDataLength(len);

@@ -153,7 +153,7 @@ TEST(TrackCopy, RefusalsCarryTheirValues) {
     const std::string disk = dir.file("d.dsk"), play = dir.file("dsk.pfn");
     writeFile(disk, makeDisk(tracks));
 
-    infoSPEC wrong = entries[1];
+    TrackEntry wrong = entries[1];
     wrong.setCheckByte(0x99);
     auto r = copyTrackOut(disk, wrong, play);
     EXPECT_EQ(r.status, CopyStatus::CheckMismatch);
@@ -161,7 +161,7 @@ TEST(TrackCopy, RefusalsCarryTheirValues) {
     EXPECT_EQ(r.checkByte, 0x99);
     EXPECT_EQ(r.step, 1);
 
-    infoSPEC beyond = entries[1];
+    TrackEntry beyond = entries[1];
     beyond.setSize(100000);
     EXPECT_EQ(copyTrackOut(disk, beyond, play).status, CopyStatus::OutOfRange);
     EXPECT_FALSE(std::filesystem::exists(play));

@@ -305,7 +305,7 @@ TEST(Probe, ReadFailuresGiveThePositionFromOneTheNumberAndTheDescription) {
     EXPECT_EQ(r.error->message(), "0-0-1001 Read position before the start of the file");
     EXPECT_EQ(probeBytes(mpeg({0xFF, 0xFB, 0x90, 0x64}, 20)).error->position, -107);
     // Nothing was stored in slot 0 before the failure.
-    EXPECT_EQ(r.entry, mivola::disk::infoSPEC{});
+    EXPECT_EQ(r.entry, mivola::disk::TrackEntry{});
 
     // A chunk size that carries the position past 32 bits.
     Bytes huge = riff("WAVE", {chunkHead("JUNK", 0x7FFFFFF0u)});
@@ -339,7 +339,7 @@ TEST(Probe, ReadFileProbesFilesAndReportsThoseItCannotOpen) {
         std::ofstream out(path, std::ios::binary);
         out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
     }
-    ProbeResult r = READ_FILE(path, "曲.mp3");
+    ProbeResult r = probeFile(path, "曲.mp3");
     ProbeResult m = probeBytes(file, "曲.mp3");
     EXPECT_EQ(r.kind, KindTaggedMpeg);
     EXPECT_EQ(r.entry, m.entry);
@@ -349,15 +349,15 @@ TEST(Probe, ReadFileProbesFilesAndReportsThoseItCannotOpen) {
     EXPECT_TRUE(std::equal(name.begin(), name.end(), r.entry.raw.begin() + 77));
     EXPECT_EQ(r.entry.raw[77 + name.size()], 0);
 
-    ProbeResult missing = READ_FILE(std::string(dir) + "/none.mp3", "none.mp3");
+    ProbeResult missing = probeFile(std::string(dir) + "/none.mp3", "none.mp3");
     ASSERT_TRUE(missing.error);
     EXPECT_EQ(missing.error->message(), std::string("1-0-2 ") + std::strerror(ENOENT));
-    ProbeResult folder = READ_FILE(dir, "d");
+    ProbeResult folder = probeFile(dir, "d");
     ASSERT_TRUE(folder.error);
     EXPECT_EQ(folder.error->number, EISDIR);
 
     // An empty path probes nothing.
-    ProbeResult none = READ_FILE("", "");
+    ProbeResult none = probeFile("", "");
     EXPECT_FALSE(none.error);
     EXPECT_EQ(none.kind, KindNone);
 
@@ -375,7 +375,7 @@ TEST(Probe, BitRateTables) {
         {1, 3, 15, 0},   {2, 2, 15, 0}, {1, 4, 9, 0},    {2, 4, 9, 0},
     };
     for (const Rate& r : rates) {
-        EXPECT_EQ(GET_BITRATE(r.version, r.layer, r.index), r.kbps)
+        EXPECT_EQ(mpegBitRate(r.version, r.layer, r.index), r.kbps)
             << r.version << " " << r.layer << " " << r.index;
     }
 }

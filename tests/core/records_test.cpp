@@ -14,11 +14,11 @@ TEST(Records, ExampleDiskIsByteForByteTheDocumentedLayout) {
 
     DiskHeader h;
     h.setMagic();
-    h.setIncludeNum(1);
+    h.setTrackCount(1);
     h.setDataLength(1000);
     h.setVolumeTitle("ABC");
 
-    infoSPEC e;
+    TrackEntry e;
     e.setMarker('D');
     e.setCheckByte(wav[0]);
     e.setTypeCode(10);
@@ -54,7 +54,7 @@ TEST(Records, ExampleDiskIsByteForByteTheDocumentedLayout) {
     EXPECT_TRUE(std::equal(entry.begin(), entry.end(), file.begin() + 1038));
 
     // And the accessors read back what was written.
-    infoSPEC r;
+    TrackEntry r;
     std::copy(file.begin() + 1038, file.end(), r.raw.begin());
     EXPECT_EQ(r, e);
     EXPECT_EQ(r.position(), 39);
@@ -64,7 +64,7 @@ TEST(Records, ExampleDiskIsByteForByteTheDocumentedLayout) {
 
 TEST(Records, ThirtyByteTitleHasNoZeroAndReadsBackWhole) {
     const std::string t30 = "あいうえおかきくけこさしすせそ";  // 15 full-width = 30 bytes
-    infoSPEC e;
+    TrackEntry e;
     e.setTitle(t30);
     for (auto b : e.titleField()) EXPECT_NE(b, 0);
     EXPECT_EQ(e.title(), t30);
@@ -76,7 +76,7 @@ TEST(Records, ThirtyByteTitleHasNoZeroAndReadsBackWhole) {
 }
 
 TEST(Records, IntegersAreLittleEndianAndSigned) {
-    infoSPEC e;
+    TrackEntry e;
     e.setSize(0x01020304);
     EXPECT_EQ(e.raw[4], 0x04);
     EXPECT_EQ(e.raw[7], 0x01);

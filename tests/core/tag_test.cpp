@@ -170,7 +170,7 @@ TEST(TagWrite, OverwriteReplacesTheLast128BytesAndNothingElse) {
     EXPECT_TRUE(std::equal(tag.raw.begin(), tag.raw.end(), now.begin() + 5000));
 
     // The probe reads the new tag back.
-    ProbeResult p = READ_FILE(path, "tagged.mp3");
+    ProbeResult p = probeFile(path, "tagged.mp3");
     EXPECT_EQ(p.kind, KindTaggedMpeg);
     EXPECT_EQ(p.tag, tag);
     EXPECT_EQ(p.entry.title(), "新しい題");
@@ -180,7 +180,7 @@ TEST(TagWrite, AppendGrowsTheFileByExactlyOneTag) {
     TempDir dir;
     Bytes original = patterned(5000);
     std::string path = dir.write("plain.mp3", original);
-    ProbeResult before = READ_FILE(path, "plain.mp3");
+    ProbeResult before = probeFile(path, "plain.mp3");
     ASSERT_EQ(before.entry.typeCode(), 52);
     Id3Tag tag = someTag();
 
@@ -192,9 +192,9 @@ TEST(TagWrite, AppendGrowsTheFileByExactlyOneTag) {
     EXPECT_TRUE(std::equal(tag.raw.begin(), tag.raw.end(), now.begin() + 5000));
 
     // The entry now says what a new probe of the file says.
-    mivola::disk::infoSPEC entry = before.entry;
+    mivola::disk::TrackEntry entry = before.entry;
     noteAppendedTag(entry);
-    ProbeResult after = READ_FILE(path, "plain.mp3");
+    ProbeResult after = probeFile(path, "plain.mp3");
     EXPECT_EQ(entry.typeCode(), 62);
     EXPECT_EQ(entry.size(), 5128);
     EXPECT_EQ(after.entry.typeCode(), entry.typeCode());

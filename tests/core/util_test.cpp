@@ -23,25 +23,25 @@ TEST(Util, SizeText) {
 }
 
 TEST(Util, ShortName) {
-    EXPECT_EQ(SHORT_NAME("/music/abc.mp3"), "abc.mp3");
-    EXPECT_EQ(SHORT_NAME("abc.mp3"), "abc.mp3");
-    EXPECT_EQ(SHORT_NAME("/x/ABCDEFGHIJKLMNOPQRS.mp3"), "ABCDEFGHIJKLMNOPQRS.mp3");  // exactly 23
-    EXPECT_EQ(SHORT_NAME("/x/ABCDEFGHIJKLMNOPQRSTUVWXYZ.mp3"), "ABCDEFGHIJKLMNOPQR~.mp3");
+    EXPECT_EQ(shortDisplayName("/music/abc.mp3"), "abc.mp3");
+    EXPECT_EQ(shortDisplayName("abc.mp3"), "abc.mp3");
+    EXPECT_EQ(shortDisplayName("/x/ABCDEFGHIJKLMNOPQRS.mp3"), "ABCDEFGHIJKLMNOPQRS.mp3");  // exactly 23
+    EXPECT_EQ(shortDisplayName("/x/ABCDEFGHIJKLMNOPQRSTUVWXYZ.mp3"), "ABCDEFGHIJKLMNOPQR~.mp3");
 
     // Byte 17 is the lead byte of "あ": 17 bytes, a blank, "~", the last four.
     std::string lead = "ABCDEFGHIJKLMNOPQあいう.mp3";
-    std::string s = SHORT_NAME("/x/" + lead);
+    std::string s = shortDisplayName("/x/" + lead);
     EXPECT_EQ(s, "ABCDEFGHIJKLMNOPQ ~.mp3");
     EXPECT_EQ(mivola::text::byteLength(s), 23u);
 
     // Full-width characters from byte 0: byte 17 is the trailing half of the
     // ninth character, which is not tested; the head is 18 bytes.
     std::string wide = "あいうえおかきくけこさしす.wav";  // 26 + 4 bytes
-    EXPECT_EQ(SHORT_NAME(wide), "あいうえおかきくけ~.wav");
+    EXPECT_EQ(shortDisplayName(wide), "あいうえおかきくけ~.wav");
 
     // Half-width katakana are single bytes and never lead bytes.
     std::string kana = "ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄ.mp3";  // 20 + 4 bytes
-    EXPECT_EQ(SHORT_NAME(kana), "ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂ~.mp3");
+    EXPECT_EQ(shortDisplayName(kana), "ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂ~.mp3");
 }
 
 TEST(Util, ExtensionClasses) {

@@ -60,12 +60,12 @@ protected:
         S().dskINnum = 3;
         S().ActiveTrack = 2;
         S().Header.setMagic();
-        S().Header.setIncludeNum(3);
+        S().Header.setTrackCount(3);
         S().Header.setVolumeTitle("Old volume");
         f1().lblVOL[0]->setText(QStringLiteral("Old volume"));
         const int orders[] = {0, 1, 3, 2};
         for (int slot = 1; slot <= 3; ++slot) {
-            infoSPEC& e = S().TrackTable[slot];
+            TrackEntry& e = S().TrackTable[slot];
             e.setOrderNumber(static_cast<std::uint8_t>(orders[slot]));
             e.setTypeCode(slot == 3 ? activeType : 10);
             e.setTitle("Title " + std::to_string(slot));
@@ -186,7 +186,7 @@ TEST_F(LabelEdit, ATracksNewTitleAndArtistGoToItsEntryItsRowAndOnRequestItsTag) 
         EXPECT_EQ(S().InputMode, 0);
         EXPECT_TRUE(S().DirectoryDirty);
         EXPECT_EQ(f1().windowTitle(), QStringLiteral("ミヴォラ　＜更新＞"));
-        const infoSPEC& e = S().TrackTable[3];
+        const TrackEntry& e = S().TrackTable[3];
         text::Bytes title = text::encode("新しい曲名");
         title.resize(30, 0);
         EXPECT_EQ(text::Bytes(e.titleField().begin(), e.titleField().end()), title);
@@ -268,7 +268,7 @@ class LabelEditOnDisk : public PlayerShellTest {
 protected:
     void openDisk(const QString& diskPath) {
         S().DiskPath = diskPath;
-        S().DiskName = QString::fromStdString(util::SHORT_NAME(diskPath.toStdString()));
+        S().DiskName = QString::fromStdString(util::shortDisplayName(diskPath.toStdString()));
         S().OpenedExt = QString::fromStdString(util::upperExtension(diskPath.toStdString()));
         platform::showHourglass();
         READ_DSK();

@@ -25,7 +25,7 @@ protected:
     // What the callers of READ_DSK do first.
     void open(const QString& diskPath) {
         S().DiskPath = diskPath;
-        S().DiskName = QString::fromStdString(util::SHORT_NAME(diskPath.toStdString()));
+        S().DiskName = QString::fromStdString(util::shortDisplayName(diskPath.toStdString()));
         S().OpenedExt = QString::fromStdString(util::upperExtension(diskPath.toStdString()));
         platform::showHourglass();
         READ_DSK();
@@ -262,7 +262,7 @@ TEST_F(OpeningDisk, InitDiskForgetsTheDiskEverywhere) {
     }
     EXPECT_TRUE(lit(0));
     for (int s = 1; s <= 10; ++s) {
-        EXPECT_EQ(S().TrackTable[static_cast<std::size_t>(s)], disk::infoSPEC{});
+        EXPECT_EQ(S().TrackTable[static_cast<std::size_t>(s)], disk::TrackEntry{});
         EXPECT_EQ(S().TagTable[static_cast<std::size_t>(s)], disk::Id3Tag::cleared());
     }
     EXPECT_EQ(S().Header, disk::DiskHeader{});
@@ -353,7 +353,7 @@ TEST_F(OpeningDisk, ClearSlotsEmptiesTheSlotsItsModeNames) {
         }
     };
     auto cleared = [&](std::size_t s) {
-        return S().TrackTable[s] == disk::infoSPEC{} && S().TagTable[s] == disk::Id3Tag::cleared();
+        return S().TrackTable[s] == disk::TrackEntry{} && S().TagTable[s] == disk::Id3Tag::cleared();
     };
     struct Case {
         int slot, mode;

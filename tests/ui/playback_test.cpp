@@ -162,7 +162,7 @@ TEST_F(Playback, OpeningASingleFileCompletesWithItsLabelsPictureAndState) {
         for (int r = 0; r <= 10; ++r) SET_LBL_INIT(r);
         // What the probe and the opening leave before the player completes.
         S().SingleType = static_cast<std::int16_t>(c.type / 10 * 10);
-        S().TrackTable[0] = disk::infoSPEC{};
+        S().TrackTable[0] = disk::TrackEntry{};
         S().TrackTable[0].setTypeCode(static_cast<std::uint8_t>(c.type));
         S().TagTable[0] = disk::Id3Tag::cleared();
         if (c.type == 61) std::copy(c.bytes.end() - 128, c.bytes.end(), S().TagTable[0].raw.begin());

@@ -270,7 +270,7 @@ private:
     }
 
     void fillEntry(int typeCode) {
-        disk::infoSPEC& e = r_.entry;
+        disk::TrackEntry& e = r_.entry;
         e.setMarker('D');
         e.setCheckByte(first_);
         e.setTypeCode(static_cast<std::uint8_t>(typeCode));
@@ -312,7 +312,7 @@ private:
         int layer = 4 - ((h[1] >> 1) & 3);
         int typeCode = 0;  // the reserved layer; the kind stays, so the file still plays
         if (layer != 4) typeCode = version == 1 ? r_.kind + layer - 1 : r_.kind + layer + 4;
-        std::int32_t rate = GET_BITRATE(version, layer, h[2] >> 4);
+        std::int32_t rate = mpegBitRate(version, layer, h[2] >> 4);
 
         if (r_.kind == KindTaggedMpeg) {
             r_.audioLength = len_ - static_cast<std::int64_t>(disk::kTagSize);
@@ -451,7 +451,7 @@ ProbeResult probe(ByteSource& src, const std::string& singleName) {
     return r;
 }
 
-ProbeResult READ_FILE(const std::string& path, const std::string& singleName) {
+ProbeResult probeFile(const std::string& path, const std::string& singleName) {
     if (path.empty()) return {};
     int err = 0;
     auto src = openFileSource(path, &err);
@@ -464,7 +464,7 @@ ProbeResult READ_FILE(const std::string& path, const std::string& singleName) {
     return probe(*src, singleName);
 }
 
-std::int32_t GET_BITRATE(int version, int layer, int index) {
+std::int32_t mpegBitRate(int version, int layer, int index) {
     // ISO/IEC 11172-3 (MPEG-1, one column per layer) and 13818-3 (the lower
     // sampling frequencies: Layer I, and Layers II and III together).
     static constexpr std::int16_t kMpeg1[3][16] = {

@@ -1,6 +1,6 @@
 #pragma once
 // Recognising an audio file by its content and working out what a disk's
-// directory keeps for a track (READ_FILE, SET_INFO, GET_BITRATE). The probe is
+// directory keeps for a track (probeFile, SET_INFO, mpegBitRate). The probe is
 // a pure function of its bytes and the short display name: it shows nothing,
 // and every value the program's messages need comes back in the result.
 
@@ -70,7 +70,7 @@ struct ProbeError {
 
 struct ProbeResult {
     int kind = KindNone;                         // SingleType
-    disk::infoSPEC entry;                        // TrackTable slot 0
+    disk::TrackEntry entry;                        // TrackTable slot 0
     disk::Id3Tag tag = disk::Id3Tag::cleared();  // TagTable slot 0
     std::optional<std::string> midiName;         // SingleInfo, UTF-8; none for an empty name
     std::optional<ProbeError> error;             // the read failed
@@ -90,14 +90,14 @@ struct ProbeResult {
     std::string syncMessage() const;
 };
 
-// READ_FILE on a file; singleName is the short display name stored as the
+// probeFile on a file; singleName is the short display name stored as the
 // entry's source name.
-ProbeResult READ_FILE(const std::string& path, const std::string& singleName);
+ProbeResult probeFile(const std::string& path, const std::string& singleName);
 ProbeResult probe(ByteSource& src, const std::string& singleName);
 
 // Bit rate in kbit/s for version 1 or 2, layer 1..3 and the header's index;
 // 0 for free format, index 15 and layer 4.
-std::int32_t GET_BITRATE(int version, int layer, int index);
+std::int32_t mpegBitRate(int version, int layer, int index);
 
 // Index into the file-kind pictures imgP(0..8) for a type code.
 int pictureIndex(int typeCode);

@@ -181,7 +181,7 @@ TagWriteResult writeSingleFileTag(const std::string& path, const disk::Id3Tag& t
     return r;
 }
 
-void noteAppendedTag(disk::infoSPEC& entry) {
+void noteAppendedTag(disk::TrackEntry& entry) {
     entry.setTypeCode(static_cast<std::uint8_t>(entry.typeCode() + disk::type::kTagRaise));
     entry.setSize(entry.size() + static_cast<std::int32_t>(disk::kTagSize));
 }

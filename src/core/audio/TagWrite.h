@@ -75,6 +75,6 @@ TagWriteResult writeSingleFileTag(const std::string& path, const disk::Id3Tag& t
 
 // The single file's entry after a tag was appended: the type code rises by
 // 10 (52 becomes 62) and the size by 128.
-void noteAppendedTag(disk::infoSPEC& entry);
+void noteAppendedTag(disk::TrackEntry& entry);
 
 }  // namespace mivola::audio

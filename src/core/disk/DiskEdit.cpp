@@ -47,7 +47,7 @@ private:
     int fd_ = -1;
 };
 
-void writeEntriesAt(ReplaceFile& out, std::int64_t offset, std::span<const infoSPEC> entries, bool& ok,
+void writeEntriesAt(ReplaceFile& out, std::int64_t offset, std::span<const TrackEntry> entries, bool& ok,
                     SysError& err) {
     for (const auto& e : entries) {
         if (!ok) return;
@@ -63,7 +63,7 @@ void writeEntriesAt(ReplaceFile& out, std::int64_t offset, std::span<const infoS
 CreateResult createDisk(const std::string& path, std::string_view volumeTitle) {
     CreateResult res;
     res.header.setMagic();
-    res.header.setIncludeNum(0);
+    res.header.setTrackCount(0);
     res.header.setDataLength(0);
     res.header.setVolumeTitle(volumeTitle);
     ReplaceFile out;
@@ -106,7 +106,7 @@ AddResult prepareAdd(const AddInput& in) {
         res.single.setSize(in.single.size() + static_cast<std::int32_t>(kTagSize));
     }
 
-    infoSPEC& e = res.entry;
+    TrackEntry& e = res.entry;
     e.setMarker(res.single.marker());
     e.setCheckByte(res.single.checkByte());
     e.setTypeCode(res.single.typeCode());
@@ -200,7 +200,7 @@ AddResult addTrack(const AddInput& in) {
         res.status = AddStatus::BadMagic;
         return res;
     }
-    res.fileCount = fileHeader.includeNum();
+    res.fileCount = fileHeader.trackCount();
     if (res.fileCount + 1 != res.slot) {
         res.status = AddStatus::CountMismatch;
         return res;
@@ -216,7 +216,7 @@ AddResult addTrack(const AddInput& in) {
         return res;
     }
     res.header = fileHeader;
-    res.header.setIncludeNum(static_cast<std::uint8_t>(res.slot));
+    res.header.setTrackCount(static_cast<std::uint8_t>(res.slot));
     res.header.setDataLength(static_cast<std::int32_t>(newLength));
     res.header.setVolumeTitleBytes(in.header.volumeTitleField());
 
@@ -268,7 +268,7 @@ MergeCheck checkMerge(const std::string& basePath, const std::string& addedPath,
     }
     if (readExact(added, 0, res.addedHeader.raw, res.error) == ReadOutcome::Error) return res;
     res.baseCount = baseCount;
-    res.addedCount = res.addedHeader.includeNum();
+    res.addedCount = res.addedHeader.trackCount();
     res.total = baseCount + res.addedCount;
     if (!res.addedHeader.magicOk()) {
         res.status = MergeStatus::AddedBadMagic;
@@ -293,7 +293,7 @@ MergeResult mergeDisk(const MergeInput& in) {
         return res;
     };
     const int a = static_cast<int>(in.entries.size());
-    const int b = in.addedHeader.includeNum();
+    const int b = in.addedHeader.trackCount();
     if (b == 0) return fail(MergeStatus::AddedEmpty);
     if (a + b > kMaxTracks) return fail(MergeStatus::TooManyTracks);
 
@@ -310,7 +310,7 @@ MergeResult mergeDisk(const MergeInput& in) {
     if (res.byteFound != 'D') return fail(MergeStatus::AddedNoDirectory);
     res.byteFound = 0;
 
-    std::vector<infoSPEC> addedEntries(static_cast<std::size_t>(b));
+    std::vector<TrackEntry> addedEntries(static_cast<std::size_t>(b));
     for (int i = 0; i < b; ++i) {
         auto r = readExact(added, addedDir + i * static_cast<std::int64_t>(kEntrySize),
                            addedEntries[static_cast<std::size_t>(i)].raw, res.error);
@@ -368,7 +368,7 @@ MergeResult mergeDisk(const MergeInput& in) {
     if (!fitsInt32(newLength)) return fail(MergeStatus::TooLarge);
 
     res.header = fileHeader;
-    res.header.setIncludeNum(static_cast<std::uint8_t>(a + b));
+    res.header.setTrackCount(static_cast<std::uint8_t>(a + b));
     res.header.setDataLength(static_cast<std::int32_t>(newLength));
     res.header.setVolumeTitleBytes(in.header.volumeTitleField());
     res.entries.assign(in.entries.begin(), in.entries.end());
@@ -412,7 +412,7 @@ DeleteResult deleteTrack(const DeleteInput& in) {
     res.slot = t > 0 ? slotOfOrder(in.entries, t) : 0;
     if (res.slot == 0) return fail(DeleteStatus::NoSuchTrack);
     const int s = res.slot;
-    const infoSPEC& victim = in.entries[static_cast<std::size_t>(s - 1)];
+    const TrackEntry& victim = in.entries[static_cast<std::size_t>(s - 1)];
     const std::int64_t P = victim.position();
     const std::int64_t S = victim.size();
 
@@ -425,7 +425,7 @@ DeleteResult deleteTrack(const DeleteInput& in) {
     DiskHeader fileHeader;
     if (readExact(src, 0, fileHeader.raw, res.error) == ReadOutcome::Error)
         return fail(DeleteStatus::IoError);
-    if (!fileHeader.magicOk() || fileHeader.includeNum() == 0) return fail(DeleteStatus::BadHeader);
+    if (!fileHeader.magicOk() || fileHeader.trackCount() == 0) return fail(DeleteStatus::BadHeader);
     const std::int64_t L = fileHeader.dataLength();
 
     res.byteFound = byteAt(src, P - 1, res.error);
@@ -445,12 +445,12 @@ DeleteResult deleteTrack(const DeleteInput& in) {
     if (!fitsInt32(L - S)) return fail(DeleteStatus::Truncated);
 
     res.header = fileHeader;
-    res.header.setIncludeNum(static_cast<std::uint8_t>(n - 1));
+    res.header.setTrackCount(static_cast<std::uint8_t>(n - 1));
     res.header.setDataLength(static_cast<std::int32_t>(L - S));
     res.header.setVolumeTitleBytes(in.header.volumeTitleField());
     for (int i = 1; i <= n; ++i) {
         if (i == s) continue;
-        infoSPEC e = in.entries[static_cast<std::size_t>(i - 1)];
+        TrackEntry e = in.entries[static_cast<std::size_t>(i - 1)];
         if (e.orderNumber() > t && e.orderNumber() <= n)
             e.setOrderNumber(static_cast<std::uint8_t>(e.orderNumber() - 1));
         if (i > s) e.setPosition(static_cast<std::int32_t>(e.position() - S));
@@ -515,7 +515,7 @@ SaveResult saveDirectory(const SaveInput& in) {
     DiskHeader h;
     if (readExact(src, 0, h.raw, res.error) == ReadOutcome::Error) return fail(SaveStatus::IoError);
     if (!h.magicOk()) return fail(SaveStatus::BadMagic);
-    res.fileCount = h.includeNum();
+    res.fileCount = h.trackCount();
     if (res.fileCount == 0) return fail(SaveStatus::EmptyDisk);
     if (res.fileCount != static_cast<int>(in.entries.size())) return fail(SaveStatus::CountMismatch);
     res.directoryOffset = src.size() - static_cast<std::int64_t>(kEntrySize) * res.fileCount;
@@ -562,8 +562,8 @@ TagWriteResult writeTrackTag(const TagWriteInput& in) {
     DiskHeader h;
     if (readExact(src, 0, h.raw, res.error) == ReadOutcome::Error) return fail(TagWriteStatus::IoError);
     if (!h.magicOk()) return fail(TagWriteStatus::BadMagic);
-    if (h.includeNum() == 0) return fail(TagWriteStatus::EmptyDisk);
-    if (h.includeNum() != in.trackCount) return fail(TagWriteStatus::CountMismatch);
+    if (h.trackCount() == 0) return fail(TagWriteStatus::EmptyDisk);
+    if (h.trackCount() != in.trackCount) return fail(TagWriteStatus::CountMismatch);
     res.byteFound = byteAt(src, std::int64_t{in.entry.position()} - 1, res.error);
     if (res.error.failed()) return fail(TagWriteStatus::IoError);
     if (res.byteFound != in.entry.checkByte()) return fail(TagWriteStatus::CheckMismatch);
@@ -595,7 +595,7 @@ TagWriteResult writeTrackTag(const TagWriteInput& in) {
 
 // --- In memory ----------------------------------------------------------------
 
-bool moveTrack(std::span<infoSPEC> entries, int activeTrack, MoveDirection dir) {
+bool moveTrack(std::span<TrackEntry> entries, int activeTrack, MoveDirection dir) {
     const int n = static_cast<int>(entries.size());
     const int other = dir == MoveDirection::Up ? activeTrack - 1 : activeTrack + 1;
     if (activeTrack < 1 || activeTrack > n || other < 1 || other > n) return false;
@@ -607,7 +607,7 @@ bool moveTrack(std::span<infoSPEC> entries, int activeTrack, MoveDirection dir) 
     return true;
 }
 
-void copyTitleToTag(const infoSPEC& entry, Id3Tag& tag) {
+void copyTitleToTag(const TrackEntry& entry, Id3Tag& tag) {
     std::copy(entry.titleField().begin(), entry.titleField().end(), tag.titleField().begin());
     std::copy(entry.artistField().begin(), entry.artistField().end(), tag.artistField().begin());
 }

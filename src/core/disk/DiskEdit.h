@@ -57,8 +57,8 @@ struct AddInput {
     std::string diskPath;
     std::string singlePath;
     DiskHeader header;                  // Header: its volume title is written
-    std::span<const infoSPEC> entries;  // TrackTable slots 1..dskINnum
-    infoSPEC single;                    // TrackTable slot 0, as the probe made it
+    std::span<const TrackEntry> entries;  // TrackTable slots 1..dskINnum
+    TrackEntry single;                    // TrackTable slot 0, as the probe made it
     Id3Tag singleTag;                   // TagTable slot 0
     std::string title;                  // InputTitle (UTF-8, at most 30 CP932 bytes)
     std::string artist;                 // InputArtist
@@ -90,8 +90,8 @@ struct AddResult {
 
     int slot = 0;                   // n, the new track's slot and order number
     DiskHeader header;              // the new Header
-    infoSPEC single;                // slot 0 with the raise of a provisional tag
-    infoSPEC entry;                 // TrackTable slot n
+    TrackEntry single;                // slot 0 with the raise of a provisional tag
+    TrackEntry entry;                 // TrackTable slot n
     Id3Tag tag;                     // TagTable slot n
     std::int64_t fileCount = 0;     // count read from the file (CountMismatch)
     std::int64_t singleLength = 0;  // the single file's length (SingleChanged)
@@ -143,7 +143,7 @@ struct MergeInput {
     std::string basePath;
     std::string addedPath;
     DiskHeader header;                  // Header of the base disk (volume title, L)
-    std::span<const infoSPEC> entries;  // the base disk's TrackTable slots 1..a
+    std::span<const TrackEntry> entries;  // the base disk's TrackTable slots 1..a
     DiskHeader addedHeader;             // from checkMerge
 };
 
@@ -154,7 +154,7 @@ struct MergeResult {
     int failedSlot = 0;             // AddedTagMissing: the slot a+1..a+b
     std::uint8_t byteFound = 0;     // AddedTagMissing, AddedFirstByte
     DiskHeader header;              // the base disk's new header
-    std::vector<infoSPEC> entries;  // slots 1..a+b as written
+    std::vector<TrackEntry> entries;  // slots 1..a+b as written
     std::vector<Id3Tag> addedTags;  // TagTable slots a+1..a+b
     bool ok() const { return status == MergeStatus::Ok; }
 };
@@ -168,7 +168,7 @@ MergeResult mergeDisk(const MergeInput& in);
 struct DeleteInput {
     std::string diskPath;
     DiskHeader header;                  // Header: its volume title is written
-    std::span<const infoSPEC> entries;  // TrackTable slots 1..dskINnum
+    std::span<const TrackEntry> entries;  // TrackTable slots 1..dskINnum
     int activeTrack = 0;                // order number t of the track to delete
 };
 
@@ -194,7 +194,7 @@ struct DeleteResult {
     int slot = 0;                   // s, the slot deleted
     std::uint8_t byteFound = 0;     // the track's first byte as read
     DiskHeader header;              // the new header
-    std::vector<infoSPEC> entries;  // slots 1..n-1 as written
+    std::vector<TrackEntry> entries;  // slots 1..n-1 as written
     bool ok() const { return status == DeleteStatus::Ok; }
 };
 
@@ -205,7 +205,7 @@ DeleteResult deleteTrack(const DeleteInput& in);
 struct SaveInput {
     std::string diskPath;
     DiskHeader header;                  // Header: its volume title is written
-    std::span<const infoSPEC> entries;  // TrackTable slots 1..dskINnum
+    std::span<const TrackEntry> entries;  // TrackTable slots 1..dskINnum
 };
 
 enum class SaveStatus {
@@ -213,7 +213,7 @@ enum class SaveStatus {
     BadMagic,            // "IDTAG ディスクファイル 不正！" (also: no file)
     EmptyDisk,           // "INCLUDENUM = 0 ディスクファイル 不正！"
     CountMismatch,       // "INCLUDENUM<>NUM ディスクファイル 不正！"
-    NoDirectoryMarker,   // "トラブル！ infoSPEC ID-" byteFound
+    NoDirectoryMarker,   // "トラブル！ TrackEntry ID-" byteFound
     DirectoryMisplaced,  // the directory found from the end is not at 38 + L
     IoError,             // a read, write or flush failed
 };
@@ -235,7 +235,7 @@ SaveResult saveDirectory(const SaveInput& in);
 struct TagWriteInput {
     std::string diskPath;
     int trackCount = 0;  // dskINnum
-    infoSPEC entry;      // the active track's entry
+    TrackEntry entry;      // the active track's entry
     Id3Tag tag;          // the record to write
 };
 
@@ -244,8 +244,8 @@ enum class TagWriteStatus {
     BadMagic,       // "ID ディスクファイル 不正！"
     EmptyDisk,      // "INCLUDENUM = 0 ディスクファイル 不正！"
     CountMismatch,  // "INCLUDENUM<>NUM ディスクファイル 不正！"
-    CheckMismatch,  // "トラブル！ infoSPEC FID-" byteFound
-    NoTag,          // "トラブル！ infoSPEC T <> " byteFound: no "TAG" (or no whole record) there
+    CheckMismatch,  // "トラブル！ TrackEntry FID-" byteFound
+    NoTag,          // "トラブル！ TrackEntry T <> " byteFound: no "TAG" (or no whole record) there
     IoError,
 };
 
@@ -268,9 +268,9 @@ enum class MoveDirection { Up, Down };
 // Exchanges the order numbers of the tracks in rows active and active -/+ 1.
 // False (nothing changed) on the first row up, the last row down, or when a
 // row has no entry.
-bool moveTrack(std::span<infoSPEC> entries, int activeTrack, MoveDirection dir);
+bool moveTrack(std::span<TrackEntry> entries, int activeTrack, MoveDirection dir);
 
 // Copies an entry's 30-byte title and artist fields into its tag record.
-void copyTitleToTag(const infoSPEC& entry, Id3Tag& tag);
+void copyTitleToTag(const TrackEntry& entry, Id3Tag& tag);
 
 }  // namespace mivola::disk

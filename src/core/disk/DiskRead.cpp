@@ -9,14 +9,14 @@
 
 namespace mivola::disk {
 
-int slotOfOrder(std::span<const infoSPEC> entries, int order) {
+int slotOfOrder(std::span<const TrackEntry> entries, int order) {
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (entries[i].orderNumber() == order) return static_cast<int>(i) + 1;
     }
     return 0;
 }
 
-std::int64_t tagOffset(const infoSPEC& e) {
+std::int64_t tagOffset(const TrackEntry& e) {
     return std::int64_t{e.position()} - 1 + std::int64_t{e.size()} - static_cast<std::int64_t>(kTagSize);
 }
 
@@ -24,7 +24,7 @@ namespace {
 
 // The bytes of a track lie inside the file: the check byte and the copy
 // read exactly what the entry promises and nothing outside.
-bool trackInside(const infoSPEC& e, std::int64_t fileSize) {
+bool trackInside(const TrackEntry& e, std::int64_t fileSize) {
     std::int64_t start = std::int64_t{e.position()} - 1;
     return start >= 0 && e.size() >= 0 && start + e.size() <= fileSize;
 }
@@ -58,7 +58,7 @@ OpenResult readDisk(const Source& src, const TrackSink& sink) {
     if (readExact(src, 0, res.header.raw, res.error) == ReadOutcome::Error) return fail(OpenStatus::IoError);
     if (!res.header.magicOk()) return fail(OpenStatus::BadMagic);
 
-    const int count = res.header.includeNum();
+    const int count = res.header.trackCount();
     if (count != 0) {
         const std::int64_t dataLength = res.header.dataLength();
         const std::int64_t dirOffset = kHeaderSize + dataLength;
@@ -163,7 +163,7 @@ OpenResult openDisk(const std::string& path, const OpenOptions& options) {
     return readDisk(src, sink);
 }
 
-CopyResult copyTrackOut(const std::string& diskPath, const infoSPEC& entry, const std::string& target,
+CopyResult copyTrackOut(const std::string& diskPath, const TrackEntry& entry, const std::string& target,
                         HeaderCheck headerCheck, Durability durability) {
     CopyResult res;
     if (!fileExists(diskPath)) {
@@ -178,7 +178,7 @@ CopyResult copyTrackOut(const std::string& diskPath, const infoSPEC& entry, cons
     if (headerCheck == HeaderCheck::Required) {
         DiskHeader h;
         if (readExact(src, 0, h.raw, res.error) == ReadOutcome::Error) return res;
-        if (!h.magicOk() || h.includeNum() == 0) {
+        if (!h.magicOk() || h.trackCount() == 0) {
             res.status = CopyStatus::BadHeader;
             return res;
         }
@@ -272,7 +272,7 @@ VerifyResult verifyDisk(const Source& src) {
     }
     if (!h.magicOk()) add(1, "the magic is not \"DSK\"");
 
-    const int count = h.includeNum();
+    const int count = h.trackCount();
     const std::int64_t dataLength = h.dataLength();
     const std::int64_t dirOffset = kHeaderSize + dataLength;
     const std::int64_t expected = dirOffset + std::int64_t{kEntrySize} * count;
@@ -299,7 +299,7 @@ VerifyResult verifyDisk(const Source& src) {
     // lines above already name why it cannot.
     if (count == 0 || count > kMaxTracks || !dirInside || expected > size) return res;
 
-    std::vector<infoSPEC> entries(static_cast<std::size_t>(count));
+    std::vector<TrackEntry> entries(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         auto r = readExact(src, dirOffset + i * std::int64_t{kEntrySize},
                            entries[static_cast<std::size_t>(i)].raw, res.error);

@@ -28,11 +28,11 @@ namespace mivola::disk {
 
 // The first slot (1-based) among entries whose order number is order; 0 when
 // none has it.
-int slotOfOrder(std::span<const infoSPEC> entries, int order);
+int slotOfOrder(std::span<const TrackEntry> entries, int order);
 
 // Offset of a tagged track's tag: position - 1 + size - 128, computed wide so
 // that stored garbage cannot overflow.
-std::int64_t tagOffset(const infoSPEC& e);
+std::int64_t tagOffset(const TrackEntry& e);
 
 // --- Opening a disk ----------------------------------------------------------
 
@@ -61,7 +61,7 @@ struct OpenResult {
     SysError error;
 
     DiskHeader header;              // the 38 bytes read (zero beyond the end of a short file)
-    std::vector<infoSPEC> entries;  // slots 1..count in slot order
+    std::vector<TrackEntry> entries;  // slots 1..count in slot order
     std::vector<Id3Tag> tags;       // one per entry; cleared where not read
     std::vector<TagWarning> tagWarnings;
     std::int64_t fileSize = 0;
@@ -128,7 +128,7 @@ struct CopyResult {
 
 // Copies the track described by entry from the disk file into target,
 // replacing any earlier content whole.
-CopyResult copyTrackOut(const std::string& diskPath, const infoSPEC& entry, const std::string& target,
+CopyResult copyTrackOut(const std::string& diskPath, const TrackEntry& entry, const std::string& target,
                         HeaderCheck headerCheck = HeaderCheck::Required,
                         Durability durability = Durability::None);
 

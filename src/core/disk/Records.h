@@ -69,8 +69,8 @@ public:
         raw[1] = 'S';
         raw[2] = 'K';
     }
-    std::uint8_t includeNum() const { return raw[3]; }
-    void setIncludeNum(std::uint8_t n) { raw[3] = n; }
+    std::uint8_t trackCount() const { return raw[3]; }
+    void setTrackCount(std::uint8_t n) { raw[3] = n; }
     std::int32_t dataLength() const { return i32(4); }
     void setDataLength(std::int32_t v) { setI32(4, v); }
     std::span<const std::uint8_t> volumeTitleField() const { return std::span(raw).subspan(8, 30); }
@@ -80,7 +80,7 @@ public:
 };
 
 // Directory entry, 100 bytes per track.
-class infoSPEC : public RawRecord<kEntrySize> {
+class TrackEntry : public RawRecord<kEntrySize> {
 public:
     std::uint8_t marker() const { return raw[0]; }
     void setMarker(std::uint8_t b) { raw[0] = b; }

@@ -34,7 +34,7 @@ std::string sizeText(std::int64_t n) {
     return neg ? "-" + out : out;
 }
 
-std::string SHORT_NAME(std::string_view path) {
+std::string shortDisplayName(std::string_view path) {
     std::size_t slash = path.rfind('/');
     std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
     text::Bytes b = text::encode(name);

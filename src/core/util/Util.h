@@ -17,7 +17,7 @@ std::string sizeText(std::int64_t n);
 
 // The name after the last "/" that fits the 23-byte source-name field: names
 // over 23 CP932 bytes become 18 bytes of head, "~" and the last four bytes.
-std::string SHORT_NAME(std::string_view path);
+std::string shortDisplayName(std::string_view path);
 
 enum class ExtClass { Audio, Disk, Invalid };
 

@@ -72,7 +72,7 @@ void EDIT_TRACK_LABEL(int row) {
     const int slot =
         disk::slotOfOrder(std::span(S.TrackTable).subspan(1, static_cast<std::size_t>(count)), S.ActiveTrack);
     if (slot == 0) return;  // the active track always has a slot; a damaged table changes nothing
-    infoSPEC& entry = S.TrackTable[static_cast<std::size_t>(slot)];
+    TrackEntry& entry = S.TrackTable[static_cast<std::size_t>(slot)];
 
     markDirectoryDirty();
     entry.setTitle(S.InputTitle.toStdString());

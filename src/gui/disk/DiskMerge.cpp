@@ -44,7 +44,7 @@ void DSK_ADD_DSK() {
         return;
     }
     setBusy(true);
-    const disk::MergeCheck c = disk::checkMerge(basePath, addedPath, S.Header.includeNum());
+    const disk::MergeCheck c = disk::checkMerge(basePath, addedPath, S.Header.trackCount());
     // Every end before the rewrite is a quiet one: memory stays untouched.
     switch (c.status) {
         case disk::MergeStatus::Ok:

@@ -77,7 +77,7 @@ void CLEAR_SLOTS(int slot, int mode) {
     SharedState& S = P().S;
     auto clear = [&](int i) {
         if (i < 0 || i > 10) return;
-        S.TrackTable[static_cast<std::size_t>(i)] = disk::infoSPEC{};
+        S.TrackTable[static_cast<std::size_t>(i)] = disk::TrackEntry{};
         S.TagTable[static_cast<std::size_t>(i)] = disk::Id3Tag::cleared();
     };
     switch (mode) {
@@ -151,7 +151,7 @@ void READ_DSK() {
     for (int row = 1; row <= 10; ++row) clearRowTexts(row);
 
     if (S.dskINnum != 0) {
-        const std::span<const disk::infoSPEC> entries(S.TrackTable.data() + 1,
+        const std::span<const disk::TrackEntry> entries(S.TrackTable.data() + 1,
                                                       static_cast<std::size_t>(S.dskINnum));
         for (int row = 1; row <= S.dskINnum; ++row) {
             const int slot = disk::slotOfOrder(entries, row);
@@ -163,7 +163,7 @@ void READ_DSK() {
                 platform::showDefaultPointer();
                 return;
             }
-            const disk::infoSPEC& e = S.TrackTable[static_cast<std::size_t>(slot)];
+            const disk::TrackEntry& e = S.TrackTable[static_cast<std::size_t>(slot)];
             f.lblDSKt[static_cast<std::size_t>(row)]->setText(fromUtf8(e.title()) + QStringLiteral("  "));
             f.lblDSKm[static_cast<std::size_t>(row)]->setText(fromUtf8(util::timeText(e.seconds())));
             f.lblDSKa[static_cast<std::size_t>(row)]->setText(QStringLiteral("  ") + fromUtf8(e.artist()));

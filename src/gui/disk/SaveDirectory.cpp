@@ -15,7 +15,7 @@ namespace {
 const QString kBadMagic = QStringLiteral("IDTAG ディスクファイル 不正！　　　　");
 const QString kEmptyDisk = QStringLiteral("INCLUDENUM = 0 ディスクファイル 不正！　　　　");
 const QString kCountMismatch = QStringLiteral("INCLUDENUM<>NUM ディスクファイル 不正！　　　　");
-const QString kNoMarker = QStringLiteral("トラブル！ infoSPEC ID-");
+const QString kNoMarker = QStringLiteral("トラブル！ TrackEntry ID-");
 }  // namespace
 
 void SAVE_SPEC() {
@@ -24,7 +24,7 @@ void SAVE_SPEC() {
     disk::SaveInput in;
     in.diskPath = fsPath(S.DiskPath);
     in.header = S.Header;
-    in.entries = std::span<const disk::infoSPEC>(S.TrackTable.data() + 1,
+    in.entries = std::span<const disk::TrackEntry>(S.TrackTable.data() + 1,
                                                  static_cast<std::size_t>(std::clamp(S.dskINnum, 0, 10)));
     const disk::SaveResult r = disk::saveDirectory(in);
     switch (r.status) {

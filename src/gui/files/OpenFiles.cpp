@@ -42,7 +42,7 @@ const QString kCloseSingleQuestion = QStringLiteral("現在の単ファイルを
 const QString kNoFirstTrack = QStringLiteral("トラブル！　　　　");
 
 QString fromUtf8(const std::string& s) { return QString::fromStdString(s); }
-QString shortName(const QString& path) { return fromUtf8(util::SHORT_NAME(path.toStdString())); }
+QString shortName(const QString& path) { return fromUtf8(util::shortDisplayName(path.toStdString())); }
 QString upperExt(const QString& path) { return fromUtf8(util::upperExtension(path.toStdString())); }
 
 // Runs an opening under the trap both openings share: any failure restores
@@ -62,7 +62,7 @@ void openAudio(const QString& path) {
     SharedState& S = P().S;
     S.ProbePath = path;
     S.SingleName = shortName(S.ProbePath);
-    READ_FILE();
+    probeSingleFile();
     if (S.SingleType != 0) {
         S.SinglePath = S.ProbePath;
         S.JustOpened = true;
@@ -193,13 +193,13 @@ void OPEN_COMMAND(const QString& path) {
     });
 }
 
-void READ_FILE() {
+void probeSingleFile() {
     SharedState& S = P().S;
     if (S.ProbePath.isEmpty()) return;
     S.SingleType = 0;
     // The window system gets its turn once before the file is read.
     platform::DoEvents();
-    const audio::ProbeResult r = audio::READ_FILE(fsPath(S.ProbePath), S.SingleName.toStdString());
+    const audio::ProbeResult r = audio::probeFile(fsPath(S.ProbePath), S.SingleName.toStdString());
     S.TrackTable[0] = r.entry;
     S.TagTable[0] = r.tag;
     if (r.midiName) S.SingleInfo = fromUtf8(*r.midiName);
@@ -252,10 +252,10 @@ void imgFILE_MouseDown(Qt::MouseButton Button) {
     platform::showHourglass();
     INIT_FILE();
 
-    const int count = S.Header.includeNum();
+    const int count = S.Header.trackCount();
     if (S.DiskOpen && count != 0) {
         // The player goes back to the disk's first track.
-        const std::span<const disk::infoSPEC> entries(S.TrackTable.data() + 1,
+        const std::span<const disk::TrackEntry> entries(S.TrackTable.data() + 1,
                                                       static_cast<std::size_t>(std::min(count, 10)));
         const int slot = disk::slotOfOrder(entries, 1);
         if (slot == 0) {

@@ -32,7 +32,7 @@ void OPEN_COMMAND(const QString& path);
 
 // Probes ProbePath (named SingleName) into slot 0 and SingleType, showing
 // the probe's messages.
-void READ_FILE();
+void probeSingleFile();
 
 // Closes the single file. Failures of single steps are passed over.
 void INIT_FILE();

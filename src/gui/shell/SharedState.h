@@ -14,7 +14,7 @@ namespace mivola {
 
 using disk::DiskHeader;
 using disk::Id3Tag;
-using disk::infoSPEC;
+using disk::TrackEntry;
 
 // Window geometry in pixels.
 namespace geometry {
@@ -44,7 +44,7 @@ constexpr int windowTop(int screenHeight) { return roundHalfEven(screenHeight - 
 struct SharedState {
     // Open disk
     DiskHeader Header;
-    std::array<infoSPEC, 11> TrackTable{};  // slot 0: the single file; 1..dskINnum: the disk
+    std::array<TrackEntry, 11> TrackTable{};  // slot 0: the single file; 1..dskINnum: the disk
     std::array<Id3Tag, 11> TagTable{};
     std::int32_t dskINnum = 0;
     std::int16_t ActiveTrack = 0;  // order number (row) of the active disk track, 0 for none
