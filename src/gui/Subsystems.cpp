@@ -1,6 +1,8 @@
 // Where each subsystem connects its handlers to the windows' signals and the
 // program's hooks, once, when the Program is made. Add one call per
 // subsystem; the application shell's own handlers are wired in the windows.
+#include "gui/Subsystems.h"
+
 #include "gui/shell/Program.h"
 #include "gui/files/OpenFiles.h"
 #include "gui/dialogs/LabelEdits.h"

@@ -1,6 +1,7 @@
 // The program's entry.
 #include <QApplication>
 
+#include "gui/Subsystems.h"
 #include "gui/shell/Program.h"
 #include "platform/Controls.h"
 #include "platform/Instance.h"
@@ -23,7 +24,8 @@ int main(int argc, char** argv) {
     // The one path argument, as given (a path with blanks arrives whole).
     const QStringList args = QCoreApplication::arguments().mid(1);
     mivola::Program program(std::move(modal));
-    program.ENTRY(args.join(QLatin1Char(' ')), QCoreApplication::applicationDirPath());
+    mivola::installSubsystems(program);
+    program.start(args.join(QLatin1Char(' ')), QCoreApplication::applicationDirPath());
     if (program.ended()) return 0;
     return QApplication::exec();
 }

@@ -10,10 +10,11 @@
 #include <functional>
 #include <memory>
 
-#include "gui/shell/Form1.h"
-#include "gui/shell/Form2.h"
+#include "gui/shell/MainWindow.h"
+#include "gui/shell/SplashWindow.h"
+#include "gui/Subsystems.h"
 #include "gui/shell/Program.h"
-#include "gui/disk/Form3.h"
+#include "gui/shell/EditPanel.h"
 #include "platform/Modal.h"
 #include "platform/Waits.h"
 
@@ -25,6 +26,7 @@ protected:
         auto m = std::make_unique<platform::ScriptedModal>();
         modal = m.get();
         prog = std::make_unique<Program>(std::move(m));
+        installSubsystems(*prog);
     }
     void TearDown() override {
         EXPECT_EQ(modal->unexpected(), 0) << "a prompt the script did not expect";
@@ -38,16 +40,16 @@ protected:
     void loadMainWindow() {
         prog->S.WindowLeft = 200;
         prog->S.WindowTop = 100;
-        prog->form1->Load();
+        prog->mainWindow->load();
     }
     void loadAndOpen() {
         loadMainWindow();
-        HIDE_DISK();
-        prog->form1->setEnabled(true);
+        hideDiskList();
+        prog->mainWindow->setEnabled(true);
     }
 
-    Form1& f1() { return *prog->form1; }
-    Form3& f3() { return *prog->form3; }
+    MainWindow& f1() { return *prog->mainWindow; }
+    EditPanel& f3() { return *prog->editPanel; }
     SharedState& S() { return prog->S; }
 
     platform::ScriptedModal* modal = nullptr;

@@ -71,7 +71,7 @@ protected:
         return write(name, disktest::makeDisk(t, title));
     }
 
-    // A disk's directory as READ_DSK would leave it, without opening the
+    // A disk's directory as loadDisk would leave it, without opening the
     // disk, for the procedures that work on an open disk's state.
     void useDirectory(const QString& diskPath, const std::vector<Track>& t) {
         S().DiskPath = diskPath;

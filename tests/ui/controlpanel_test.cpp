@@ -10,7 +10,7 @@
 
 #include "Harness.h"
 #include "gui/shell/Artwork.h"
-#include "gui/dialogs/Form6.h"
+#include "gui/dialogs/ControlPanel.h"
 #include "platform/Controls.h"
 #include "platform/MediaPlayer.h"
 
@@ -21,14 +21,14 @@ namespace {
 QImage markerImage(int kind) { return art::marker(kind).toImage(); }
 }  // namespace
 
-class ControlPanel : public ShellTest {
+class ControlPanelTest : public ShellTest {
 protected:
     // Opens the panel with every value it sends recorded as "V-100", "B125"
     // or "R1.1"; a row named in `refuse` throws instead.
-    Form6& open() {
+    ControlPanel& open() {
         loadAndOpen();
         showControlPanel();
-        Form6& f = *prog->form6;
+        ControlPanel& f = *prog->controlPanel;
         f.output.volume = [this](std::int32_t v) { take('V', QString::number(v)); };
         f.output.balance = [this](std::int32_t v) { take('B', QString::number(v)); };
         f.output.rate = [this](double v) { take('R', QString::number(v)); };
@@ -47,12 +47,12 @@ protected:
     QString refuse;
 };
 
-TEST_F(ControlPanel, FirstOpeningShowsTheDefaultsAndSendsNothing) {
-    Form6& f = open();
+TEST_F(ControlPanelTest, FirstOpeningShowsTheDefaultsAndSendsNothing) {
+    ControlPanel& f = open();
     EXPECT_TRUE(f.isVisible());
     EXPECT_EQ(f.windowTitle(), QStringLiteral("コントロール"));
-    EXPECT_EQ(f.Width(), 302);
-    EXPECT_EQ(f.Height(), 143);
+    EXPECT_EQ(f.outerWidth(), 302);
+    EXPECT_EQ(f.outerHeight(), 143);
     EXPECT_EQ(f.parentWidget(), &f1());
     EXPECT_LE(std::abs(f.frameGeometry().center().x() - f1().frameGeometry().center().x()), 8);
     EXPECT_LE(std::abs(f.frameGeometry().center().y() - f1().frameGeometry().center().y()), 16);
@@ -84,7 +84,7 @@ TEST_F(ControlPanel, FirstOpeningShowsTheDefaultsAndSendsNothing) {
 
 // Each row pressed from its default to one end: the values sent in order,
 // the marker's left edges, and the arrow that ends disabled.
-TEST_F(ControlPanel, ArrowsSendTheTableValuesAndMoveTheMarkers) {
+TEST_F(ControlPanelTest, ArrowsSendTheTableValuesAndMoveTheMarkers) {
     struct Case {
         const char* what;
         int row;
@@ -103,7 +103,7 @@ TEST_F(ControlPanel, ArrowsSendTheTableValuesAndMoveTheMarkers) {
         {"speed up", 2, true, {"R1.1", "R1.2", "R1.5", "R2"}, 167, 20},
         {"speed down", 2, false, {"R0.9", "R0.8", "R0.7", "R0.5"}, 167, -20},
     };
-    Form6& f = open();
+    ControlPanel& f = open();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QPushButton* arrow = c.right ? f.cmdRIGHT[c.row] : f.cmdLEFT[c.row];
@@ -125,19 +125,19 @@ TEST_F(ControlPanel, ArrowsSendTheTableValuesAndMoveTheMarkers) {
         EXPECT_EQ(f.imgVALUE[c.row]->x(), c.step > 0 ? 247 : 87);
         // A press past the end (by code; the button is disabled) is not taken.
         if (c.right)
-            f.cmdRIGHT_Click(c.row);
+            f.on_cmdRIGHT_clicked(c.row);
         else
-            f.cmdLEFT_Click(c.row);
+            f.on_cmdLEFT_clicked(c.row);
         EXPECT_EQ(sent, c.values);
         f.cmdRESET->click();
         sent.clear();
     }
 }
 
-TEST_F(ControlPanel, TheDefaultPlayerTakesTheValues) {
+TEST_F(ControlPanelTest, TheDefaultPlayerTakesTheValues) {
     loadAndOpen();
     showControlPanel();
-    Form6& f = *prog->form6;
+    ControlPanel& f = *prog->controlPanel;
     f.cmdLEFT[0]->click();
     f.cmdRIGHT[1]->click();
     f.cmdRIGHT[2]->click();
@@ -146,8 +146,8 @@ TEST_F(ControlPanel, TheDefaultPlayerTakesTheValues) {
     EXPECT_DOUBLE_EQ(prog->ActMovi->rate(), 1.1);
 }
 
-TEST_F(ControlPanel, ResetButtonFollowsTheLevelsAndResetsOnlyWhatMoved) {
-    Form6& f = open();
+TEST_F(ControlPanelTest, ResetButtonFollowsTheLevelsAndResetsOnlyWhatMoved) {
+    ControlPanel& f = open();
     // Back to the defaults by the arrows disables it again.
     f.cmdRIGHT[2]->click();
     EXPECT_TRUE(f.cmdRESET->isEnabled());
@@ -181,8 +181,8 @@ TEST_F(ControlPanel, ResetButtonFollowsTheLevelsAndResetsOnlyWhatMoved) {
     }
 }
 
-TEST_F(ControlPanel, ARefusedValueIsReportedAndTheMarkerCatchesUpLater) {
-    Form6& f = open();
+TEST_F(ControlPanelTest, ARefusedValueIsReportedAndTheMarkerCatchesUpLater) {
+    ControlPanel& f = open();
     f.cmdRIGHT[1]->click();  // balance 1, taken
     refuse = "B";
     modal->answer(platform::Answer::Ok);
@@ -225,8 +225,8 @@ TEST_F(ControlPanel, ARefusedValueIsReportedAndTheMarkerCatchesUpLater) {
     EXPECT_EQ(modal->messageTexts().last(), refusedMessage());
 }
 
-TEST_F(ControlPanel, ClosingHidesAndReopeningKeepsTheLevels) {
-    Form6& f = open();
+TEST_F(ControlPanelTest, ClosingHidesAndReopeningKeepsTheLevels) {
+    ControlPanel& f = open();
     f.cmdLEFT[0]->click();
     f.cmdLEFT[2]->click();
     const QPoint place = f.pos() + QPoint(30, 20);
@@ -235,14 +235,14 @@ TEST_F(ControlPanel, ClosingHidesAndReopeningKeepsTheLevels) {
     f.cmdCLOSE->click();
     EXPECT_FALSE(f.isVisible());
     showControlPanel();
-    EXPECT_EQ(prog->form6, &f);
+    EXPECT_EQ(prog->controlPanel, &f);
     EXPECT_TRUE(f.isVisible());
     EXPECT_EQ(f.pos(), place);
 
     f.close();  // the close box
     EXPECT_FALSE(f.isVisible());
     showControlPanel();
-    EXPECT_EQ(prog->form6, &f);
+    EXPECT_EQ(prog->controlPanel, &f);
     EXPECT_EQ(f.level(0), 9);
     EXPECT_EQ(f.level(2), -1);
     EXPECT_EQ(f.imgVALUE[0]->x(), 231);

@@ -9,9 +9,9 @@
 using namespace mivola;
 using namespace mivola::test;
 
-class EditPanel : public ShellTest {};
+class EditPanelTest : public ShellTest {};
 
-TEST_F(EditPanel, TrackCommandsFollowTheLitRow) {
+TEST_F(EditPanelTest, TrackCommandsFollowTheLitRow) {
     loadAndOpen();
     struct Case {
         const char* what;
@@ -29,7 +29,7 @@ TEST_F(EditPanel, TrackCommandsFollowTheLitRow) {
         S().LitRow = c.litRow;
         S().ActiveTrack = static_cast<std::int16_t>(c.active);
         S().dskINnum = c.tracks;
-        SET_CMD();
+        updateEditCommands();
         EXPECT_EQ(f3().cmdDELETE->isEnabled(), c.del) << c.what;
         EXPECT_EQ(f3().cmdWRITE->isEnabled(), c.write) << c.what;
         EXPECT_EQ(f3().cmdUP->isEnabled(), c.up) << c.what;
@@ -37,7 +37,7 @@ TEST_F(EditPanel, TrackCommandsFollowTheLitRow) {
     }
 }
 
-TEST_F(EditPanel, OpensAgainstTheMovedMainWindowAndHidesOnClose) {
+TEST_F(EditPanelTest, OpensAgainstTheMovedMainWindowAndHidesOnClose) {
     loadAndOpen();
     EXPECT_EQ(f3().cmdNEW->text(), QStringLiteral("新規ディスク作成"));
     EXPECT_TRUE(f3().cmdNEW->isEnabled());
@@ -64,26 +64,26 @@ TEST_F(EditPanel, OpensAgainstTheMovedMainWindowAndHidesOnClose) {
     EXPECT_TRUE(f1().cmdEDIT->isEnabled());
 }
 
-TEST_F(EditPanel, DiskButtonTogglesTheList) {
+TEST_F(EditPanelTest, DiskButtonTogglesTheList) {
     loadAndOpen();
     f1().cmdEDIT->click();
     f3().cmdDISK->click();
     EXPECT_TRUE(S().ListShown);
-    EXPECT_EQ(f1().Height(), 410);
+    EXPECT_EQ(f1().outerHeight(), 410);
     EXPECT_EQ(f3().cmdDISK->text(), QStringLiteral("ディスク非表示 △"));
     f3().cmdDISK->click();
     EXPECT_FALSE(S().ListShown);
-    EXPECT_EQ(f1().Height(), 191);
+    EXPECT_EQ(f1().outerHeight(), 191);
     EXPECT_EQ(f3().cmdDISK->text(), QStringLiteral("ディスク表示 ▽"));
 }
 
-TEST_F(EditPanel, LoadTakesTheStateItFinds) {
+TEST_F(EditPanelTest, LoadTakesTheStateItFinds) {
     S().ListShown = true;
     S().AddReady = true;
     S().LitRow = true;
     S().ActiveTrack = 2;
     S().dskINnum = 2;
-    f3().Load();
+    f3().load();
     EXPECT_EQ(f3().cmdDISK->text(), QStringLiteral("ディスク非表示 △"));
     EXPECT_TRUE(f3().cmdADD->isEnabled());
     EXPECT_TRUE(f3().cmdUP->isEnabled());
@@ -91,6 +91,6 @@ TEST_F(EditPanel, LoadTakesTheStateItFinds) {
 
     S().DiskFull = true;
     f3().cmdADD->setEnabled(false);
-    f3().Load();
+    f3().load();
     EXPECT_FALSE(f3().cmdADD->isEnabled());
 }

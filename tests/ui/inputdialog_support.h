@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "Harness.h"
-#include "gui/dialogs/Form4.h"
+#include "gui/dialogs/InputDialog.h"
 
 namespace mivola::test {
 
@@ -44,15 +44,15 @@ protected:
     // it while it is shown, and the dialog's messages are answered OK
     // (`messages` of them are expected). The dialog closes as by its close
     // box if the script leaves it open.
-    void open(const std::function<void(Form4&)>& script) { open(0, script); }
-    void open(int messages, const std::function<void(Form4&)>& script) {
+    void open(const std::function<void(InputDialog&)>& script) { open(0, script); }
+    void open(int messages, const std::function<void(InputDialog&)>& script) {
         modal->handle([script](QDialog& w) {
-            auto& f = static_cast<Form4&>(w);
+            auto& f = static_cast<InputDialog&>(w);
             activate(f);
             script(f);
         });
         for (int i = 0; i < messages; ++i) modal->answer(platform::Answer::Ok);
-        SHOW_INPUT_DIALOG();
+        showInputDialog();
     }
 };
 

@@ -49,10 +49,10 @@ TEST_F(InputDialogTest, EachModeOpensWithItsCaptionsAndFields) {
         modal->clear();
         setMode(S(), c.mode);
         S().Cancelled = false;
-        open([&](Form4& f) {
+        open([&](InputDialog& f) {
             EXPECT_EQ(f.windowTitle(), QString::fromUtf8(c.caption));
-            EXPECT_EQ(f.Width(), 437);
-            EXPECT_EQ(f.Height(), 117);
+            EXPECT_EQ(f.outerWidth(), 437);
+            EXPECT_EQ(f.outerHeight(), 117);
             EXPECT_EQ(f.Label1->text(), QString::fromUtf8(c.label1));
             EXPECT_EQ(f.Label1->pos(), QPoint(16, 10));
             EXPECT_EQ(f.Label2->pos(), QPoint(16, 34));
@@ -80,10 +80,10 @@ TEST_F(InputDialogTest, EachModeOpensWithItsCaptionsAndFields) {
         });
         ASSERT_EQ(modal->prompts().size(), 1u);
         EXPECT_EQ(modal->prompts()[0].kind, platform::ScriptedModal::Kind::Window);
-        EXPECT_EQ(modal->prompts()[0].text, QStringLiteral("Form4"));
+        EXPECT_EQ(modal->prompts()[0].text, QStringLiteral("InputDialog"));
         // Left open by the script: closed as by the close box, untouched.
         EXPECT_TRUE(S().Cancelled);
-        EXPECT_EQ(prog->form4, nullptr);
+        EXPECT_EQ(prog->inputDialog, nullptr);
     }
 }
 
@@ -114,7 +114,7 @@ TEST_F(InputDialogTest, TypingStopsAtTheFieldsByteLimit) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         setMode(S(), c.mode);
-        open(1, [&](Form4& f) {
+        open(1, [&](InputDialog& f) {
             QLineEdit* fld = c.second ? f.txtADD_2 : f.txtADD;
             fld->setFocus();
             type(fld, c.typed);
@@ -132,7 +132,7 @@ TEST_F(InputDialogTest, TypingStopsAtTheFieldsByteLimit) {
 
 TEST_F(InputDialogTest, APasteKeepsWhatFitsAndLocks) {
     setMode(S(), Mode::Add);
-    open(1, [](Form4& f) {
+    open(1, [](InputDialog& f) {
         QGuiApplication::clipboard()->setText(QStringLiteral("0123456789").repeated(4));
         key(f.txtADD, Qt::Key_V, Qt::ControlModifier);
         EXPECT_EQ(f.txtADD->text(), QStringLiteral("012345678901234567890123456789"));
@@ -155,7 +155,7 @@ TEST_F(InputDialogTest, APasteKeepsWhatFitsAndLocks) {
 
 TEST_F(InputDialogTest, BackspaceDeleteAndAChangeOfFieldReleaseTheLock) {
     setMode(S(), Mode::Add);
-    open(1, [](Form4& f) {
+    open(1, [](InputDialog& f) {
         const QString thirty = QStringLiteral("a").repeated(30);
         type(f.txtADD, thirty);
         ASSERT_TRUE(f.LimitLock);
@@ -212,7 +212,7 @@ TEST_F(InputDialogTest, ArrowsAndEnterMoveBetweenTheFields) {
     S().TagTable[0].setTagMark();
     S().TagTable[0].setTitle("Title");
     S().TagTable[0].setArtist("Artist");
-    open([](Form4& f) {
+    open([](InputDialog& f) {
         f.txtADD->setCursorPosition(0);
         key(f.txtADD, Qt::Key_Return);
         EXPECT_EQ(focused(f), f.txtADD_2);
@@ -243,7 +243,7 @@ TEST_F(InputDialogTest, ArrowsAndEnterMoveBetweenTheFields) {
 
     // The volume title has no second field: Enter stays in the first.
     setMode(S(), Mode::Volume);
-    open([](Form4& f) {
+    open([](InputDialog& f) {
         key(f.txtADD, Qt::Key_Return);
         EXPECT_EQ(focused(f), f.txtADD);
         EXPECT_TRUE(f.isVisible());
@@ -254,7 +254,7 @@ TEST_F(InputDialogTest, ArrowsAndEnterMoveBetweenTheFields) {
 TEST_F(InputDialogTest, EnterInTheSecondFieldConfirmsWhileTheButtonWaits) {
     setMode(S(), Mode::Add);
     S().InputTitle = QStringLiteral("old");  // emptied by the opening
-    open([](Form4& f) {
+    open([](InputDialog& f) {
         ASSERT_FALSE(f.cmdRENEW->isEnabled());
         f.txtADD_2->setFocus();
         key(f.txtADD_2, Qt::Key_Enter, Qt::KeypadModifier);
@@ -268,7 +268,7 @@ TEST_F(InputDialogTest, EnterInTheSecondFieldConfirmsWhileTheButtonWaits) {
 
 TEST_F(InputDialogTest, NewDiskNeedsAFileNameButNoVolume) {
     setMode(S(), Mode::NewDisk);
-    open(1, [this](Form4& f) {
+    open(1, [this](InputDialog& f) {
         EXPECT_EQ(f.lblHELP->text(), kHelpBytes);
         type(f.txtADD, QStringLiteral("  ボリューム "));
         key(f.txtADD, Qt::Key_Return);
@@ -295,7 +295,7 @@ TEST_F(InputDialogTest, NewDiskNeedsAFileNameButNoVolume) {
 
     modal->clear();
     setMode(S(), Mode::NewDisk);
-    open([](Form4& f) {
+    open([](InputDialog& f) {
         type(f.txtADD_2, QStringLiteral("name"));
         f.cmdRENEW->click();
     });
@@ -307,7 +307,7 @@ TEST_F(InputDialogTest, NewDiskNeedsAFileNameButNoVolume) {
 TEST_F(InputDialogTest, BothModesAtOnceAreRefusedAndTheDialogStays) {
     S().NewDiskState = 1;
     S().InputMode = 1;
-    open(2, [](Form4& f) {
+    open(2, [](InputDialog& f) {
         EXPECT_EQ(f.windowTitle(), QStringLiteral("設定入力 ＝ 新規ディスク作成"));
         type(f.txtADD_2, QStringLiteral("name"));
         f.cmdRENEW->click();
@@ -339,28 +339,28 @@ TEST_F(InputDialogTest, CancellingWarnsOnlyAfterAChange) {
         const char* what;
         Mode mode;
         bool tagged;
-        std::function<void(Form4&)> edit;
+        std::function<void(InputDialog&)> edit;
         Close how;
         bool warns;
     } cases[] = {
-        {"track labels untouched", Mode::TrackLabel, false, [](Form4&) {}, Close::Button, false},
-        {"track title changed", Mode::TrackLabel, false, [](Form4& f) { type(f.txtADD, "!"); }, Close::Button,
+        {"track labels untouched", Mode::TrackLabel, false, [](InputDialog&) {}, Close::Button, false},
+        {"track title changed", Mode::TrackLabel, false, [](InputDialog& f) { type(f.txtADD, "!"); }, Close::Button,
          true},
         {"track artist changed back", Mode::TrackLabel, false,
-         [](Form4& f) {
+         [](InputDialog& f) {
              type(f.txtADD_2, "x");
              key(f.txtADD_2, Qt::Key_Backspace);
          },
          Close::Button, false},
-        {"track blanks added only", Mode::TrackLabel, false, [](Form4& f) { type(f.txtADD, "  "); },
+        {"track blanks added only", Mode::TrackLabel, false, [](InputDialog& f) { type(f.txtADD, "  "); },
          Close::CloseBox, false},
-        {"volume changed, close box", Mode::Volume, false, [](Form4& f) { type(f.txtADD, "2"); },
+        {"volume changed, close box", Mode::Volume, false, [](InputDialog& f) { type(f.txtADD, "2"); },
          Close::CloseBox, true},
-        {"add filled from the tag, untouched", Mode::Add, true, [](Form4&) {}, Close::Button, true},
-        {"add with nothing to fill, untouched", Mode::Add, false, [](Form4&) {}, Close::Button, false},
-        {"new disk typed in", Mode::NewDisk, false, [](Form4& f) { type(f.txtADD, "v"); }, Close::CloseBox,
+        {"add filled from the tag, untouched", Mode::Add, true, [](InputDialog&) {}, Close::Button, true},
+        {"add with nothing to fill, untouched", Mode::Add, false, [](InputDialog&) {}, Close::Button, false},
+        {"new disk typed in", Mode::NewDisk, false, [](InputDialog& f) { type(f.txtADD, "v"); }, Close::CloseBox,
          true},
-        {"new disk untouched", Mode::NewDisk, false, [](Form4&) {}, Close::CloseBox, false},
+        {"new disk untouched", Mode::NewDisk, false, [](InputDialog&) {}, Close::CloseBox, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -368,7 +368,7 @@ TEST_F(InputDialogTest, CancellingWarnsOnlyAfterAChange) {
         setMode(S(), c.mode);
         S().Cancelled = false;
         S().TagTable[0] = c.tagged ? tag : Id3Tag{};
-        open(c.warns ? 1 : 0, [&](Form4& f) {
+        open(c.warns ? 1 : 0, [&](InputDialog& f) {
             c.edit(f);
             if (c.how == Close::Button)
                 f.cmdCANCEL->click();
@@ -405,7 +405,7 @@ TEST_F(InputDialogTest, AddModeOffersTheTagBeforeTheMidiTextAndKeepsADeclinedInp
         setMode(S(), Mode::Add);
         S().SingleInfo = QString::fromUtf8(c.singleInfo);
         S().TagTable[0] = c.tagged ? tag : Id3Tag{};
-        open([&](Form4& f) {
+        open([&](InputDialog& f) {
             EXPECT_EQ(f.txtADD->text(), QString::fromUtf8(c.title));
             EXPECT_EQ(f.txtADD_2->text(), QString::fromUtf8(c.artist));
             EXPECT_EQ(f.txtADD->cursorPosition(), f.txtADD->text().size());
@@ -423,14 +423,14 @@ TEST_F(InputDialogTest, AddModeOffersTheTagBeforeTheMidiTextAndKeepsADeclinedInp
     setMode(S(), Mode::Add);
     S().SingleInfo.clear();
     S().TagTable[0] = tag;
-    open([](Form4& f) {
+    open([](InputDialog& f) {
         type(f.txtADD, QStringLiteral(" 2"));
         f.cmdRENEW->click();
     });
     ASSERT_EQ(S().InputTitle, QStringLiteral("Tag title 2"));
     S().AddInputKept = true;
     setMode(S(), Mode::Add);
-    open(1, [](Form4& f) {
+    open(1, [](InputDialog& f) {
         EXPECT_EQ(f.txtADD->text(), QStringLiteral("Tag title 2"));
         EXPECT_EQ(f.txtADD_2->text(), QStringLiteral("Tag artist"));
         EXPECT_EQ(f.txtADD->cursorPosition(), 11);
@@ -452,7 +452,7 @@ TEST_F(InputDialogTest, TrackAndVolumeModesOpenWithTheTextsTheyChange) {
     S().Header.setVolumeTitle("  Volume  ");
 
     setMode(S(), Mode::TrackLabel);
-    open([](Form4& f) {
+    open([](InputDialog& f) {
         EXPECT_EQ(f.txtADD->text(), QStringLiteral("Title 3"));
         EXPECT_EQ(f.txtADD_2->text(), QStringLiteral("Artist 3"));
         EXPECT_EQ(f.lblT->text(), QStringLiteral("Title 3"));
@@ -468,7 +468,7 @@ TEST_F(InputDialogTest, TrackAndVolumeModesOpenWithTheTextsTheyChange) {
 
     setMode(S(), Mode::Volume);
     S().InputArtist = QStringLiteral("stale");
-    open([](Form4& f) {
+    open([](InputDialog& f) {
         EXPECT_EQ(f.txtADD->text(), QStringLiteral("Volume"));
         EXPECT_EQ(f.lblT->text(), QStringLiteral("Volume"));
         EXPECT_EQ(f.lblA->text(), QString());
@@ -483,13 +483,13 @@ TEST_F(InputDialogTest, TrackAndVolumeModesOpenWithTheTextsTheyChange) {
 
 TEST_F(InputDialogTest, ALockLeftAtClosingDoesNotOutliveTheDialog) {
     setMode(S(), Mode::Add);
-    open([](Form4& f) {
+    open([](InputDialog& f) {
         type(f.txtADD, QStringLiteral("a").repeated(30));
         ASSERT_TRUE(f.LimitLock);
         f.cmdRENEW->click();
     });
     setMode(S(), Mode::Add);
-    open([](Form4& f) {
+    open([](InputDialog& f) {
         EXPECT_FALSE(f.LimitLock);
         type(f.txtADD, QStringLiteral("b"));
         EXPECT_EQ(f.txtADD->text(), QStringLiteral("b"));
@@ -519,7 +519,7 @@ TEST_F(InputDialogTest, Screenshots) {
                                                   {Mode::Volume, "volume"}};
     for (const auto& [mode, name] : shots) {
         setMode(S(), mode);
-        open([&, name = name, mode = mode](Form4& f) {
+        open([&, name = name, mode = mode](InputDialog& f) {
             if (mode == Mode::NewDisk) {
                 type(f.txtADD, QStringLiteral("新しいディスク"));
                 key(f.txtADD, Qt::Key_Return);

@@ -30,7 +30,7 @@ const QString kLabelCaption = QStringLiteral("編集入力 ＝ ラベル・タ�
 // (unless null), then confirmed.
 platform::ScriptedModal::WindowScript retype(const QString& title, const char* artist = nullptr) {
     return [=](QDialog& w) {
-        auto& f = static_cast<Form4&>(w);
+        auto& f = static_cast<InputDialog&>(w);
         f.txtADD->clear();
         type(f.txtADD, title);
         if (artist != nullptr) {
@@ -41,7 +41,7 @@ platform::ScriptedModal::WindowScript retype(const QString& title, const char* a
     };
 }
 platform::ScriptedModal::WindowScript cancelDialog() {
-    return [](QDialog& w) { static_cast<Form4&>(w).cmdCANCEL->click(); };
+    return [](QDialog& w) { static_cast<InputDialog&>(w).cmdCANCEL->click(); };
 }
 }  // namespace
 
@@ -174,7 +174,7 @@ TEST_F(LabelEdit, ATracksNewTitleAndArtistGoToItsEntryItsRowAndOnRequestItsTag) 
         const Id3Tag oldTag = S().TagTable[3];
         modal->clear();
         modal->handle(retype(QStringLiteral("新しい曲名"), " New artist ")).answer(tagAnswer);
-        prog->EDIT_TRACK_LABEL(2);
+        prog->editTrackLabel(2);
 
         const auto& p = modal->prompts();
         ASSERT_EQ(p.size(), 2u);
@@ -218,7 +218,7 @@ TEST_F(LabelEdit, OnlyTracksWithACopiedTagAreAskedAboutIt) {
         modal->clear();
         modal->handle(retype(QStringLiteral("X"), "Y"));
         if (c.asks) modal->answer(Answer::Ok);
-        prog->EDIT_TRACK_LABEL(2);
+        prog->editTrackLabel(2);
         EXPECT_EQ(modal->messageTexts(), c.asks ? QStringList{kAskTag} : QStringList{});
         EXPECT_EQ(S().TrackTable[3].title(), "X");
         EXPECT_EQ(S().TagTable[3].title(), c.asks ? "X" : "Tag title");
@@ -235,7 +235,7 @@ TEST_F(LabelEdit, ATrackEditThatChangesNothingLeavesTheDiskUnmarked) {
         {"the same texts, blanks aside", retype(QStringLiteral(" Title 3 "), "Artist 3  "), 2, {}},
         {"cancelled after typing",
          [](QDialog& w) {
-             auto& f = static_cast<Form4&>(w);
+             auto& f = static_cast<InputDialog&>(w);
              type(f.txtADD, QStringLiteral("!"));
              f.cmdCANCEL->click();
          },
@@ -251,7 +251,7 @@ TEST_F(LabelEdit, ATrackEditThatChangesNothingLeavesTheDiskUnmarked) {
         modal->clear();
         if (c.script) modal->handle(c.script);
         for (qsizetype i = 0; i < c.messages.size(); ++i) modal->answer(Answer::Ok);
-        prog->EDIT_TRACK_LABEL(c.row);
+        prog->editTrackLabel(c.row);
         EXPECT_EQ(modal->prompts().size(), (c.script ? 1u : 0u) + c.messages.size());
         EXPECT_EQ(modal->messageTexts(), c.messages);
         EXPECT_FALSE(S().DirectoryDirty);
@@ -271,7 +271,7 @@ protected:
         S().DiskName = QString::fromStdString(util::shortDisplayName(diskPath.toStdString()));
         S().OpenedExt = QString::fromStdString(util::upperExtension(diskPath.toStdString()));
         platform::showHourglass();
-        READ_DSK();
+        loadDisk();
         ASSERT_TRUE(S().DiskOpen);
         ASSERT_TRUE(waitForPlayer());
     }
@@ -285,7 +285,7 @@ TEST_F(LabelEditOnDisk, NewTitlesSurviveClosingAndReopeningTheDisk) {
     modal->answer(Answer::Ok).handle(retype(QStringLiteral("新しいボリューム")));
     press(f1().lblVOL[0], Qt::RightButton);
     modal->handle(retype(QStringLiteral("一曲目"), "演奏者"));
-    prog->EDIT_TRACK_LABEL(1);
+    prog->editTrackLabel(1);
     ASSERT_TRUE(S().DirectoryDirty);
 
     modal->answer(Answer::Ok);  // closing the disk

@@ -14,7 +14,7 @@
 using namespace mivola;
 using namespace mivola::test;
 
-class MainWindow : public ShellTest {
+class MainWindowTest : public ShellTest {
 protected:
     int shownToggle() {
         int shown = -1, count = 0;
@@ -31,12 +31,12 @@ protected:
     }
 };
 
-TEST_F(MainWindow, LoadGivesTheStartingLookAndPlaces) {
+TEST_F(MainWindowTest, LoadGivesTheStartingLookAndPlaces) {
     loadMainWindow();
     EXPECT_TRUE(f1().isVisible());
     EXPECT_FALSE(f1().isEnabled());
-    EXPECT_EQ(f1().Width(), 463);
-    EXPECT_EQ(f1().Height(), 27);
+    EXPECT_EQ(f1().outerWidth(), 463);
+    EXPECT_EQ(f1().outerHeight(), 27);
     EXPECT_EQ(f1().pos(), QPoint(200, 100));
     EXPECT_EQ(f1().windowTitle(), QStringLiteral("ミヴォラ"));
 
@@ -78,8 +78,8 @@ TEST_F(MainWindow, LoadGivesTheStartingLookAndPlaces) {
 
     // The edit panel is loaded with it, hidden.
     EXPECT_FALSE(f3().isVisible());
-    EXPECT_EQ(f3().Width(), 134);
-    EXPECT_EQ(f3().Height(), 210);
+    EXPECT_EQ(f3().outerWidth(), 134);
+    EXPECT_EQ(f3().outerHeight(), 210);
 
     const QStringList items = {QStringLiteral("ディスクファイルを閉じる"), QString(),
                                QStringLiteral("関連づけアイコン登録"), QString(),
@@ -89,47 +89,47 @@ TEST_F(MainWindow, LoadGivesTheStartingLookAndPlaces) {
     EXPECT_EQ(texts, items);
 }
 
-TEST_F(MainWindow, HidingAndShowingTheListSetTheHeights) {
+TEST_F(MainWindowTest, HidingAndShowingTheListSetTheHeights) {
     loadAndOpen();
-    EXPECT_EQ(f1().Height(), 191);
+    EXPECT_EQ(f1().outerHeight(), 191);
     EXPECT_EQ(f1().height(), 191 - platform::kFrameHeight);
     EXPECT_EQ(f1().width(), 463 - platform::kFrameWidth);
     EXPECT_FALSE(S().ListShown);
     EXPECT_TRUE(f1().bottomStripPainted());
     EXPECT_EQ(f3().cmdDISK->text(), QStringLiteral("ディスク表示 ▽"));
 
-    SHOW_DISK();
-    EXPECT_EQ(f1().Height(), 410);
+    showDiskList();
+    EXPECT_EQ(f1().outerHeight(), 410);
     EXPECT_EQ(S().CurrentHeight, 410);
     EXPECT_TRUE(S().ListShown);
     EXPECT_FALSE(f1().bottomStripPainted());
     EXPECT_EQ(f3().cmdDISK->text(), QStringLiteral("ディスク非表示 △"));
 
     click(f1().imgDSKoc[0]);  // "閉じる": hide the list
-    EXPECT_EQ(f1().Height(), 191);
+    EXPECT_EQ(f1().outerHeight(), 191);
     EXPECT_EQ(S().CurrentHeight, 191);
     click(f1().imgDSKoc[1]);
-    EXPECT_EQ(f1().Height(), 410);
+    EXPECT_EQ(f1().outerHeight(), 410);
 }
 
-TEST_F(MainWindow, TheToggleFollowsTheStateAndNeverShowsTwoWhileHidden) {
+TEST_F(MainWindowTest, TheToggleFollowsTheStateAndNeverShowsTwoWhileHidden) {
     loadAndOpen();
     enum Step { Open, Close, Show, Hide };
     auto apply = [&](Step s) {
         switch (s) {
             case Open:
                 S().DiskOpen = true;
-                SHOW_DSKoc();
+                showListToggle();
                 break;
             case Close:
                 S().DiskOpen = false;
-                SHOW_DSKoc();
+                showListToggle();
                 break;
             case Show:
-                SHOW_DISK();
+                showDiskList();
                 break;
             case Hide:
-                HIDE_DISK();
+                hideDiskList();
                 break;
         }
     };
@@ -150,15 +150,15 @@ TEST_F(MainWindow, TheToggleFollowsTheStateAndNeverShowsTwoWhileHidden) {
     }
 }
 
-TEST_F(MainWindow, RowZeroChangesOnlyColours) {
+TEST_F(MainWindowTest, RowZeroChangesOnlyColours) {
     loadAndOpen();
     S().LitRow = true;
     S().ActiveTrack = 2;
     S().dskINnum = 3;
-    SET_CMD();
+    updateEditCommands();
     ASSERT_TRUE(trackCommands(true, true, true, true));
 
-    SET_LBL_ACT(0);
+    lightRow(0);
     for (auto* l : {f1().lblDSKt[0], f1().lblDSKm[0], f1().lblDSKa[0]}) {
         EXPECT_EQ(l->backColor(), QColor(255, 0, 255));
         EXPECT_EQ(l->foreColor(), QColor(0, 0, 0));
@@ -167,7 +167,7 @@ TEST_F(MainWindow, RowZeroChangesOnlyColours) {
     EXPECT_TRUE(trackCommands(true, true, true, true));
 
     S().LitRow = false;  // what the panel shows must not be recomputed either
-    SET_LBL_INIT(0);
+    unlightRow(0);
     for (auto* l : {f1().lblDSKt[0], f1().lblDSKm[0], f1().lblDSKa[0]}) {
         EXPECT_EQ(l->backColor(), QColor(0, 0, 0));
         EXPECT_EQ(l->foreColor(), QColor(255, 0, 255));
@@ -176,21 +176,21 @@ TEST_F(MainWindow, RowZeroChangesOnlyColours) {
     EXPECT_EQ(f1().lblNUM[0]->foreColor(), QColor(255, 128, 255));
 }
 
-TEST_F(MainWindow, LightingATrackRowDrivesTheTrackCommands) {
+TEST_F(MainWindowTest, LightingATrackRowDrivesTheTrackCommands) {
     loadAndOpen();
     S().ActiveTrack = 1;
     S().dskINnum = 4;
-    SET_LBL_ACT(1);
+    lightRow(1);
     EXPECT_TRUE(S().LitRow);
     EXPECT_EQ(f1().lblDSKa[1]->backColor(), QColor(255, 0, 255));
     EXPECT_TRUE(trackCommands(true, true, false, true));
-    SET_LBL_INIT(1);
+    unlightRow(1);
     EXPECT_FALSE(S().LitRow);
     EXPECT_EQ(f1().lblDSKa[1]->backColor(), QColor(0, 0, 0));
     EXPECT_TRUE(trackCommands(false, false, false, false));
 }
 
-TEST_F(MainWindow, LightingEnablesAddingOnlyForAnOpenDiskThatIsNotFull) {
+TEST_F(MainWindowTest, LightingEnablesAddingOnlyForAnOpenDiskThatIsNotFull) {
     loadAndOpen();
     struct Case {
         bool diskFull, diskOpen, singleOpen, addReadyBefore;
@@ -207,7 +207,7 @@ TEST_F(MainWindow, LightingEnablesAddingOnlyForAnOpenDiskThatIsNotFull) {
             S().SingleOpen = c.singleOpen;
             S().AddReady = c.addReadyBefore;
             f3().cmdADD->setEnabled(c.addReadyBefore);
-            SET_LBL_ACT(row);
+            lightRow(row);
             EXPECT_EQ(S().AddReady, c.addReadyAfter) << row << c.diskFull << c.diskOpen << c.singleOpen;
             EXPECT_EQ(f3().cmdADD->isEnabled(), c.addReadyAfter)
                 << row << c.diskFull << c.diskOpen << c.singleOpen;
@@ -215,7 +215,7 @@ TEST_F(MainWindow, LightingEnablesAddingOnlyForAnOpenDiskThatIsNotFull) {
     }
 }
 
-TEST_F(MainWindow, MinimisingPausesARunningTimerAndRestoringResumesIt) {
+TEST_F(MainWindowTest, MinimisingPausesARunningTimerAndRestoringResumesIt) {
     loadAndOpen();
     for (bool running : {true, false}) {
         if (running)
@@ -231,7 +231,7 @@ TEST_F(MainWindow, MinimisingPausesARunningTimerAndRestoringResumesIt) {
     }
 }
 
-TEST_F(MainWindow, PressesAreRaisedWithIndexAndButton) {
+TEST_F(MainWindowTest, PressesAreRaisedWithIndexAndButton) {
     loadAndOpen();
     QStringList seen;
     auto note = [&](const char* what) {
@@ -241,14 +241,14 @@ TEST_F(MainWindow, PressesAreRaisedWithIndexAndButton) {
                         .arg((QString::number(static_cast<int>(a)) + ...));
         };
     };
-    QObject::connect(&f1(), &Form1::lblDSKt_MouseDown, note("row"));
-    QObject::connect(&f1(), &Form1::lblVOL_MouseDown, note("vol"));
-    QObject::connect(&f1(), &Form1::imgMIV_MouseDown, note("miv"));
-    QObject::connect(&f1(), &Form1::cmdAUTO_MouseDown, note("auto"));
-    QObject::connect(&f1(), &Form1::imgICON_MouseDown, note("icon"));
-    QObject::connect(&f1(), &Form1::imgFILE_MouseDown, note("file"));
-    QObject::connect(&f1(), &Form1::lblADD_Click, [&] { seen << QStringLiteral("add"); });
-    QObject::connect(&f1(), &Form1::cmdOPEN_Click, [&] { seen << QStringLiteral("open"); });
+    QObject::connect(&f1(), &MainWindow::lblDSKtPressed, note("row"));
+    QObject::connect(&f1(), &MainWindow::lblVOLPressed, note("vol"));
+    QObject::connect(&f1(), &MainWindow::imgMIVPressed, note("miv"));
+    QObject::connect(&f1(), &MainWindow::cmdAUTOPressed, note("auto"));
+    QObject::connect(&f1(), &MainWindow::imgICONPressed, note("icon"));
+    QObject::connect(&f1(), &MainWindow::imgFILEPressed, note("file"));
+    QObject::connect(&f1(), &MainWindow::lblADDClicked, [&] { seen << QStringLiteral("add"); });
+    QObject::connect(&f1(), &MainWindow::cmdOPENClicked, [&] { seen << QStringLiteral("open"); });
 
     press(f1().lblDSKa[0], Qt::RightButton);  // forwarded to row 0's title
     press(f1().lblDSKm[4], Qt::LeftButton);
@@ -268,14 +268,14 @@ TEST_F(MainWindow, PressesAreRaisedWithIndexAndButton) {
                                  "icon" + L, "file" + R, "add", "open"}));
 }
 
-TEST_F(MainWindow, PaintKeepsTheCrestAboveTheTopLeftCorner) {
+TEST_F(MainWindowTest, PaintKeepsTheCrestAboveTheTopLeftCorner) {
     loadAndOpen();
     f1().move(120, 300);
     f1().repaint();
-    EXPECT_EQ(prog->form2->pos(), QPoint(120, 300 - 25));
+    EXPECT_EQ(prog->splashWindow->pos(), QPoint(120, 300 - 25));
 }
 
-TEST_F(MainWindow, CloseRequestsTellTheirReason) {
+TEST_F(MainWindowTest, CloseRequestsTellTheirReason) {
     loadAndOpen();
     std::vector<UnloadMode> asked;
     prog->QueryUnload = [&](UnloadMode m) {

@@ -1,4 +1,4 @@
-// Opening a disk into the main window (READ_DSK), forgetting it (INIT_DISK)
+// Opening a disk into the main window (loadDisk), forgetting it (clearDisk)
 // and closing it from the pop-up menu: the failure table, the rows of a
 // permuted disk, the empty disk, a full disk, and the write-back of pending
 // changes.
@@ -22,13 +22,13 @@ namespace {
 
 class OpeningDisk : public PlayerShellTest {
 protected:
-    // What the callers of READ_DSK do first.
+    // What the callers of loadDisk do first.
     void open(const QString& diskPath) {
         S().DiskPath = diskPath;
         S().DiskName = QString::fromStdString(util::shortDisplayName(diskPath.toStdString()));
         S().OpenedExt = QString::fromStdString(util::upperExtension(diskPath.toStdString()));
         platform::showHourglass();
-        READ_DSK();
+        loadDisk();
     }
     int shownToggle() {
         for (int i = 0; i < 4; ++i)
@@ -198,7 +198,7 @@ TEST_F(OpeningDisk, TheEmptyDiskOpensWithNoRowsAndMakesAddingReadyBesideASingleF
     const QString disk = writeDisk(QStringLiteral("empty.dsk"), {});
     for (bool single : {false, true}) {
         SCOPED_TRACE(single ? "single file open" : "nothing else open");
-        INIT_DISK();
+        clearDisk();
         S().SingleOpen = single;
         S().SinglePath = single ? QStringLiteral("/x/a.wav") : QString();
         S().EditState = single ? 1 : 0;
@@ -251,7 +251,7 @@ TEST_F(OpeningDisk, InitDiskForgetsTheDiskEverywhere) {
     open(writeDisk(QStringLiteral("a.dsk"), tracks(3)));
     ASSERT_TRUE(waitForPlayer());
     S().SinglePath = QStringLiteral("/x/a.wav");  // a single file waits in row 0
-    INIT_DISK();
+    clearDisk();
 
     EXPECT_TRUE(modal->prompts().empty());
     for (auto* l : f1().lblVOL) EXPECT_TRUE(l->text().isEmpty());
@@ -279,7 +279,7 @@ TEST_F(OpeningDisk, InitDiskForgetsTheDiskEverywhere) {
     EXPECT_EQ(f1().imgICON->picture().toImage(), f1().imgNO_DSK.toImage());
 
     // Nothing open: nothing to forget, and nothing to say.
-    INIT_DISK();
+    clearDisk();
     EXPECT_TRUE(modal->prompts().empty());
 }
 
@@ -361,7 +361,7 @@ TEST_F(OpeningDisk, ClearSlotsEmptiesTheSlotsItsModeNames) {
     } cases[] = {{7, 0, {0}}, {7, 1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}}, {7, 2, {7}}, {0, 3, {}}};
     for (const Case& c : cases) {
         fill();
-        CLEAR_SLOTS(c.slot, c.mode);
+        clearSlots(c.slot, c.mode);
         for (std::size_t s = 0; s <= 10; ++s) {
             const bool want = std::find(c.emptied.begin(), c.emptied.end(), s) != c.emptied.end();
             EXPECT_EQ(cleared(s), want) << "mode " << c.mode << " slot " << s;

@@ -337,7 +337,7 @@ TEST_F(OpeningFiles, TheSaveModeAsksForANewDisksNameAndCancelSaysSo) {
     S().NewDiskState = 3;
     S().DiskName = QStringLiteral("新しい.dsk");
     modal->choose(path(QStringLiteral("新しい.dsk")));
-    OPEN_DLG();
+    runOpenDialog();
     ASSERT_EQ(modal->prompts().size(), 1u);
     const auto& req = modal->prompts()[0].request;
     EXPECT_EQ(req.kind, platform::FileRequest::Kind::Save);
@@ -351,25 +351,25 @@ TEST_F(OpeningFiles, TheSaveModeAsksForANewDisksNameAndCancelSaysSo) {
     EXPECT_FALSE(S().Cancelled);
 
     modal->choose(QString());
-    OPEN_DLG();
+    runOpenDialog();
     EXPECT_TRUE(S().Cancelled);
     EXPECT_EQ(S().DiskPath, path(QStringLiteral("新しい.dsk")));
 }
 
 TEST_F(OpeningFiles, TheCommandLineOpensEachKindWithoutAsking) {
     oks(1);
-    prog->OPEN_COMMAND(path(QStringLiteral("notes.txt")));
+    prog->openCommandLine(path(QStringLiteral("notes.txt")));
     expectMessages({{QStringLiteral("ファイル拡張子無効 ＝ .TXT"), Icon::Exclamation}});
 
     modal->clear();
-    prog->OPEN_COMMAND(writeDisk(QStringLiteral("a.d_z"), tracks(2)));
+    prog->openCommandLine(writeDisk(QStringLiteral("a.d_z"), tracks(2)));
     ASSERT_TRUE(waitForPlayer());
     EXPECT_TRUE(S().DiskOpen);
     EXPECT_EQ(S().OpenedExt, QStringLiteral(".D_Z"));
 
     fx::MidiTune tune;
     tune.trackName = sjis("子守唄");
-    prog->OPEN_COMMAND(write(QStringLiteral("tune.mid"), fx::midi(tune)));
+    prog->openCommandLine(write(QStringLiteral("tune.mid"), fx::midi(tune)));
     ASSERT_TRUE(waitForPlayer());
     EXPECT_TRUE(modal->prompts().empty());
     EXPECT_TRUE(S().SingleOpen);

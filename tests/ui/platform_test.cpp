@@ -131,7 +131,7 @@ TEST(Modal, UnscriptedOrMismatchedPromptsGetTheCautiousAnswer) {
 TEST(Modal, ScriptedWindowsAndMenusActAsTheUserWould) {
     ScriptedModal m;
     QDialog dlg;
-    dlg.setObjectName(QStringLiteral("Form4"));
+    dlg.setObjectName(QStringLiteral("InputDialog"));
     auto* ok = new QPushButton(QStringLiteral("OK"), &dlg);
     QObject::connect(ok, &QPushButton::clicked, &dlg, &QDialog::accept);
     m.handle([](QDialog& d) { d.findChild<QPushButton*>()->click(); });
@@ -150,7 +150,7 @@ TEST(Modal, ScriptedWindowsAndMenusActAsTheUserWould) {
     EXPECT_EQ(m.popup(menu, {}), a);
     EXPECT_EQ(m.popup(menu, {}), nullptr);
     EXPECT_EQ(triggered, 1);
-    EXPECT_EQ(m.prompts()[0].text, QStringLiteral("Form4"));
+    EXPECT_EQ(m.prompts()[0].text, QStringLiteral("InputDialog"));
     EXPECT_EQ(m.prompts()[2].text, QStringLiteral("mnuPOP_UP"));
     EXPECT_EQ(m.unexpected(), 0);
 }

@@ -26,7 +26,7 @@ TEST_F(Playback, ChengFileCopiesTheActiveTrackExactlyOverAnyEarlierPlayFile) {
 
     for (int row : {1, 2}) {
         S().ActiveTrack = static_cast<std::int16_t>(row);
-        CHENG_FILE();
+        switchActiveFile();
         EXPECT_FALSE(S().ChangeFailed);
         EXPECT_TRUE(S().PlayFileMade);
         EXPECT_EQ(playFile(), t[static_cast<std::size_t>(row - 1)].bytes) << "row " << row;
@@ -38,7 +38,7 @@ TEST_F(Playback, ChengFileForTheSingleFileOnlyEmptiesThePlayerAndDeletesThePlayF
     const auto t = tracks(1);
     useDirectory(writeDisk(QStringLiteral("a.dsk"), t), t);
     S().ActiveTrack = 1;
-    CHENG_FILE();
+    switchActiveFile();
     S().PlayerSource = 2;
     prog->ActMovi->setFileName(S().PlayFilePath);
     ASSERT_TRUE(waitForPlayer());
@@ -46,7 +46,7 @@ TEST_F(Playback, ChengFileForTheSingleFileOnlyEmptiesThePlayerAndDeletesThePlayF
     // The disk has gone meanwhile: the single file needs no disk.
     QFile::remove(S().DiskPath);
     S().ActiveTrack = 0;
-    CHENG_FILE();
+    switchActiveFile();
     EXPECT_FALSE(S().ChangeFailed);
     EXPECT_EQ(S().PlayerSource, 0);
     EXPECT_TRUE(prog->ActMovi->fileName().isEmpty());
@@ -103,7 +103,7 @@ TEST_F(Playback, AFailedChangeShowsItsMessagesInOrderAndLeavesThePlayerEmpty) {
         useDirectory(disk, t);
         S().PlayFilePath = S().AppFolder + QStringLiteral("dsk.pfn");
         S().ActiveTrack = 1;
-        CHENG_FILE();
+        switchActiveFile();
         S().PlayerSource = 2;
         prog->ActMovi->setFileName(S().PlayFilePath);
         ASSERT_TRUE(waitForPlayer());
@@ -112,7 +112,7 @@ TEST_F(Playback, AFailedChangeShowsItsMessagesInOrderAndLeavesThePlayerEmpty) {
         modal->clear();
         oks(static_cast<int>(c.messages.size()));
         S().ActiveTrack = 2;
-        CHENG_FILE();
+        switchActiveFile();
         EXPECT_TRUE(S().ChangeFailed);
         S().ChangeFailed = false;
         ASSERT_EQ(modal->prompts().size(), c.messages.size());
@@ -159,7 +159,7 @@ TEST_F(Playback, OpeningASingleFileCompletesWithItsLabelsPictureAndState) {
         SCOPED_TRACE(c.file);
         S().EditState = 0;
         S().SingleOpen = false;
-        for (int r = 0; r <= 10; ++r) SET_LBL_INIT(r);
+        for (int r = 0; r <= 10; ++r) unlightRow(r);
         // What the probe and the opening leave before the player completes.
         S().SingleType = static_cast<std::int16_t>(c.type / 10 * 10);
         S().TrackTable[0] = disk::TrackEntry{};
@@ -223,7 +223,7 @@ TEST_F(Playback, AnOpeningInAutoModeStartsPlayingAndTheFirstTickMarksIt) {
     useDirectory(writeDisk(QStringLiteral("a.dsk"), t), t);
     S().ActiveTrack = 1;
     S().LitRow = true;
-    CHENG_FILE();
+    switchActiveFile();
     S().AutoPlay = true;
     S().PlayerSource = 2;
     prog->ActMovi->setFileName(S().PlayFilePath);

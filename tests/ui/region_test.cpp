@@ -25,7 +25,7 @@ QImage logoFrom(std::initializer_list<const char*> rows) {
 }  // namespace
 
 TEST(Region, RunsOfInkBecomeOneRowRectanglesInOrder) {
-    const RegionData d = REGION_DATA(logoFrom({
+    const RegionData d = crestRegionRects(logoFrom({
         "#..##",  // runs touching both edges
         ".....",  // nothing
         "#####",  // one run over the whole row
@@ -44,7 +44,7 @@ TEST(Region, RunsOfInkBecomeOneRowRectanglesInOrder) {
 TEST(Region, TheSplashShowsExactlyTheLogosInk) {
     const QImage logo = art::logo().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(logo.size(), QSize(113, 25));
-    const std::optional<QRegion> region = createRegion(REGION_DATA(logo));
+    const std::optional<QRegion> region = createRegion(crestRegionRects(logo));
     ASSERT_TRUE(region.has_value());
     int outside = 0;
     for (int y = 0; y < logo.height(); ++y)
@@ -60,7 +60,7 @@ TEST(Region, TheSplashShowsExactlyTheLogosInk) {
 }
 
 TEST(Region, DataThatIsNoRegionIsRefused) {
-    const RegionData good = REGION_DATA(logoFrom({"##"}));
+    const RegionData good = crestRegionRects(logoFrom({"##"}));
     ASSERT_TRUE(createRegion(good).has_value());
     auto broken = [&](auto change) {
         RegionData d = good;
@@ -77,10 +77,10 @@ TEST(Region, DataThatIsNoRegionIsRefused) {
 class RegionFailure : public ShellTest {};
 
 TEST_F(RegionFailure, EndsTheProgramWithItsMessage) {
-    RegionData bad = REGION_DATA(art::logo());
+    RegionData bad = crestRegionRects(art::logo());
     bad.nCount = 0;
     modal->answer(platform::Answer::Ok);
-    BUILD_REGION(bad);
+    applyCrestRegion(bad);
     ASSERT_EQ(modal->prompts().size(), 1u);
     const auto& p = modal->prompts()[0];
     EXPECT_EQ(p.text, QStringLiteral("リージョンデータ読み込み失敗！　　　　"));
@@ -89,5 +89,5 @@ TEST_F(RegionFailure, EndsTheProgramWithItsMessage) {
     EXPECT_EQ(p.buttons, platform::Buttons::Ok);
     EXPECT_TRUE(prog->ended());
     EXPECT_FALSE(f1().isVisible());
-    EXPECT_FALSE(prog->form2->isVisible());
+    EXPECT_FALSE(prog->splashWindow->isVisible());
 }

@@ -10,7 +10,7 @@
 #include <QTimer>
 
 #include "PlayerHarness.h"
-#include "gui/dialogs/Form6.h"
+#include "gui/dialogs/ControlPanel.h"
 #include "gui/disk/DiskOpen.h"
 
 using namespace mivola;
@@ -26,7 +26,7 @@ protected:
         disk = t;
         S().DiskPath = writeDisk(QStringLiteral("a.dsk"), t);
         S().DiskName = QStringLiteral("a.dsk");
-        READ_DSK();
+        loadDisk();
         ASSERT_TRUE(S().DiskOpen);
         ASSERT_TRUE(waitForPlayer());
         // Each file that starts to play is noted by its active track once:
@@ -115,13 +115,13 @@ TEST_F(Selection, AFailedSelectionKeepsTheOldTrackAndLeavesThePlayerEmpty) {
     disc(Qt::LeftButton);
     disc(Qt::RightButton);
     EXPECT_EQ(prog->ActMovi->state(), platform::MediaPlayer::State::Empty);
-    EXPECT_EQ(prog->form6, nullptr);
+    EXPECT_EQ(prog->controlPanel, nullptr);
 }
 
 TEST_F(Selection, WhilePlayingEveryRowPressIsRefused) {
     openThreeTracks();
     int edits = 0;
-    prog->EDIT_TRACK_LABEL = [&](int) { ++edits; };
+    prog->editTrackLabel = [&](int) { ++edits; };
     S().Playing = true;
     oks(3);
     row(2);
@@ -141,7 +141,7 @@ TEST_F(Selection, WhilePlayingEveryRowPressIsRefused) {
 TEST_F(Selection, TheOtherButtonEditsOnlyTheActiveRow) {
     openThreeTracks();
     std::vector<int> edited;
-    prog->EDIT_TRACK_LABEL = [&](int r) { edited.push_back(r); };
+    prog->editTrackLabel = [&](int r) { edited.push_back(r); };
     row(2, Qt::RightButton);
     row(1, Qt::RightButton);
     row(1, Qt::MiddleButton);
@@ -242,15 +242,15 @@ TEST_F(Selection, AutoButtonsSwitchModesAndRepeatStartsAFileAtItsStart) {
 
     // The disc's other button opens the control panel.
     disc(Qt::RightButton);
-    ASSERT_NE(prog->form6, nullptr);
-    EXPECT_TRUE(prog->form6->isVisible());
+    ASSERT_NE(prog->controlPanel, nullptr);
+    EXPECT_TRUE(prog->controlPanel->isVisible());
 }
 
 TEST_F(Selection, TheTickCountsDownTurnsTheDiscAndEndsPlaybackAtTheStart) {
     openThreeTracks();
     S().EndCountdown = 3;
     for (int n = 1; n <= 3; ++n) {
-        tmrDISK_Timer();
+        on_tmrDISK_timeout();
         EXPECT_EQ(S().EndCountdown, 3 - n);
         EXPECT_EQ(f1().imgMIV->picture().toImage(), f1().imgDISK[static_cast<std::size_t>(n)].toImage()) << n;
     }
@@ -262,10 +262,10 @@ TEST_F(Selection, TheTickCountsDownTurnsTheDiscAndEndsPlaybackAtTheStart) {
         S().ActiveTrack = static_cast<std::int16_t>(active);
         S().Playing = true;
         S().LitRow = false;
-        SET_CMD();
+        updateEditCommands();
         f1().tmrDISK->start();
         f1().cmdOPEN->setEnabled(false);
-        tmrDISK_Timer();
+        on_tmrDISK_timeout();
         EXPECT_TRUE(idle());
         EXPECT_TRUE(f1().cmdOPEN->isEnabled());
         EXPECT_EQ(S().LitRow, active > 0);

@@ -18,17 +18,17 @@ namespace {
 // Watches the main window grow: the first height above the caption and the
 // caption then, and the tallest height reached.
 struct BlindWatch : QObject {
-    Form1* f = nullptr;
+    MainWindow* f = nullptr;
     int tallest = 0;
     QString captionAtStart;
     bool enabledDuringBlind = false;
     bool eventFilter(QObject*, QEvent* e) override {
         if (e->type() == QEvent::Resize) {
-            if (f->Height() > geometry::CaptionHeight && tallest <= geometry::CaptionHeight) {
+            if (f->outerHeight() > geometry::CaptionHeight && tallest <= geometry::CaptionHeight) {
                 captionAtStart = f->windowTitle();
                 enabledDuringBlind = f->isEnabled();
             }
-            tallest = std::max(tallest, f->Height());
+            tallest = std::max(tallest, f->outerHeight());
         }
         return false;
     }
@@ -38,25 +38,25 @@ struct BlindWatch : QObject {
 class StartUp : public ShellTest {
 protected:
     void start(const QString& cmdLine) {
-        watch.f = prog->form1;
-        prog->form1->installEventFilter(&watch);
-        QObject::connect(prog->form1, &QWidget::windowTitleChanged, [this](const QString& t) {
+        watch.f = prog->mainWindow;
+        prog->mainWindow->installEventFilter(&watch);
+        QObject::connect(prog->mainWindow, &QWidget::windowTitleChanged, [this](const QString& t) {
             titles.push_back({t, platform::msNow()});
         });
-        prog->ENTRY(cmdLine, exe.path());
+        prog->start(cmdLine, exe.path());
         ASSERT_TRUE(waitUntil([this] { return prog->startedUp(); }, 10000));
     }
     void expectTheShortWindow() {
-        EXPECT_EQ(f1().Height(), 191);
+        EXPECT_EQ(f1().outerHeight(), 191);
         EXPECT_FALSE(S().ListShown);
         EXPECT_EQ(S().CurrentHeight, 191);
         EXPECT_TRUE(f1().isEnabled());
         EXPECT_FALSE(f1().imgDSKoc[1]->isHidden());
         for (int i : {0, 2, 3}) EXPECT_TRUE(f1().imgDSKoc[i]->isHidden());
         EXPECT_TRUE(f1().bottomStripPainted());
-        EXPECT_EQ(prog->form2->height(), 49);
-        EXPECT_EQ(prog->form2->pos(), f1().pos() - QPoint(0, 25));
-        EXPECT_TRUE(prog->form2->isVisible());
+        EXPECT_EQ(prog->splashWindow->height(), 49);
+        EXPECT_EQ(prog->splashWindow->pos(), f1().pos() - QPoint(0, 25));
+        EXPECT_TRUE(prog->splashWindow->isVisible());
         EXPECT_FALSE(watch.enabledDuringBlind);
     }
 
@@ -73,7 +73,7 @@ TEST_F(StartUp, FlashesFiveTimesUnrollsAndRemovesTheLeftoverPlayFile) {
     const QString song = exe.filePath(QStringLiteral("曲 1.mp3"));
     QFile(song).open(QIODevice::WriteOnly);
     QStringList opened;
-    prog->OPEN_COMMAND = [&](const QString& p) { opened << p; };
+    prog->openCommandLine = [&](const QString& p) { opened << p; };
 
     start(song);
 
@@ -108,7 +108,7 @@ TEST_F(StartUp, ReportsALeftoverItCannotRemoveAndAMissingFileAndGoesOn) {
     ASSERT_TRUE(QDir(exe.path()).mkpath(QStringLiteral("dsk.pfn/inside")));
     const QString missing = QStringLiteral("/nonexistent/曲.mp3");
     bool opened = false;
-    prog->OPEN_COMMAND = [&](const QString&) { opened = true; };
+    prog->openCommandLine = [&](const QString&) { opened = true; };
     modal->answer(platform::Answer::Ok).answer(platform::Answer::Ok);
 
     start(missing);
@@ -139,20 +139,20 @@ TEST(Blind, StepsAreWholeTwipsSoTheLastStepMayOvershootByAPixel) {
 
 TEST_F(StartUp, TheClosingBlindRollsTheTallWindowUpToItsCaption) {
     loadAndOpen();
-    SHOW_DISK();
+    showDiskList();
     std::vector<int> heights;
     struct Watch : QObject {
-        Form1* f;
+        MainWindow* f;
         std::vector<int>* h;
         bool eventFilter(QObject*, QEvent* e) override {
-            if (e->type() == QEvent::Resize) h->push_back(f->Height());
+            if (e->type() == QEvent::Resize) h->push_back(f->outerHeight());
             return false;
         }
     } w;
-    w.f = prog->form1;
+    w.f = prog->mainWindow;
     w.h = &heights;
     f1().installEventFilter(&w);
-    CLOSING_BLIND();
+    runClosingBlind();
     f1().removeEventFilter(&w);
     ASSERT_FALSE(heights.empty());
     EXPECT_EQ(heights.front(), 397);                     // step 32 keeps 410; step 31 is 5952 twips

@@ -3,16 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "Harness.h"
-#include "gui/shell/Form7.h"
+#include "gui/shell/WorkingWindow.h"
 
 using namespace mivola;
 using namespace mivola::test;
 
-class WorkingWindow : public ShellTest {};
+class WorkingWindowTest : public ShellTest {};
 
-TEST_F(WorkingWindow, OpensCentredAndDragsWithTheLeftButtonOnly) {
+TEST_F(WorkingWindowTest, OpensCentredAndDragsWithTheLeftButtonOnly) {
     loadAndOpen();
-    Form7& w = *prog->form7;
+    WorkingWindow& w = *prog->workingWindow;
     w.showWorking();
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(w.size(), QSize(300, 64));

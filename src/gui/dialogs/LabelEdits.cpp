@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <span>
 
-#include "gui/shell/Form1.h"
+#include "gui/shell/MainWindow.h"
 #include "gui/shell/Program.h"
-#include "gui/dialogs/Form4.h"
+#include "gui/dialogs/InputDialog.h"
 #include "core/disk/DiskRead.h"
 
 namespace mivola {
@@ -17,17 +17,17 @@ const QString kAskTagToo = QStringLiteral("変更を「 ID3TAG 」に反映さ�
 
 void markDirectoryDirty() {
     P().S.DirectoryDirty = true;
-    P().form1->setWindowTitle(msg::kDirtyTitle);
+    P().mainWindow->setWindowTitle(msg::kDirtyTitle);
 }
 
 // Tracks whose tag record in TagTable mirrors the tag at the track's end.
 bool hasCopiedTag(int typeCode) { return typeCode >= 60 && typeCode <= 67; }
 }  // namespace
 
-void lblVOL_MouseDown(int Index, Qt::MouseButton Button) {
+void on_lblVOL_pressed(int index, Qt::MouseButton button) {
     Program& p = P();
     SharedState& S = p.S;
-    if (Index != 0 || Button != Qt::RightButton || !S.DiskOpen) return;
+    if (index != 0 || button != Qt::RightButton || !S.DiskOpen) return;
     if (S.Playing) {
         MsgBox(msg::kNoSelectWhilePlaying, platform::Icon::Exclamation);
         return;
@@ -37,34 +37,34 @@ void lblVOL_MouseDown(int Index, Qt::MouseButton Button) {
         return;
 
     S.InputMode = 20;
-    SHOW_INPUT_DIALOG();
+    showInputDialog();
     S.InputMode = 0;
     if (S.Cancelled) {
         S.Cancelled = false;
         return;
     }
-    if (trimBlanks(S.InputTitle) == trimBlanks(p.form1->lblVOL[0]->text())) return;
+    if (trimBlanks(S.InputTitle) == trimBlanks(p.mainWindow->lblVOL[0]->text())) return;
 
     markDirectoryDirty();
     // The dialog keeps the title within the field's 30 bytes.
     S.Header.setVolumeTitle(S.InputTitle.toStdString());
-    p.form1->lblVOL[0]->setText(S.InputTitle);
+    p.mainWindow->lblVOL[0]->setText(S.InputTitle);
 }
 
-void EDIT_TRACK_LABEL(int row) {
+void editTrackLabel(int row) {
     Program& p = P();
     SharedState& S = p.S;
     const int count = std::clamp(S.dskINnum, 0, disk::kMaxTracks);
     if (row < 1 || row > count || row != S.ActiveTrack) return;
 
     S.InputMode = 10;
-    SHOW_INPUT_DIALOG();
+    showInputDialog();
     S.InputMode = 0;
     if (S.Cancelled) {
         S.Cancelled = false;
         return;
     }
-    Form1& f = *p.form1;
+    MainWindow& f = *p.mainWindow;
     if (trimBlanks(f.lblDSKt[row]->text()) == trimBlanks(S.InputTitle) &&
         trimBlanks(f.lblDSKa[row]->text()) == trimBlanks(S.InputArtist))
         return;
@@ -93,8 +93,8 @@ void EDIT_TRACK_LABEL(int row) {
 }
 
 void installLabelEdits(Program& program) {
-    QObject::connect(program.form1, &Form1::lblVOL_MouseDown, program.form1, &lblVOL_MouseDown);
-    program.EDIT_TRACK_LABEL = &EDIT_TRACK_LABEL;
+    QObject::connect(program.mainWindow, &MainWindow::lblVOLPressed, program.mainWindow, &on_lblVOL_pressed);
+    program.editTrackLabel = &editTrackLabel;
 }
 
 }  // namespace mivola

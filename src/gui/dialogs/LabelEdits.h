@@ -11,13 +11,13 @@ namespace mivola {
 
 class Program;
 
-// A press on the main window's label lblVOL(Index): the right button on the
+// A press on the main window's label lblVOL(index): the right button on the
 // volume title changes it.
-void lblVOL_MouseDown(int Index, Qt::MouseButton Button);
+void on_lblVOL_pressed(int index, Qt::MouseButton button);
 
 // Edits the title and artist of the track on row `row`, which must be the
 // active one (the row press has checked that nothing plays).
-void EDIT_TRACK_LABEL(int row);
+void editTrackLabel(int row);
 
 // Connects the presses and sets the program's hook.
 void installLabelEdits(Program& program);

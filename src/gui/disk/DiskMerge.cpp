@@ -1,9 +1,10 @@
 #include "gui/disk/DiskMerge.h"
 
-#include "gui/shell/Form1.h"
+#include "gui/shell/MainWindow.h"
 #include "gui/shell/Program.h"
 #include "core/disk/DiskEdit.h"
-#include "gui/disk/Form3.h"
+#include "gui/shell/EditPanel.h"
+#include "platform/Files.h"
 #include "platform/Waits.h"
 #include "gui/playback/Player.h"
 
@@ -31,10 +32,10 @@ QString countsQuestion(int base, int added, int total) {
 
 }  // namespace
 
-void DSK_ADD_DSK() {
+void mergeDisk() {
     SharedState& S = P().S;
-    const std::string addedPath = fsPath(S.AddDiskPath);
-    const std::string basePath = fsPath(S.DiskPath);
+    const std::string addedPath = platform::fsPath(S.AddDiskPath);
+    const std::string basePath = platform::fsPath(S.DiskPath);
     if (!disk::fileExists(addedPath)) {
         MsgBox(kAddedNotFound, Icon::Exclamation);
         return;

@@ -1,6 +1,6 @@
 #pragma once
 // Adding every track of another disk (AddDiskPath) to the open disk
-// (DSK_ADD_DSK), reached from the open dialog and from dropping a disk file
+// (mergeDisk), reached from the open dialog and from dropping a disk file
 // once the user has agreed to add all of its tracks.
 //
 // Here so far: the checks of both files and of the track counts, and the
@@ -10,6 +10,6 @@
 
 namespace mivola {
 
-void DSK_ADD_DSK();
+void mergeDisk();
 
 }  // namespace mivola

@@ -3,11 +3,12 @@
 #include <QAction>
 #include <QPushButton>
 
-#include "gui/shell/Form1.h"
+#include "gui/shell/MainWindow.h"
 #include "gui/shell/Program.h"
 #include "core/disk/DiskRead.h"
-#include "gui/disk/Form3.h"
+#include "gui/shell/EditPanel.h"
 #include "gui/disk/SaveDirectory.h"
+#include "platform/Files.h"
 #include "platform/MediaPlayer.h"
 #include "platform/Waits.h"
 #include "gui/playback/Player.h"
@@ -34,13 +35,13 @@ const QString kCloseQuestion = QStringLiteral("現在のディスクファイル
 QString fromUtf8(const std::string& s) { return QString::fromStdString(s); }
 
 void clearRowTexts(int row) {
-    Form1& f = *P().form1;
+    MainWindow& f = *P().mainWindow;
     f.lblDSKt[static_cast<std::size_t>(row)]->clear();
     f.lblDSKm[static_cast<std::size_t>(row)]->clear();
     f.lblDSKa[static_cast<std::size_t>(row)]->clear();
 }
 
-// The failure that the common exit of READ_DSK reports.
+// The failure that the common exit of loadDisk reports.
 void reportOpenFailure(const disk::OpenResult& r) {
     switch (r.status) {
         case disk::OpenStatus::BadMagic:
@@ -73,44 +74,22 @@ void reportOpenFailure(const disk::OpenResult& r) {
 
 }  // namespace
 
-void CLEAR_SLOTS(int slot, int mode) {
-    SharedState& S = P().S;
-    auto clear = [&](int i) {
-        if (i < 0 || i > 10) return;
-        S.TrackTable[static_cast<std::size_t>(i)] = disk::TrackEntry{};
-        S.TagTable[static_cast<std::size_t>(i)] = disk::Id3Tag::cleared();
-    };
-    switch (mode) {
-        case 0:
-            clear(0);
-            break;
-        case 1:
-            for (int i = 1; i <= 10; ++i) clear(i);
-            break;
-        case 2:
-            clear(slot);
-            break;
-        default:
-            break;
-    }
-}
-
-void READ_DSK() {
+void loadDisk() {
     Program& p = P();
     SharedState& S = p.S;
-    Form1& f = *p.form1;
+    MainWindow& f = *p.mainWindow;
 
-    const std::string path = fsPath(S.DiskPath);
+    const std::string path = platform::fsPath(S.DiskPath);
     if (!disk::fileExists(path)) {
         MsgBox(msg::kDiskNotFound, Icon::Exclamation);
         platform::showDefaultPointer();
         return;
     }
-    if (!S.ListShown) SHOW_DISK();
-    CLEAR_SLOTS(0, 1);
+    if (!S.ListShown) showDiskList();
+    clearSlots(0, 1);
 
     disk::OpenOptions options;
-    options.playFilePath = fsPath(S.PlayFilePath);
+    options.playFilePath = platform::fsPath(S.PlayFilePath);
     const disk::OpenResult r = disk::openDisk(path, options);
     if (r.status == disk::OpenStatus::NotFound) {
         MsgBox(msg::kDiskNotFound, Icon::Exclamation);
@@ -170,8 +149,8 @@ void READ_DSK() {
             S.DiskSeconds += e.seconds();
         }
         f.lblVOL[2]->setText(fromUtf8(util::timeText(S.DiskSeconds)));
-        SET_LBL_INIT(0);
-        SET_LBL_ACT(S.ActiveTrack);
+        unlightRow(0);
+        lightRow(S.ActiveTrack);
     }
 
     S.DiskOpen = true;
@@ -180,11 +159,11 @@ void READ_DSK() {
     } else if (S.EditState == 1) {
         S.EditState = 3;
         S.AddReady = false;
-        p.form3->cmdADD->setEnabled(false);
+        p.editPanel->cmdADD->setEnabled(false);
     }
-    SHOW_DSKoc();
+    showListToggle();
     S.DiskFull = S.dskINnum > 9;
-    if (S.DiskFull) p.form3->cmdADD->setEnabled(false);
+    if (S.DiskFull) p.editPanel->cmdADD->setEnabled(false);
 
     // The icon of the disk file's type is shown by the file-type icon's own
     // procedures.
@@ -199,7 +178,7 @@ void READ_DSK() {
         S.PlayerSource = 1;
         if (!S.DiskFull) {
             S.AddReady = true;
-            p.form3->cmdADD->setEnabled(true);
+            p.editPanel->cmdADD->setEnabled(true);
         }
     } else {
         S.PlayerSource = 0;
@@ -207,13 +186,13 @@ void READ_DSK() {
     platform::showDefaultPointer();
 }
 
-void INIT_DISK() {
+void clearDisk() {
     Program& p = P();
     SharedState& S = p.S;
-    Form1& f = *p.form1;
+    MainWindow& f = *p.mainWindow;
 
     if (S.PlayerSource > 1) {
-        if (auto failed = CLEAR_PLAYER(KillFailure::Return)) {
+        if (auto failed = releasePlayer(KillFailure::Return)) {
             MsgBox(kInitFailed + QString::number(failed->number) + failed->description);
             return;
         }
@@ -222,21 +201,21 @@ void INIT_DISK() {
 
     for (platform::Label* l : f.lblVOL) l->clear();
     for (int row = 1; row <= S.dskINnum && row <= 10; ++row) {
-        SET_LBL_INIT(row);
+        unlightRow(row);
         clearRowTexts(row);
     }
     S.ActiveTrack = 0;
-    if (!S.SinglePath.isEmpty()) SET_LBL_ACT(0);
+    if (!S.SinglePath.isEmpty()) lightRow(0);
     S.AddReady = false;
-    p.form3->cmdADD->setEnabled(false);
+    p.editPanel->cmdADD->setEnabled(false);
     S.dskINnum = 0;
     S.Header = disk::DiskHeader{};
-    CLEAR_SLOTS(0, 1);
+    clearSlots(0, 1);
     S.DiskOpen = false;
     S.DiskFull = false;
     S.DiskPath.clear();
     S.DiskName.clear();
-    SHOW_DSKoc();
+    showListToggle();
     if (S.EditState == 3)
         S.EditState = 1;
     else if (S.EditState == 2)
@@ -244,13 +223,13 @@ void INIT_DISK() {
     f.imgICON->setPicture(f.imgNO_DSK);
 }
 
-void LEAVE_DISK() {
+void leaveDisk() {
     SharedState& S = P().S;
-    if (S.DiskOpen && S.DirectoryDirty) SAVE_SPEC();
-    INIT_DISK();
+    if (S.DiskOpen && S.DirectoryDirty) saveDirectory();
+    clearDisk();
 }
 
-void mnuDISK_CLOSE_Click() {
+void on_mnuDISK_CLOSE_triggered() {
     Program& p = P();
     SharedState& S = p.S;
     if (S.Playing) {
@@ -259,11 +238,11 @@ void mnuDISK_CLOSE_Click() {
     }
     if (MsgBox(kCloseQuestion, Icon::Question, Buttons::OkCancel) == platform::Answer::Cancel) return;
     platform::showHourglass();
-    if (S.DirectoryDirty) SAVE_SPEC();
-    INIT_DISK();
+    if (S.DirectoryDirty) saveDirectory();
+    clearDisk();
     if (S.SingleOpen) {
         S.AddReady = false;
-        p.form3->cmdADD->setEnabled(false);
+        p.editPanel->cmdADD->setEnabled(false);
         S.PlayerSource = 1;
         p.ActMovi->setFileName(S.SinglePath);
         platform::DoEvents();
@@ -272,8 +251,8 @@ void mnuDISK_CLOSE_Click() {
 }
 
 void installDiskOpening(Program& program) {
-    QObject::connect(program.form1->mnuDISK_CLOSE, &QAction::triggered, &program,
-                     [] { mnuDISK_CLOSE_Click(); });
+    QObject::connect(program.mainWindow->mnuDISK_CLOSE, &QAction::triggered, &program,
+                     [] { on_mnuDISK_CLOSE_triggered(); });
 }
 
 }  // namespace mivola

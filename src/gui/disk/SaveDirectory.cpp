@@ -1,8 +1,9 @@
 #include "gui/disk/SaveDirectory.h"
+#include "platform/Files.h"
 
 #include <algorithm>
 
-#include "gui/shell/Form1.h"
+#include "gui/shell/MainWindow.h"
 #include "gui/shell/Program.h"
 #include "core/disk/DiskEdit.h"
 #include "gui/playback/Player.h"
@@ -14,15 +15,15 @@ using platform::Icon;
 namespace {
 const QString kBadMagic = QStringLiteral("IDTAG ディスクファイル 不正！　　　　");
 const QString kEmptyDisk = QStringLiteral("INCLUDENUM = 0 ディスクファイル 不正！　　　　");
-const QString kCountMismatch = QStringLiteral("INCLUDENUM<>NUM ディスクファイル 不正！　　　　");
+const QString kCountMismatch = QStringLiteral("INCLUDENUM<>row ディスクファイル 不正！　　　　");
 const QString kNoMarker = QStringLiteral("トラブル！ TrackEntry ID-");
 }  // namespace
 
-void SAVE_SPEC() {
+void saveDirectory() {
     Program& p = P();
     SharedState& S = p.S;
     disk::SaveInput in;
-    in.diskPath = fsPath(S.DiskPath);
+    in.diskPath = platform::fsPath(S.DiskPath);
     in.header = S.Header;
     in.entries = std::span<const disk::TrackEntry>(S.TrackTable.data() + 1,
                                                  static_cast<std::size_t>(std::clamp(S.dskINnum, 0, 10)));
@@ -30,7 +31,7 @@ void SAVE_SPEC() {
     switch (r.status) {
         case disk::SaveStatus::Ok:
             S.DirectoryDirty = false;
-            p.form1->setWindowTitle(msg::kTitle);
+            p.mainWindow->setWindowTitle(msg::kTitle);
             return;
         case disk::SaveStatus::BadMagic:
             MsgBox(kBadMagic, Icon::Critical);

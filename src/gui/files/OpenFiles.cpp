@@ -6,13 +6,14 @@
 #include <cstring>
 #include <span>
 
-#include "gui/shell/Form1.h"
+#include "gui/shell/MainWindow.h"
 #include "gui/shell/Program.h"
 #include "core/audio/Probe.h"
 #include "gui/disk/DiskMerge.h"
 #include "gui/disk/DiskOpen.h"
 #include "core/disk/DiskRead.h"
-#include "gui/disk/Form3.h"
+#include "gui/shell/EditPanel.h"
+#include "platform/Files.h"
 #include "platform/ErrTrap.h"
 #include "platform/MediaPlayer.h"
 #include "platform/Waits.h"
@@ -77,7 +78,7 @@ void openDisk(const QString& path) {
     S.DiskPath = path;
     S.DiskName = shortName(S.DiskPath);
     S.OpenedExt = upperExt(path);
-    READ_DSK();
+    loadDisk();
 }
 
 void openChosen(const QString& path) {
@@ -89,7 +90,7 @@ void openChosen(const QString& path) {
                 return;
             }
             platform::showHourglass();
-            if (S.EditState > 0) INIT_FILE();
+            if (S.EditState > 0) closeSingleFile();
             openAudio(path);
             return;
         case util::ExtClass::Invalid:
@@ -110,12 +111,12 @@ void openChosen(const QString& path) {
                     if (MsgBox(kMergeQuestion, Icon::Question, Buttons::OkCancel) != Answer::Ok) return;
                     S.AddDiskPath = path;
                     S.AddDiskName = shortName(S.AddDiskPath);
-                    DSK_ADD_DSK();
+                    mergeDisk();
                     return;
                 }
             }
             platform::showHourglass();
-            LEAVE_DISK();
+            leaveDisk();
             openDisk(path);
             return;
     }
@@ -139,17 +140,17 @@ QString saveFilter() {
                "*.d_x;*.d_y;*.d_z");
 }
 
-void cmdOPEN_Click() {
+void on_cmdOPEN_clicked() {
     Program& p = P();
-    p.form1->Command1->setFocus();
+    p.mainWindow->Command1->setFocus();
     if (p.S.Playing) {
         MsgBox(kStopFirst, Icon::Exclamation);
         return;
     }
-    OPEN_DLG();
+    runOpenDialog();
 }
 
-void OPEN_DLG() {
+void runOpenDialog() {
     SharedState& S = P().S;
     if (S.NewDiskState == 3) {
         platform::FileRequest req;
@@ -175,7 +176,7 @@ void OPEN_DLG() {
     });
 }
 
-void OPEN_COMMAND(const QString& path) {
+void openCommandLine(const QString& path) {
     trapped([&] {
         switch (util::extensionClass(path.toStdString())) {
             case util::ExtClass::Audio:
@@ -199,7 +200,7 @@ void probeSingleFile() {
     S.SingleType = 0;
     // The window system gets its turn once before the file is read.
     platform::DoEvents();
-    const audio::ProbeResult r = audio::probeFile(fsPath(S.ProbePath), S.SingleName.toStdString());
+    const audio::ProbeResult r = audio::probeFile(platform::fsPath(S.ProbePath), S.SingleName.toStdString());
     S.TrackTable[0] = r.entry;
     S.TagTable[0] = r.tag;
     if (r.midiName) S.SingleInfo = fromUtf8(*r.midiName);
@@ -211,19 +212,19 @@ void probeSingleFile() {
     S.SingleType = static_cast<std::int16_t>(r.kind);
 }
 
-void INIT_FILE() {
+void closeSingleFile() {
     Program& p = P();
     SharedState& S = p.S;
-    Form1& f = *p.form1;
-    if (S.PlayerSource > 0) CLEAR_PLAYER(KillFailure::Report);
+    MainWindow& f = *p.mainWindow;
+    if (S.PlayerSource > 0) releasePlayer(KillFailure::Report);
     f.lblADD->clear();
     f.lblDSKt[0]->clear();
     f.lblDSKm[0]->clear();
     f.lblDSKa[0]->clear();
     S.SingleType = 0;
-    SET_LBL_INIT(S.ActiveTrack);
+    unlightRow(S.ActiveTrack);
     S.ActiveTrack = 0;
-    CLEAR_SLOTS(0, 0);
+    clearSlots(0, 0);
     S.SingleInfo.clear();
     S.SinglePath.clear();
     S.SingleName.clear();
@@ -236,13 +237,13 @@ void INIT_FILE() {
     f.imgFILE->setPicture(f.imgP[0]);
 }
 
-void imgFILE_MouseDown(Qt::MouseButton Button) {
+void on_imgFILE_pressed(Qt::MouseButton button) {
     Program& p = P();
     SharedState& S = p.S;
     if (!S.SingleOpen || S.ActiveTrack != 0) return;
     // The left button shows the file information, which that window's own
     // procedures handle.
-    if (Button == Qt::LeftButton) return;
+    if (button == Qt::LeftButton) return;
     if (S.PlayerSource == 0) return;
     if (S.Playing) {
         MsgBox(kCloseSingleWhilePlaying, Icon::Exclamation);
@@ -250,7 +251,7 @@ void imgFILE_MouseDown(Qt::MouseButton Button) {
     }
     if (MsgBox(kCloseSingleQuestion, Icon::Question, Buttons::OkCancel) != Answer::Ok) return;
     platform::showHourglass();
-    INIT_FILE();
+    closeSingleFile();
 
     const int count = S.Header.trackCount();
     if (S.DiskOpen && count != 0) {
@@ -264,8 +265,8 @@ void imgFILE_MouseDown(Qt::MouseButton Button) {
             return;
         }
         const disk::CopyResult r =
-            disk::copyTrackOut(fsPath(S.DiskPath), S.TrackTable[static_cast<std::size_t>(slot)],
-                               fsPath(S.PlayFilePath), disk::HeaderCheck::Skip);
+            disk::copyTrackOut(platform::fsPath(S.DiskPath), S.TrackTable[static_cast<std::size_t>(slot)],
+                               platform::fsPath(S.PlayFilePath), disk::HeaderCheck::Skip);
         if (r.status == disk::CopyStatus::CheckMismatch || r.status == disk::CopyStatus::OutOfRange) {
             MsgBox(msg::kBadDisk, Icon::Critical);
             platform::showDefaultPointer();
@@ -278,9 +279,9 @@ void imgFILE_MouseDown(Qt::MouseButton Button) {
         }
         S.PlayFileMade = true;
         S.ActiveTrack = 1;
-        SET_LBL_ACT(1);
+        lightRow(1);
         S.AddReady = false;
-        p.form3->cmdADD->setEnabled(false);
+        p.editPanel->cmdADD->setEnabled(false);
         S.EditState = 2;
         S.PlayerSource = 2;
         p.ActMovi->setFileName(S.PlayFilePath);
@@ -290,10 +291,10 @@ void imgFILE_MouseDown(Qt::MouseButton Button) {
 }
 
 void installFileOpening(Program& program) {
-    program.OPEN_COMMAND = [](const QString& path) { OPEN_COMMAND(path); };
-    QObject::connect(program.form1, &Form1::cmdOPEN_Click, &program, [] { cmdOPEN_Click(); });
-    QObject::connect(program.form1, &Form1::imgFILE_MouseDown, &program,
-                     [](Qt::MouseButton b) { imgFILE_MouseDown(b); });
+    program.openCommandLine = [](const QString& path) { openCommandLine(path); };
+    QObject::connect(program.mainWindow, &MainWindow::cmdOPENClicked, &program, [] { on_cmdOPEN_clicked(); });
+    QObject::connect(program.mainWindow, &MainWindow::imgFILEPressed, &program,
+                     [](Qt::MouseButton b) { on_imgFILE_pressed(b); });
 }
 
 }  // namespace mivola

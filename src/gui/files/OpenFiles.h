@@ -21,25 +21,25 @@ QString openFilter();
 QString saveFilter();
 
 // The open button: refused while playing, else the open dialog.
-void cmdOPEN_Click();
+void on_cmdOPEN_clicked();
 
 // The open dialog and the opening of the chosen file; with NewDiskState 3
 // the save dialog for a new disk's name (DiskPath, or Cancelled).
-void OPEN_DLG();
+void runOpenDialog();
 
 // Opens the file named on the command line (it exists; nothing is open yet).
-void OPEN_COMMAND(const QString& path);
+void openCommandLine(const QString& path);
 
 // Probes ProbePath (named SingleName) into slot 0 and SingleType, showing
 // the probe's messages.
 void probeSingleFile();
 
 // Closes the single file. Failures of single steps are passed over.
-void INIT_FILE();
+void closeSingleFile();
 
 // A press on the single file's icon: the right button closes the single file
 // and loads the open disk's first track again.
-void imgFILE_MouseDown(Qt::MouseButton Button);
+void on_imgFILE_pressed(Qt::MouseButton button);
 
 void installFileOpening(Program& program);
 

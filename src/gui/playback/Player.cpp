@@ -11,12 +11,12 @@
 #include <cstring>
 #include <limits>
 
-#include "gui/shell/Form1.h"
+#include "gui/shell/MainWindow.h"
 #include "gui/shell/Program.h"
 #include "core/audio/Probe.h"
-#include "gui/disk/DiskOpen.h"
 #include "core/disk/DiskRead.h"
-#include "gui/disk/Form3.h"
+#include "gui/shell/EditPanel.h"
+#include "platform/Files.h"
 #include "platform/MediaPlayer.h"
 #include "platform/Waits.h"
 #include "core/text/Cp932.h"
@@ -39,22 +39,7 @@ const QString kPlayerError = QStringLiteral("ActMovi エラー！-");
 
 QString fromUtf8(const std::string& s) { return QString::fromStdString(s); }
 
-bool entryExists(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
 }  // namespace
-
-std::string fsPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
-
-std::optional<RunError> deleteFile(const QString& path) {
-    const std::string p = fsPath(path);
-    if (!entryExists(p)) return std::nullopt;
-    if (::unlink(p.c_str()) == 0 || errno == ENOENT) return std::nullopt;
-    const int err = errno;
-    return RunError{err, QString::fromLocal8Bit(std::strerror(err))};
-}
 
 std::int32_t roundedPlaySeconds(double seconds) {
     if (!(seconds > 1.0)) return 1;  // also a duration that is not a number
@@ -67,7 +52,7 @@ std::int32_t roundedPlaySeconds(double seconds) {
     return std::max<std::int32_t>(n, 1);
 }
 
-std::optional<RunError> CLEAR_PLAYER(KillFailure onFailure) {
+std::optional<platform::RunError> releasePlayer(KillFailure onFailure) {
     Program& p = P();
     SharedState& S = p.S;
     if (S.PlayerSource > 0) {
@@ -80,7 +65,7 @@ std::optional<RunError> CLEAR_PLAYER(KillFailure onFailure) {
         platform::DoEvents();
     }
     if (S.PlayFileMade) {
-        if (auto failed = deleteFile(S.PlayFilePath)) {
+        if (auto failed = platform::deleteFile(S.PlayFilePath)) {
             if (onFailure == KillFailure::Return) return failed;
             MsgBox(kKillFailed);
         } else {
@@ -93,17 +78,17 @@ std::optional<RunError> CLEAR_PLAYER(KillFailure onFailure) {
     return std::nullopt;
 }
 
-void CHENG_FILE() {
+void switchActiveFile() {
     SharedState& S = P().S;
     auto fail = [&] {
         MsgBox(kChangeFailed);
         S.ChangeFailed = true;
     };
 
-    if (S.PlayerSource > 0 && CLEAR_PLAYER(KillFailure::Return)) return fail();
+    if (S.PlayerSource > 0 && releasePlayer(KillFailure::Return)) return fail();
     if (S.ActiveTrack == 0) return;
 
-    if (!disk::fileExists(fsPath(S.DiskPath))) {
+    if (!disk::fileExists(platform::fsPath(S.DiskPath))) {
         MsgBox(msg::kDiskNotFound, Icon::Exclamation);
         return fail();
     }
@@ -119,11 +104,11 @@ void CHENG_FILE() {
                QString::number(S.dskINnum));
         return fail();
     }
-    CHENG_FILE_OUT(slot);
+    copyPlayFileOut(slot);
     if (S.ChangeFailed) fail();
 }
 
-void CHENG_FILE_OUT(int slot) {
+void copyPlayFileOut(int slot) {
     SharedState& S = P().S;
     if (slot < 0 || slot > 10) {
         MsgBox(kCopyFailed + QStringLiteral("1"));
@@ -131,7 +116,7 @@ void CHENG_FILE_OUT(int slot) {
         return;
     }
     const disk::CopyResult r = disk::copyTrackOut(
-        fsPath(S.DiskPath), S.TrackTable[static_cast<std::size_t>(slot)], fsPath(S.PlayFilePath));
+        platform::fsPath(S.DiskPath), S.TrackTable[static_cast<std::size_t>(slot)], platform::fsPath(S.PlayFilePath));
     if (r.ok()) {
         S.PlayFileMade = true;
         return;
@@ -157,10 +142,10 @@ void CHENG_FILE_OUT(int slot) {
     S.ChangeFailed = true;
 }
 
-void ActMovi_OpenComplete() {
+void on_ActMovi_openComplete() {
     Program& p = P();
     SharedState& S = p.S;
-    Form1& f = *p.form1;
+    MainWindow& f = *p.mainWindow;
 
     if (p.ActMovi->fileName().isEmpty()) {
         S.PlayerSource = 0;
@@ -168,7 +153,7 @@ void ActMovi_OpenComplete() {
     }
     if (S.JustOpened) {
         // The single file has opened: its row, play time, names and picture.
-        SET_LBL_ACT(0);
+        lightRow(0);
         S.AddSeconds = roundedPlaySeconds(p.ActMovi->durationSeconds());
         S.AddTimeText = fromUtf8(util::timeText(S.AddSeconds));
         f.lblDSKm[0]->setText(S.AddTimeText);
@@ -197,7 +182,7 @@ void ActMovi_OpenComplete() {
             S.EditState = 3;
             if (!S.DiskFull) {
                 S.AddReady = true;
-                p.form3->cmdADD->setEnabled(true);
+                p.editPanel->cmdADD->setEnabled(true);
             }
         }
         S.PlayerSource = 1;
@@ -214,25 +199,25 @@ void ActMovi_OpenComplete() {
     }
 }
 
-void ActMovi_StateChange() {
+void on_ActMovi_stateChange() {
     Program& p = P();
     // The end of the media: repeat play starts the file again.
     if (p.S.RepeatPlay) p.ActMovi->run();
 }
 
-void ActMovi_Timer() {
+void on_ActMovi_timer() {
     Program& p = P();
     SharedState& S = p.S;
     if (S.Playing) return;
     // The first tick after run: playback has started.
     S.Playing = true;
-    p.form1->tmrDISK->start();
-    p.form1->cmdOPEN->setEnabled(false);
+    p.mainWindow->tmrDISK->start();
+    p.mainWindow->cmdOPEN->setEnabled(false);
     S.LitRow = false;
-    if (S.ActiveTrack > 0) SET_CMD();
+    if (S.ActiveTrack > 0) updateEditCommands();
 }
 
-void ActMovi_Error(int SCode, const QString& Description) {
+void on_ActMovi_error(int code, const QString& description) {
     Program& p = P();
     SharedState& S = p.S;
     // A single file that fails in the player never opened: forget it whole,
@@ -244,7 +229,7 @@ void ActMovi_Error(int SCode, const QString& Description) {
         S.SingleName.clear();
         S.SingleInfo.clear();
         S.SingleType = 0;
-        CLEAR_SLOTS(0, 0);
+        clearSlots(0, 0);
     }
     // The player is empty before the message waits for the user, so that
     // nothing running meanwhile takes it for holding a file.
@@ -252,16 +237,16 @@ void ActMovi_Error(int SCode, const QString& Description) {
     S.PlayerSource = 0;
     // The opening that showed the hourglass has ended here.
     platform::showDefaultPointer();
-    MsgBox(kPlayerError + QString::number(SCode) + QStringLiteral("-") + Description);
+    MsgBox(kPlayerError + QString::number(code) + QStringLiteral("-") + description);
 }
 
 void installPlayer(Program& program) {
     platform::MediaPlayer* m = program.ActMovi;
-    QObject::connect(m, &platform::MediaPlayer::openComplete, &program, [] { ActMovi_OpenComplete(); });
-    QObject::connect(m, &platform::MediaPlayer::stateChange, &program, [] { ActMovi_StateChange(); });
-    QObject::connect(m, &platform::MediaPlayer::timer, &program, [] { ActMovi_Timer(); });
+    QObject::connect(m, &platform::MediaPlayer::openComplete, &program, [] { on_ActMovi_openComplete(); });
+    QObject::connect(m, &platform::MediaPlayer::stateChange, &program, [] { on_ActMovi_stateChange(); });
+    QObject::connect(m, &platform::MediaPlayer::timer, &program, [] { on_ActMovi_timer(); });
     QObject::connect(m, &platform::MediaPlayer::error, &program,
-                     [](int code, const QString& text) { ActMovi_Error(code, text); });
+                     [](int code, const QString& text) { on_ActMovi_error(code, text); });
 }
 
 }  // namespace mivola

@@ -3,10 +3,10 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "gui/shell/Form1.h"
+#include "gui/shell/MainWindow.h"
 #include "gui/shell/Program.h"
-#include "gui/dialogs/Form6.h"
-#include "gui/disk/Form3.h"
+#include "gui/dialogs/ControlPanel.h"
+#include "gui/shell/EditPanel.h"
 #include "platform/MediaPlayer.h"
 #include "platform/Waits.h"
 #include "gui/playback/Player.h"
@@ -28,10 +28,10 @@ void endPlayback() {
     Program& p = P();
     SharedState& S = p.S;
     S.Playing = false;
-    p.form1->tmrDISK->stop();
-    p.form1->cmdOPEN->setEnabled(true);
+    p.mainWindow->tmrDISK->stop();
+    p.mainWindow->cmdOPEN->setEnabled(true);
     S.LitRow = S.ActiveTrack > 0;
-    if (S.ActiveTrack > 0) SET_CMD();
+    if (S.ActiveTrack > 0) updateEditCommands();
 }
 
 bool startingOrRunning(const platform::MediaPlayer& player) {
@@ -40,30 +40,30 @@ bool startingOrRunning(const platform::MediaPlayer& player) {
 }
 }  // namespace
 
-void lblDSKt_MouseDown(int Index, Qt::MouseButton Button) {
-    if (Index == 0) {
-        lblADD_Click();
+void on_lblDSKt_pressed(int index, Qt::MouseButton button) {
+    if (index == 0) {
+        on_lblADD_clicked();
         return;
     }
     Program& p = P();
     SharedState& S = p.S;
     if (S.EditState != 2 && S.EditState != 3) return;
-    if (Index < 1 || Index > 10 || Index > S.dskINnum) return;
+    if (index < 1 || index > 10 || index > S.dskINnum) return;
     if (S.Playing) {
         MsgBox(msg::kNoSelectWhilePlaying, Icon::Exclamation);
         return;
     }
 
-    if (Button != Qt::LeftButton) {
-        if (S.ActiveTrack == Index && p.EDIT_TRACK_LABEL) p.EDIT_TRACK_LABEL(Index);
+    if (button != Qt::LeftButton) {
+        if (S.ActiveTrack == index && p.editTrackLabel) p.editTrackLabel(index);
         return;
     }
-    if (S.ActiveTrack == Index) return;
+    if (S.ActiveTrack == index) return;
 
     setBusy(true, true);
     const std::int16_t old = S.ActiveTrack;
-    S.ActiveTrack = static_cast<std::int16_t>(Index);
-    CHENG_FILE();
+    S.ActiveTrack = static_cast<std::int16_t>(index);
+    switchActiveFile();
     if (S.ChangeFailed) {
         // The player stays empty; the old row stays lit and active.
         S.ChangeFailed = false;
@@ -71,20 +71,20 @@ void lblDSKt_MouseDown(int Index, Qt::MouseButton Button) {
         setBusy(false, true);
         return;
     }
-    SET_LBL_INIT(old);
-    SET_LBL_ACT(Index);
+    unlightRow(old);
+    lightRow(index);
     // A disk track is active now: the single file cannot be added from here.
     S.AddReady = false;
     S.LitRow = true;
-    p.form3->cmdADD->setEnabled(false);
-    SET_CMD();
+    p.editPanel->cmdADD->setEnabled(false);
+    updateEditCommands();
     setBusy(false, true);
     S.PlayerSource = 2;
     p.ActMovi->setFileName(S.PlayFilePath);
     platform::DoEvents();
 }
 
-void lblADD_Click() {
+void on_lblADD_clicked() {
     Program& p = P();
     SharedState& S = p.S;
     if (S.EditState != 3 || S.ActiveTrack <= 0) return;
@@ -96,21 +96,21 @@ void lblADD_Click() {
     setBusy(true, false);
     const std::int16_t old = S.ActiveTrack;
     S.ActiveTrack = 0;
-    CHENG_FILE();
+    switchActiveFile();
     if (S.ChangeFailed) {
         S.ChangeFailed = false;
         S.ActiveTrack = old;
         setBusy(false, false);
         return;
     }
-    SET_LBL_INIT(old);
-    SET_LBL_ACT(0);
+    unlightRow(old);
+    lightRow(0);
     if (!S.DiskFull) {
         S.AddReady = true;
-        p.form3->cmdADD->setEnabled(true);
+        p.editPanel->cmdADD->setEnabled(true);
     }
     S.LitRow = false;
-    SET_CMD();
+    updateEditCommands();
     setBusy(false, false);
 
     if (!S.SinglePath.isEmpty()) {
@@ -122,11 +122,11 @@ void lblADD_Click() {
     }
 }
 
-void imgMIV_MouseDown(Qt::MouseButton Button) {
+void on_imgMIV_pressed(Qt::MouseButton button) {
     Program& p = P();
     SharedState& S = p.S;
     if (S.PlayerSource <= 0) return;
-    if (Button != Qt::LeftButton) {
+    if (button != Qt::LeftButton) {
         showControlPanel();
         return;
     }
@@ -135,7 +135,7 @@ void imgMIV_MouseDown(Qt::MouseButton Button) {
         // it again.
         if (S.RepeatPlay) {
             S.RepeatPlay = false;
-            p.form1->cmdAUTO[2]->hide();
+            p.mainWindow->cmdAUTO[2]->hide();
         }
         p.ActMovi->stop();
     } else {
@@ -144,14 +144,14 @@ void imgMIV_MouseDown(Qt::MouseButton Button) {
     }
 }
 
-void cmdAUTO_MouseDown(int Index, Qt::MouseButton Button) {
+void on_cmdAUTO_pressed(int index, Qt::MouseButton button) {
     Program& p = P();
     SharedState& S = p.S;
-    Form1& f = *p.form1;
+    MainWindow& f = *p.mainWindow;
     f.Command1->setFocus();
 
-    if (Button == Qt::LeftButton) {
-        switch (Index) {
+    if (button == Qt::LeftButton) {
+        switch (index) {
             case 0:
                 S.AutoPlay = true;
                 f.cmdAUTO[0]->hide();
@@ -185,10 +185,10 @@ void cmdAUTO_MouseDown(int Index, Qt::MouseButton Button) {
     }
 }
 
-void tmrDISK_Timer() {
+void on_tmrDISK_timeout() {
     Program& p = P();
     SharedState& S = p.S;
-    Form1& f = *p.form1;
+    MainWindow& f = *p.mainWindow;
 
     if (S.EndCountdown > 0) {
         // The file just started may still read position 0.
@@ -204,7 +204,7 @@ void tmrDISK_Timer() {
                 return;
             }
             S.EndCountdown = 3;
-            lblDSKt_MouseDown(S.ActiveTrack + 1, Qt::LeftButton);
+            on_lblDSKt_pressed(S.ActiveTrack + 1, Qt::LeftButton);
         } else if (!S.RepeatPlay) {
             endPlayback();
         }
@@ -226,12 +226,12 @@ void tmrDISK_Timer() {
 }
 
 void installSelection(Program& program) {
-    Form1* f = program.form1;
-    QObject::connect(f, &Form1::lblDSKt_MouseDown, f, &lblDSKt_MouseDown);
-    QObject::connect(f, &Form1::lblADD_Click, f, &lblADD_Click);
-    QObject::connect(f, &Form1::imgMIV_MouseDown, f, &imgMIV_MouseDown);
-    QObject::connect(f, &Form1::cmdAUTO_MouseDown, f, &cmdAUTO_MouseDown);
-    QObject::connect(f->tmrDISK, &QTimer::timeout, f, &tmrDISK_Timer);
+    MainWindow* f = program.mainWindow;
+    QObject::connect(f, &MainWindow::lblDSKtPressed, f, &on_lblDSKt_pressed);
+    QObject::connect(f, &MainWindow::lblADDClicked, f, &on_lblADD_clicked);
+    QObject::connect(f, &MainWindow::imgMIVPressed, f, &on_imgMIV_pressed);
+    QObject::connect(f, &MainWindow::cmdAUTOPressed, f, &on_cmdAUTO_pressed);
+    QObject::connect(f->tmrDISK, &QTimer::timeout, f, &on_tmrDISK_timeout);
 }
 
 }  // namespace mivola

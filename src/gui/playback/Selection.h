@@ -19,20 +19,20 @@ namespace mivola {
 
 class Program;
 
-// A press on row Index (0 the single file, 1 to 10 the disk's tracks by
+// A press on row index (0 the single file, 1 to 10 the disk's tracks by
 // order number). The left button selects the row's track and hands it to the
 // player; the other button on the active row edits its title and artist.
 // The reordering of tracks and the AUTO step select through here too.
-void lblDSKt_MouseDown(int Index, Qt::MouseButton Button);
+void on_lblDSKt_pressed(int index, Qt::MouseButton button);
 // Selects the single file while a disk track is active.
-void lblADD_Click();
+void on_lblADD_clicked();
 // Left: play or stop. Other buttons: the control panel.
-void imgMIV_MouseDown(Qt::MouseButton Button);
+void on_imgMIV_pressed(Qt::MouseButton button);
 // Left: AUTO on (0), AUTO off (1), repeat off (2). Other buttons: ask to
 // turn repeat on, or turn it off.
-void cmdAUTO_MouseDown(int Index, Qt::MouseButton Button);
+void on_cmdAUTO_pressed(int index, Qt::MouseButton button);
 // One tick of tmrDISK.
-void tmrDISK_Timer();
+void on_tmrDISK_timeout();
 
 // Connects the handlers above to the main window.
 void installSelection(Program& program);

@@ -15,16 +15,16 @@ QPixmap toggle(int i);             // imgDSKoc(0..3): 44 x 12; 0,1 grey, 2,3 red
 QPixmap bottomStrip();             // imgUNDER, 457 x 6
 QPixmap autoButton(int i);         // cmdAUTO(0..2) pictures, 49 x 17
 QImage logo();                     // name logo, 113 x 25, background in the key colour 255,0,255
-QPixmap workingPicture();          // Form7 background, 300 x 64
-QPixmap editPanelBackground();     // Form3 background, 134 x 210
+QPixmap workingPicture();          // WorkingWindow background, 300 x 64
+QPixmap editPanelBackground();     // EditPanel background, 134 x 210
 QPixmap noDiskIcon();              // imgNO_DSK, 32 x 32, transparent around the disc
-QPixmap controlPanelBackground();  // Form6 background, 302 x 143
+QPixmap controlPanelBackground();  // ControlPanel background, 302 x 143
 
 // Backgrounds of the windows that come with closing, file information and
 // input. The closing picture shows the application version when one is set
 // (QCoreApplication::applicationVersion) before its first use.
-QPixmap closingPicture();         // Form8 background, 300 x 64
-QPixmap infoWindowBackground();   // Form5 background, 269 x 311 (the short window shows the top 146)
+QPixmap closingPicture();         // ClosingWindow background, 300 x 64
+QPixmap infoWindowBackground();   // FileInfoWindow background, 269 x 311 (the short window shows the top 146)
 QPixmap inputDialogBackground();  // input dialog background, 437 x 117
 
 // Control panel arrows (cmdLEFT, cmdRIGHT): 16 x 16 button icons on a transparent

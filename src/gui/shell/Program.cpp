@@ -4,10 +4,10 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "gui/shell/Form1.h"
-#include "gui/shell/Form2.h"
-#include "gui/shell/Form7.h"
-#include "gui/disk/Form3.h"
+#include "gui/shell/MainWindow.h"
+#include "gui/shell/SplashWindow.h"
+#include "gui/shell/WorkingWindow.h"
+#include "gui/shell/EditPanel.h"
 #include "platform/Instance.h"
 #include "platform/MediaPlayer.h"
 #include "platform/Waits.h"
@@ -45,27 +45,26 @@ Program::Program(std::unique_ptr<platform::Modal> modal) : modal_(std::move(moda
 
     // The windows exist from here on, hidden; their Load events run in the
     // order the start sequence gives.
-    mainWindow_ = std::make_unique<Form1>(*this);
-    form1 = mainWindow_.get();
-    form2 = new Form2(*this, form1);
-    form3 = new Form3(*this, form1);
-    form7 = new Form7(form1);
-    connect(form1->cmdEDIT, &QPushButton::clicked, form3, &Form3::cmdEDIT_Click);
+    mainWindow_ = std::make_unique<MainWindow>(*this);
+    mainWindow = mainWindow_.get();
+    splashWindow = new SplashWindow(*this, mainWindow);
+    editPanel = new EditPanel(*this, mainWindow);
+    workingWindow = new WorkingWindow(mainWindow);
+    connect(mainWindow->cmdEDIT, &QPushButton::clicked, editPanel, &EditPanel::on_cmdEDIT_clicked);
 
-    installSubsystems(*this);
 }
 
 Program::~Program() {
     // The owned windows go with the main window.
     mainWindow_.reset();
-    form1 = nullptr;
-    form2 = nullptr;
-    form3 = nullptr;
-    form7 = nullptr;
+    mainWindow = nullptr;
+    splashWindow = nullptr;
+    editPanel = nullptr;
+    workingWindow = nullptr;
     g_program = nullptr;
 }
 
-void Program::ENTRY(const QString& cmdLine, const QString& exeFolder) {
+void Program::start(const QString& cmdLine, const QString& exeFolder) {
     // A second copy was refused before the Program was made.
     S.CmdLine = cmdLine;
     S.CmdLinePending = !cmdLine.isEmpty();
@@ -76,7 +75,7 @@ void Program::ENTRY(const QString& cmdLine, const QString& exeFolder) {
     S.WindowTop = screen.y() + geometry::windowTop(screen.height());
     S.CurrentHeight = geometry::ShortHeight;
 
-    form2->Load();
+    splashWindow->load();
     if (ended_) return;
     platform::DoEvents();
 
@@ -84,21 +83,21 @@ void Program::ENTRY(const QString& cmdLine, const QString& exeFolder) {
     S.PlayFilePath = S.AppFolder + QStringLiteral("dsk.pfn");
 }
 
-void Program::UNLOAD_ALL() {
+void Program::unloadAllAndQuit() {
     ending_ = true;
     // The owned windows first (control panel, edit panel, splash, closing
     // window), then the main window itself.
-    for (QWidget* w : form1->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    for (QWidget* w : mainWindow->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (w->isWindow()) w->close();
-    form1->close();
+    mainWindow->close();
     platform::showDefaultPointer();
     ended_ = true;
     QCoreApplication::exit(0);
 }
 
-void Program::END_ALL() {
+void Program::endProgram() {
     ending_ = true;
-    form2->close();
+    splashWindow->close();
     ended_ = true;
     QCoreApplication::exit(0);
 }
@@ -108,14 +107,36 @@ void Program::finishStartUp() {
     emit startUpFinished();
 }
 
+void clearSlots(int slot, int mode) {
+    SharedState& S = P().S;
+    auto clear = [&](int i) {
+        if (i < 0 || i > 10) return;
+        S.TrackTable[static_cast<std::size_t>(i)] = disk::TrackEntry{};
+        S.TagTable[static_cast<std::size_t>(i)] = disk::Id3Tag::cleared();
+    };
+    switch (mode) {
+        case 0:
+            clear(0);
+            break;
+        case 1:
+            for (int i = 1; i <= 10; ++i) clear(i);
+            break;
+        case 2:
+            clear(slot);
+            break;
+        default:
+            break;
+    }
+}
+
 void setBusy(bool busy, bool editPanelToo) {
     Program& p = P();
     if (busy)
         platform::showHourglass();
     else
         platform::showDefaultPointer();
-    p.form1->setEnabled(!busy);
-    if (editPanelToo) p.form3->setEnabled(!busy);
+    p.mainWindow->setEnabled(!busy);
+    if (editPanelToo) p.editPanel->setEnabled(!busy);
 }
 
 }  // namespace mivola

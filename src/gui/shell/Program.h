@@ -4,7 +4,7 @@
 //
 // Start-up order follows the program's entry: main() refuses a second copy,
 // builds the Program (which creates the windows hidden and lets every
-// subsystem connect its handlers), then runs ENTRY, whose splash window loads
+// subsystem connect its handlers), then runs start, whose splash window loads
 // the main window and the edit panel. From then on everything happens in
 // answer to events.
 
@@ -24,14 +24,14 @@ class InstanceLock;
 class MediaPlayer;
 }  // namespace platform
 
-class Form1;
-class Form2;
-class Form3;
-class Form4;
-class Form5;
-class Form6;
-class Form7;
-class Form8;
+class MainWindow;
+class SplashWindow;
+class EditPanel;
+class InputDialog;
+class FileInfoWindow;
+class ControlPanel;
+class WorkingWindow;
+class ClosingWindow;
 
 // Why the main window is asked to close: from its own close box or window
 // menu (also from the taskbar), or by the program's code.
@@ -46,42 +46,42 @@ public:
     SharedState S;
     platform::MediaPlayer* ActMovi = nullptr;
 
-    // The windows. Form1 owns the others (they are its owned windows and go
+    // The windows. MainWindow owns the others (they are its owned windows and go
     // with it). Forms 4, 5, 6 and 8 are created by the subsystems they belong
-    // to, parented to form1.
-    Form1* form1 = nullptr;  // main window
-    Form2* form2 = nullptr;  // splash window and crest
-    Form3* form3 = nullptr;  // edit panel
-    Form4* form4 = nullptr;  // input dialog
-    Form5* form5 = nullptr;  // file information
-    Form6* form6 = nullptr;  // control panel
-    Form7* form7 = nullptr;  // working window
-    Form8* form8 = nullptr;  // closing window
+    // to, parented to mainWindow.
+    MainWindow* mainWindow = nullptr;  // main window
+    SplashWindow* splashWindow = nullptr;  // splash window and crest
+    EditPanel* editPanel = nullptr;  // edit panel
+    InputDialog* inputDialog = nullptr;  // input dialog
+    FileInfoWindow* fileInfoWindow = nullptr;  // file information
+    ControlPanel* controlPanel = nullptr;  // control panel
+    WorkingWindow* workingWindow = nullptr;  // working window
+    ClosingWindow* closingWindow = nullptr;  // closing window
 
     platform::Modal& modal() { return *modal_; }
 
     // Hooks the later subsystems set; empty ones do nothing.
     // Opens the file named on the command line (the opening sequence has
     // checked that it exists).
-    std::function<void(const QString& path)> OPEN_COMMAND;
+    std::function<void(const QString& path)> openCommandLine;
     // The main window is asked to close; returning true cancels the close.
     // Without a hook the close goes ahead at once.
     std::function<bool(UnloadMode mode)> QueryUnload;
     // The other button on the active track's row: edit its title and artist
     // in the input dialog. Set by the input dialog's subsystem.
-    std::function<void(int row)> EDIT_TRACK_LABEL;
+    std::function<void(int row)> editTrackLabel;
 
     // Steps 2 to 7 of the program's entry: keeps the command line, computes
     // the geometry, loads the splash window (which loads the main window and
     // the edit panel) and fixes the program folder and the play file's path.
-    void ENTRY(const QString& cmdLine, const QString& exeFolder);
+    void start(const QString& cmdLine, const QString& exeFolder);
 
     // Unloads every window and ends the program (after a close that was not
     // cancelled).
-    void UNLOAD_ALL();
+    void unloadAllAndQuit();
     // Ends at once, without the closing sequence: the splash window could
     // not be made.
-    void END_ALL();
+    void endProgram();
 
     bool ending() const { return ending_; }  // windows unload instead of hiding
     bool ended() const { return ended_; }
@@ -93,7 +93,7 @@ signals:
 
 private:
     std::unique_ptr<platform::Modal> modal_;
-    std::unique_ptr<Form1> mainWindow_;
+    std::unique_ptr<MainWindow> mainWindow_;
     bool ending_ = false;
     bool ended_ = false;
     bool startedUp_ = false;
@@ -112,12 +112,14 @@ platform::Answer MsgBox(const QString& text, platform::Icon icon = platform::Ico
 // end restores both, also after a failure.
 void setBusy(bool busy, bool editPanelToo = true);
 
+// Empties slots of the track and tag tables. mode 0: slot 0; mode 1: slots 1
+// to 10; mode 2: the given slot; any other mode does nothing. A cleared tag
+// carries genre 148.
+void clearSlots(int slot, int mode);
+
 // Step 1 of the entry, before any window: when another copy runs, says so
 // and returns true (the program then ends at once).
 bool refuseSecondCopy(platform::InstanceLock& lock, platform::Modal& modal);
 
-// Every subsystem connects its handlers to the windows and hooks here; one
-// line per subsystem in Subsystems.cpp.
-void installSubsystems(Program& program);
 
 }  // namespace mivola

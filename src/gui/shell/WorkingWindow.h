@@ -6,10 +6,10 @@
 
 namespace mivola {
 
-class Form7 : public QWidget {
+class WorkingWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit Form7(QWidget* owner);
+    explicit WorkingWindow(QWidget* owner);
 
     int DragX = 0;  // the pointer's place at the last press, in the window
     int DragY = 0;

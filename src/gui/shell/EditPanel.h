@@ -14,10 +14,10 @@ namespace mivola {
 
 class Program;
 
-class Form3 : public QWidget {
+class EditPanel : public QWidget {
     Q_OBJECT
 public:
-    Form3(Program& program, QWidget* owner);
+    EditPanel(Program& program, QWidget* owner);
 
     QPushButton* cmdNEW = nullptr;
     QPushButton* cmdADD = nullptr;
@@ -32,16 +32,16 @@ public:
     QLabel* lblOUT = nullptr;         // scratch text of the write-out, never seen
 
     // Outer size, frame included (see platform::kFrameHeight).
-    int Width() const;
-    int Height() const;
+    int outerWidth() const;
+    int outerHeight() const;
 
     // The Load event (with the main window's).
-    void Load();
+    void load();
     // cmdEDIT on the main window: opens the panel against the main window's
     // right edge.
-    void cmdEDIT_Click();
-    void cmdCLOSE_Click();
-    void cmdDISK_Click();
+    void on_cmdEDIT_clicked();
+    void on_cmdCLOSE_clicked();
+    void on_cmdDISK_clicked();
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -54,6 +54,6 @@ private:
 // Enables the track commands (delete, write out, up, down) from the state:
 // all off unless the active track's row is lit and nothing plays; up not for
 // the first row, down not for the last.
-void SET_CMD();
+void updateEditCommands();
 
 }  // namespace mivola

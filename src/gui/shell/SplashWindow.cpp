@@ -1,4 +1,4 @@
-#include "gui/shell/Form2.h"
+#include "gui/shell/SplashWindow.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,7 +11,7 @@
 #include <QTimer>
 
 #include "gui/shell/Artwork.h"
-#include "gui/shell/Form1.h"
+#include "gui/shell/MainWindow.h"
 #include "gui/shell/Program.h"
 #include "platform/ErrTrap.h"
 #include "platform/Waits.h"
@@ -27,7 +27,7 @@ constexpr int kFlashTicks = 6;     // the sixth tick ends the flashing
 constexpr int kTwipsPerPixel = 15;
 }  // namespace
 
-RegionData REGION_DATA(const QImage& logo) {
+RegionData crestRegionRects(const QImage& logo) {
     RegionData d;
     const QImage img = logo.convertToFormat(QImage::Format_RGB32);
     const QRgb key = art::kKeyColour & 0x00FFFFFF;
@@ -69,8 +69,8 @@ std::optional<QRegion> createRegion(const RegionData& d) {
     return region;
 }
 
-Form2::Form2(Program& program, QWidget* owner) : QWidget(owner), prog_(program) {
-    setObjectName(QStringLiteral("Form2"));
+SplashWindow::SplashWindow(Program& program, QWidget* owner) : QWidget(owner), prog_(program) {
+    setObjectName(QStringLiteral("SplashWindow"));
     // Borderless, no taskbar entry, owned by the main window; it takes no
     // input and never the focus.
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
@@ -78,18 +78,18 @@ Form2::Form2(Program& program, QWidget* owner) : QWidget(owner), prog_(program) 
     tmrFLASH = new QTimer(this);
     tmrFLASH->setObjectName(QStringLiteral("tmrFLASH"));
     tmrFLASH->setTimerType(Qt::PreciseTimer);
-    connect(tmrFLASH, &QTimer::timeout, this, &Form2::tmrFLASH_Timer);
+    connect(tmrFLASH, &QTimer::timeout, this, &SplashWindow::on_tmrFLASH_timeout);
 }
 
-void Form2::setHeight(int h) { setFixedSize(kSplashWidth, h); }
+void SplashWindow::setHeight(int h) { setFixedSize(kSplashWidth, h); }
 
-void Form2::Load() {
+void SplashWindow::load() {
     SharedState& S = prog_.S;
     setHeight(kSplashLoadHeight);
-    BUILD_REGION(REGION_DATA(art::logo()));
+    applyCrestRegion(crestRegionRects(art::logo()));
     if (prog_.ended()) return;
     move(S.WindowLeft, S.WindowTop - geometry::CrestOffset);
-    prog_.form1->Load();
+    prog_.mainWindow->load();
     platform::DoEvents();
     setHeight(kSplashHeight);
     setEnabled(false);
@@ -98,52 +98,52 @@ void Form2::Load() {
     tmrFLASH->start();
 }
 
-void Form2::tmrFLASH_Timer() {
+void SplashWindow::on_tmrFLASH_timeout() {
     ++FlashCount;
     if (FlashCount < kFlashTicks)
-        prog_.form1->FlashWindow(true);
+        prog_.mainWindow->flashCaption(true);
     else
-        PRE_OVER();
+        finishOpening();
 }
 
-void Form2::paintEvent(QPaintEvent*) {
+void SplashWindow::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), Qt::black);
     p.drawImage(0, 0, art::logo());
 }
 
-void Form2::closeEvent(QCloseEvent* e) {
+void SplashWindow::closeEvent(QCloseEvent* e) {
     tmrFLASH->stop();
     clearMask();
     RegionHandle = QRegion();
     e->accept();
 }
 
-void BUILD_REGION(const RegionData& data) {
+void applyCrestRegion(const RegionData& data) {
     Program& p = P();
     platform::DoEvents();
     const std::optional<QRegion> region = createRegion(data);
     if (!region) {
         MsgBox(msg::kRegionDataFailed, platform::Icon::Critical, platform::Buttons::Ok, msg::kFatalTitle);
         platform::DoEvents();
-        p.END_ALL();
+        p.endProgram();
         return;
     }
-    p.form2->RegionHandle = *region;
-    p.form2->setMask(*region);
-    p.form2->update();
-    if (p.form2->mask() != *region) {
+    p.splashWindow->RegionHandle = *region;
+    p.splashWindow->setMask(*region);
+    p.splashWindow->update();
+    if (p.splashWindow->mask() != *region) {
         MsgBox(msg::kSplashFailed, platform::Icon::Critical, platform::Buttons::Ok, msg::kFatalTitle);
         platform::DoEvents();
-        p.END_ALL();
+        p.endProgram();
     }
 }
 
-void PRE_OVER() {
+void finishOpening() {
     Program& p = P();
-    p.form2->tmrFLASH->stop();
-    p.form1->FlashWindow(false);
-    BRAIND_PRE();
+    p.splashWindow->tmrFLASH->stop();
+    p.mainWindow->flashCaption(false);
+    runOpeningSequence();
 }
 
 int blindHeight(int step, int currentHeight) {
@@ -151,18 +151,18 @@ int blindHeight(int step, int currentHeight) {
     return geometry::roundHalfEven(step * stepTwips, kTwipsPerPixel);
 }
 
-void OPENING_BLIND() {
+void runOpeningBlind() {
     Program& p = P();
     for (int i = 1; i <= kBlindSteps; ++i) {
-        p.form1->setHeight(blindHeight(i, p.S.CurrentHeight));
+        p.mainWindow->setHeight(blindHeight(i, p.S.CurrentHeight));
         platform::WAIT(kBlindStepMs);
     }
 }
 
-void CLOSING_BLIND() {
+void runClosingBlind() {
     Program& p = P();
     for (int i = kBlindSteps; i >= 1; --i) {
-        p.form1->setHeight(blindHeight(i, p.S.CurrentHeight));
+        p.mainWindow->setHeight(blindHeight(i, p.S.CurrentHeight));
         platform::WAIT(kBlindStepMs);
     }
 }
@@ -176,19 +176,19 @@ bool entryExists(const QString& path) {
 }
 }  // namespace
 
-void BRAIND_PRE() {
+void runOpeningSequence() {
     Program& p = P();
     SharedState& S = p.S;
     platform::ErrTrap trap;
 
     trap.step([] { platform::WAIT(kBlindPauseMs); });
-    trap.step([] { OPENING_BLIND(); });
-    trap.step([] { HIDE_DISK(); });
+    trap.step([] { runOpeningBlind(); });
+    trap.step([] { hideDiskList(); });
     trap.step([&] {
         platform::DoEvents();
-        p.form1->setEnabled(true);
-        p.form2->setHeight(kCrestHeight);
-        p.form1->Command1->setFocus();
+        p.mainWindow->setEnabled(true);
+        p.splashWindow->setHeight(kCrestHeight);
+        p.mainWindow->Command1->setFocus();
     });
     if (trap.failed())
         MsgBox(msg::openingFailed(trap.number(), trap.description()), platform::Icon::None,
@@ -206,7 +206,7 @@ void BRAIND_PRE() {
 
     if (S.CmdLinePending) {
         if (QFileInfo(S.CmdLine).isFile()) {
-            if (p.OPEN_COMMAND) p.OPEN_COMMAND(S.CmdLine);
+            if (p.openCommandLine) p.openCommandLine(S.CmdLine);
         } else {
             MsgBox(msg::kFileNotFound + S.CmdLine, platform::Icon::Exclamation, platform::Buttons::Ok);
         }

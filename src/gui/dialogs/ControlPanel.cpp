@@ -1,4 +1,4 @@
-#include "gui/dialogs/Form6.h"
+#include "gui/dialogs/ControlPanel.h"
 
 #include <QCloseEvent>
 #include <QIcon>
@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "gui/shell/Artwork.h"
-#include "gui/shell/Form1.h"
+#include "gui/shell/MainWindow.h"
 #include "gui/shell/Program.h"
 #include "platform/Controls.h"
 #include "platform/MediaPlayer.h"
@@ -58,8 +58,8 @@ QPushButton* button(QWidget* parent, const QString& name, const QString& text, Q
 }
 }  // namespace
 
-Form6::Form6(Program& program, QWidget* owner) : QWidget(owner), prog_(program) {
-    setObjectName(QStringLiteral("Form6"));
+ControlPanel::ControlPanel(Program& program, QWidget* owner) : QWidget(owner), prog_(program) {
+    setObjectName(QStringLiteral("ControlPanel"));
     setWindowTitle(kCaption);
     // A fixed dialog frame with only its close box; a tool window stays out
     // of the task bar.
@@ -80,14 +80,14 @@ Form6::Form6(Program& program, QWidget* owner) : QWidget(owner), prog_(program) 
         cmdRIGHT[r]->setToolTip(kRightTips[r]);
         cmdRIGHT[r]->setAccessibleName(kRightTips[r]);
         imgVALUE[r] = new ImageBox(this, controlName("imgVALUE", r));
-        connect(cmdLEFT[r], &QPushButton::clicked, this, [this, r] { cmdLEFT_Click(r); });
-        connect(cmdRIGHT[r], &QPushButton::clicked, this, [this, r] { cmdRIGHT_Click(r); });
+        connect(cmdLEFT[r], &QPushButton::clicked, this, [this, r] { on_cmdLEFT_clicked(r); });
+        connect(cmdRIGHT[r], &QPushButton::clicked, this, [this, r] { on_cmdRIGHT_clicked(r); });
     }
     cmdRESET = button(this, QStringLiteral("cmdRESET"), kReset, {63, 84, 113, 25});
     cmdCLOSE = button(this, QStringLiteral("cmdCLOSE"), kClose, {184, 84, 99, 25});
     Command1 = button(this, QStringLiteral("Command1"), QStringLiteral("Command1"), {8, 130, 73, 25});
-    connect(cmdRESET, &QPushButton::clicked, this, &Form6::cmdRESET_Click);
-    connect(cmdCLOSE, &QPushButton::clicked, this, &Form6::cmdCLOSE_Click);
+    connect(cmdRESET, &QPushButton::clicked, this, &ControlPanel::on_cmdRESET_clicked);
+    connect(cmdCLOSE, &QPushButton::clicked, this, &ControlPanel::on_cmdCLOSE_clicked);
 
     platform::MediaPlayer* player = program.ActMovi;
     output.volume = [player](std::int32_t v) { player->setVolume(v); };
@@ -97,10 +97,10 @@ Form6::Form6(Program& program, QWidget* owner) : QWidget(owner), prog_(program) 
     setFixedSize(kPanelWidth - platform::kFrameWidth, kPanelHeight - platform::kFrameHeight);
 }
 
-int Form6::Width() const { return width() + platform::kFrameWidth; }
-int Form6::Height() const { return height() + platform::kFrameHeight; }
+int ControlPanel::outerWidth() const { return width() + platform::kFrameWidth; }
+int ControlPanel::outerHeight() const { return height() + platform::kFrameHeight; }
 
-void Form6::Load() {
+void ControlPanel::load() {
     setFixedSize(kPanelWidth - platform::kFrameWidth, kPanelHeight - platform::kFrameHeight);
     for (int r = 0; r < 3; ++r) {
         for (QPushButton* b : {cmdLEFT[r], cmdRIGHT[r]}) {
@@ -117,39 +117,39 @@ void Form6::Load() {
     cmdRESET->setEnabled(false);
 }
 
-void Form6::Activate() {
+void ControlPanel::activate() {
     Command1->setFocus();
     updateReset();
 }
 
-void Form6::cmdRIGHT_Click(int Index) {
-    if (Index < 0 || Index > 2) return;
+void ControlPanel::on_cmdRIGHT_clicked(int index) {
+    if (index < 0 || index > 2) return;
     Command1->setFocus();
-    auto& lvl = levels_[static_cast<std::size_t>(Index)];
-    if (lvl >= scale(Index).highest) return;
+    auto& lvl = levels_[static_cast<std::size_t>(index)];
+    if (lvl >= scale(index).highest) return;
     ++lvl;
-    cmdLEFT[Index]->setEnabled(true);
-    if (lvl == scale(Index).highest) cmdRIGHT[Index]->setEnabled(false);
-    applyRow(Index);
+    cmdLEFT[index]->setEnabled(true);
+    if (lvl == scale(index).highest) cmdRIGHT[index]->setEnabled(false);
+    applyRow(index);
     updateReset();
 }
 
-void Form6::cmdLEFT_Click(int Index) {
-    if (Index < 0 || Index > 2) return;
+void ControlPanel::on_cmdLEFT_clicked(int index) {
+    if (index < 0 || index > 2) return;
     Command1->setFocus();
-    auto& lvl = levels_[static_cast<std::size_t>(Index)];
-    if (lvl <= scale(Index).lowest) return;
+    auto& lvl = levels_[static_cast<std::size_t>(index)];
+    if (lvl <= scale(index).lowest) return;
     // Lowering the volume fast must not queue further clicks while the
     // player takes the value.
     setEnabled(false);
     --lvl;
-    cmdRIGHT[Index]->setEnabled(true);
-    if (lvl == scale(Index).lowest) cmdLEFT[Index]->setEnabled(false);
-    applyRow(Index);
+    cmdRIGHT[index]->setEnabled(true);
+    if (lvl == scale(index).lowest) cmdLEFT[index]->setEnabled(false);
+    applyRow(index);
     updateReset();
 }
 
-void Form6::cmdRESET_Click() {
+void ControlPanel::on_cmdRESET_clicked() {
     Command1->setFocus();
     setEnabled(false);
     for (int r = 0; r < 3; ++r) {
@@ -167,19 +167,19 @@ void Form6::cmdRESET_Click() {
     setEnabled(true);
 }
 
-void Form6::cmdCLOSE_Click() {
+void ControlPanel::on_cmdCLOSE_clicked() {
     Command1->setFocus();
     hide();
 }
 
-void Form6::applyRow(int row) {
+void ControlPanel::applyRow(int row) {
     if (send(row, level(row))) {
         placeMarker(row);
         setEnabled(true);
     }
 }
 
-bool Form6::send(int row, int lvl) {
+bool ControlPanel::send(int row, int lvl) {
     const auto i = static_cast<std::size_t>(lvl - scale(row).lowest);
     int number = 0;
     QString description;
@@ -208,7 +208,7 @@ bool Form6::send(int row, int lvl) {
     return false;
 }
 
-void Form6::placeMarker(int row) {
+void ControlPanel::placeMarker(int row) {
     // The picture follows the level itself rather than the step that reached
     // it, so a marker left behind by a refused step gets the right picture
     // with the next step that is taken.
@@ -220,44 +220,44 @@ void Form6::placeMarker(int row) {
                    art::kMarkerWidth, art::kMarkerHeight);
 }
 
-void Form6::updateReset() {
+void ControlPanel::updateReset() {
     bool away = false;
     for (int r = 0; r < 3; ++r) away = away || level(r) != scale(r).defaultLevel;
     cmdRESET->setEnabled(away);
 }
 
-bool Form6::event(QEvent* e) {
-    if (e->type() == QEvent::WindowActivate) Activate();
+bool ControlPanel::event(QEvent* e) {
+    if (e->type() == QEvent::WindowActivate) activate();
     return QWidget::event(e);
 }
 
-void Form6::paintEvent(QPaintEvent*) {
+void ControlPanel::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.drawPixmap(0, 0, art::controlPanelBackground());
 }
 
-void Form6::closeEvent(QCloseEvent* e) {
+void ControlPanel::closeEvent(QCloseEvent* e) {
     // The close box hides the panel; it unloads only when the program ends.
     if (prog_.ending()) {
         e->accept();
         return;
     }
     e->ignore();
-    cmdCLOSE_Click();
+    on_cmdCLOSE_clicked();
 }
 
 void showControlPanel() {
     Program& p = P();
-    if (p.form6 == nullptr) {
-        p.form6 = new Form6(p, p.form1);
-        p.form6->Load();
-        const QRect owner = p.form1->frameGeometry();
-        p.form6->move(owner.x() + (owner.width() - p.form6->Width()) / 2,
-                      owner.y() + (owner.height() - p.form6->Height()) / 2);
+    if (p.controlPanel == nullptr) {
+        p.controlPanel = new ControlPanel(p, p.mainWindow);
+        p.controlPanel->load();
+        const QRect owner = p.mainWindow->frameGeometry();
+        p.controlPanel->move(owner.x() + (owner.width() - p.controlPanel->outerWidth()) / 2,
+                      owner.y() + (owner.height() - p.controlPanel->outerHeight()) / 2);
     }
-    p.form6->show();
-    p.form6->raise();
-    p.form6->activateWindow();
+    p.controlPanel->show();
+    p.controlPanel->raise();
+    p.controlPanel->activateWindow();
 }
 
 }  // namespace mivola

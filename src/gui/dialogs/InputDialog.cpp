@@ -1,4 +1,4 @@
-#include "gui/dialogs/Form4.h"
+#include "gui/dialogs/InputDialog.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -14,7 +14,7 @@
 #include <span>
 
 #include "gui/shell/Artwork.h"
-#include "gui/shell/Form1.h"
+#include "gui/shell/MainWindow.h"
 #include "gui/shell/Program.h"
 #include "core/disk/DiskRead.h"
 #include "platform/Controls.h"
@@ -118,8 +118,8 @@ QString trimBlanks(const QString& s) {
     return s.mid(b, e - b);
 }
 
-Form4::Form4(Program& program, QWidget* owner) : QDialog(owner), prog_(program) {
-    setObjectName(QStringLiteral("Form4"));
+InputDialog::InputDialog(Program& program, QWidget* owner) : QDialog(owner), prog_(program) {
+    setObjectName(QStringLiteral("InputDialog"));
     // A fixed dialog frame with a close box, no minimise or maximise; as an
     // owned dialog it has no taskbar entry.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -146,16 +146,16 @@ Form4::Form4(Program& program, QWidget* owner) : QDialog(owner), prog_(program) 
     for (QLineEdit* t : {txtADD, txtADD_2}) t->installEventFilter(this);
     connect(txtADD, &QLineEdit::textChanged, this, [this] { fieldChanged(Field::First); });
     connect(txtADD_2, &QLineEdit::textChanged, this, [this] { fieldChanged(Field::Second); });
-    connect(cmdRENEW, &QPushButton::clicked, this, &Form4::cmdRENEW_Click);
-    connect(cmdCANCEL, &QPushButton::clicked, this, &Form4::cmdCANCEL_Click);
+    connect(cmdRENEW, &QPushButton::clicked, this, &InputDialog::on_cmdRENEW_clicked);
+    connect(cmdCANCEL, &QPushButton::clicked, this, &InputDialog::on_cmdCANCEL_clicked);
 
     setFixedSize(kOuterWidth - platform::kFrameWidth, kOuterHeight - platform::kFrameHeight);
 }
 
-int Form4::Width() const { return width() + platform::kFrameWidth; }
-int Form4::Height() const { return height() + platform::kFrameHeight; }
+int InputDialog::outerWidth() const { return width() + platform::kFrameWidth; }
+int InputDialog::outerHeight() const { return height() + platform::kFrameHeight; }
 
-void Form4::Load() {
+void InputDialog::load() {
     SharedState& S = prog_.S;
     setFixedSize(kOuterWidth - platform::kFrameWidth, kOuterHeight - platform::kFrameHeight);
     Label1->move(Label1->pos() + QPoint(0, 2));
@@ -244,16 +244,16 @@ void Form4::Load() {
     // In the middle of the screen, whatever the main window's place.
     if (const QScreen* scr = QGuiApplication::primaryScreen()) {
         const QRect g = scr->geometry();
-        move(g.x() + (g.width() - Width()) / 2, g.y() + (g.height() - Height()) / 2);
+        move(g.x() + (g.width() - outerWidth()) / 2, g.y() + (g.height() - outerHeight()) / 2);
     }
 }
 
-void Form4::focusFieldEnd(QLineEdit* f) {
+void InputDialog::focusFieldEnd(QLineEdit* f) {
     f->setFocus();
     f->end(false);
 }
 
-void Form4::fieldChanged(Field f) {
+void InputDialog::fieldChanged(Field f) {
     const SharedState& S = prog_.S;
     QLineEdit* fld = f == Field::First ? txtADD : txtADD_2;
 
@@ -282,7 +282,7 @@ void Form4::fieldChanged(Field f) {
     fld->end(false);
 }
 
-bool Form4::eventFilter(QObject* watched, QEvent* e) {
+bool InputDialog::eventFilter(QObject* watched, QEvent* e) {
     if (watched != txtADD && watched != txtADD_2) return QDialog::eventFilter(watched, e);
     const Field f = watched == txtADD ? Field::First : Field::Second;
     switch (e->type()) {
@@ -313,7 +313,7 @@ bool Form4::eventFilter(QObject* watched, QEvent* e) {
     }
 }
 
-bool Form4::fieldKeyDown(Field f, QKeyEvent* e) {
+bool InputDialog::fieldKeyDown(Field f, QKeyEvent* e) {
     const int key = e->key();
     switch (key) {
         case Qt::Key_Tab:
@@ -331,7 +331,7 @@ bool Form4::fieldKeyDown(Field f, QKeyEvent* e) {
             if (f == Field::Second) {
                 // Confirms even before anything was typed, while the button
                 // still waits for a change.
-                cmdRENEW_Click();
+                on_cmdRENEW_clicked();
                 return true;
             }
             [[fallthrough]];
@@ -358,16 +358,16 @@ bool Form4::fieldKeyDown(Field f, QKeyEvent* e) {
     return false;
 }
 
-void Form4::fieldGotFocus(Field f) {
+void InputDialog::fieldGotFocus(Field f) {
     if (prog_.S.NewDiskState > 0) lblHELP->setText(f == Field::First ? kHelpBytes : kHelpFileName);
 }
 
-void Form4::beep() {
+void InputDialog::beep() {
     ++beeps_;
     QApplication::beep();
 }
 
-void Form4::keyPressEvent(QKeyEvent* e) {
+void InputDialog::keyPressEvent(QKeyEvent* e) {
     switch (e->key()) {
         case Qt::Key_Escape:
             // The dialog has no cancel key.
@@ -387,12 +387,12 @@ void Form4::keyPressEvent(QKeyEvent* e) {
     }
 }
 
-void Form4::paintEvent(QPaintEvent*) {
+void InputDialog::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.drawPixmap(0, 0, art::inputDialogBackground());
 }
 
-void Form4::cmdRENEW_Click() {
+void InputDialog::on_cmdRENEW_clicked() {
     SharedState& S = prog_.S;
     Command1->setFocus();
     if (S.NewDiskState > 0 && S.InputMode > 0) {
@@ -419,7 +419,7 @@ void Form4::cmdRENEW_Click() {
     }
 }
 
-void Form4::cmdCANCEL_Click() {
+void InputDialog::on_cmdCANCEL_clicked() {
     SharedState& S = prog_.S;
     Command1->setFocus();
     if (S.InputMode > 9) takeFieldTexts();
@@ -427,19 +427,19 @@ void Form4::cmdCANCEL_Click() {
     unload(QDialog::Rejected, false);
 }
 
-void Form4::takeFieldTexts() {
+void InputDialog::takeFieldTexts() {
     // Only for the test whether anything changed: the caller gives up anyway.
     SharedState& S = prog_.S;
     S.InputTitle = trimBlanks(txtADD->text());
     S.InputArtist = trimBlanks(txtADD_2->text());
 }
 
-void Form4::reject() {
+void InputDialog::reject() {
     if (closing_) return;
     unload(QDialog::Rejected, true);
 }
 
-void Form4::unload(int result, bool byCloseBox) {
+void InputDialog::unload(int result, bool byCloseBox) {
     SharedState& S = prog_.S;
     closing_ = true;
     if (byCloseBox) {
@@ -453,15 +453,15 @@ void Form4::unload(int result, bool byCloseBox) {
     QDialog::done(result);
 }
 
-void SHOW_INPUT_DIALOG() {
+void showInputDialog() {
     Program& p = P();
     // Built afresh for every opening, from its design; it goes when it closes
     // (or with its owner, should the program end while it is open).
-    QPointer<Form4> dlg = new Form4(p, p.form1);
-    p.form4 = dlg;
-    dlg->Load();
+    QPointer<InputDialog> dlg = new InputDialog(p, p.mainWindow);
+    p.inputDialog = dlg;
+    dlg->load();
     p.modal().exec(*dlg);
-    p.form4 = nullptr;
+    p.inputDialog = nullptr;
     delete dlg.data();
 }
 

@@ -38,24 +38,24 @@ struct RegionData {
 // The splash window's shape: for each row of the logo one rectangle per run
 // of pixels that are not the key colour, then the three single pixels of row
 // 47 that mark the crest's bottom edge.
-RegionData REGION_DATA(const QImage& logo);
+RegionData crestRegionRects(const QImage& logo);
 // The region the data describes, or none when the data is not a valid region.
 std::optional<QRegion> createRegion(const RegionData& data);
 
-class Form2 : public QWidget {
+class SplashWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit Form2(Program& program, QWidget* owner);
+    explicit SplashWindow(Program& program, QWidget* owner);
 
     QTimer* tmrFLASH = nullptr;
     int FlashCount = 0;
     QRegion RegionHandle;
 
     // The Load event: the start sequence.
-    void Load();
+    void load();
     void setHeight(int h);
 
-    void tmrFLASH_Timer();
+    void on_tmrFLASH_timeout();
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -67,11 +67,11 @@ private:
 
 // Builds the region from the data and applies it to the splash window; ends
 // the program when either fails.
-void BUILD_REGION(const RegionData& data);
+void applyCrestRegion(const RegionData& data);
 // Ends the flashing and starts the opening.
-void PRE_OVER();
+void finishOpening();
 // The opening blind and the start-up work after it.
-void BRAIND_PRE();
+void runOpeningSequence();
 
 // The main window's height at step i (1..32) of a blind towards
 // currentHeight: the step is currentHeight / 32 in twips (15 to the pixel)
@@ -82,9 +82,9 @@ inline constexpr int kBlindStepMs = 30;
 inline constexpr int kBlindPauseMs = 200;
 
 // Unrolls the main window from its caption to CurrentHeight.
-void OPENING_BLIND();
+void runOpeningBlind();
 // Rolls the main window up from CurrentHeight; the caller then sets
 // CaptionHeight and waits kBlindPauseMs.
-void CLOSING_BLIND();
+void runClosingBlind();
 
 }  // namespace mivola

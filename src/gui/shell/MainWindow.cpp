@@ -1,4 +1,4 @@
-#include "gui/shell/Form1.h"
+#include "gui/shell/MainWindow.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -9,9 +9,9 @@
 #include <QWindowStateChangeEvent>
 
 #include "gui/shell/Artwork.h"
-#include "gui/shell/Form2.h"
+#include "gui/shell/SplashWindow.h"
 #include "gui/shell/Program.h"
-#include "gui/disk/Form3.h"
+#include "gui/shell/EditPanel.h"
 #include "platform/Waits.h"
 
 namespace mivola {
@@ -43,8 +43,8 @@ Label* label(QWidget* parent, const QString& name, QRect place, const QColor& ba
 }
 }  // namespace
 
-Form1::Form1(Program& program) : QWidget(nullptr), prog_(program) {
-    setObjectName(QStringLiteral("Form1"));
+MainWindow::MainWindow(Program& program) : QWidget(nullptr), prog_(program) {
+    setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(msg::kTitle);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -53,9 +53,9 @@ Form1::Form1(Program& program) : QWidget(nullptr), prog_(program) {
     setHeight(geometry::CaptionHeight);
 }
 
-Form1::~Form1() = default;
+MainWindow::~MainWindow() = default;
 
-void Form1::build() {
+void MainWindow::build() {
     const QColor black(0, 0, 0), yellow(255, 255, 0), pink = kNumberText, magenta(255, 0, 255);
 
     imgNO_DSK = art::noDiskIcon();
@@ -97,13 +97,13 @@ void Form1::build() {
             l->setPalette(pal);
         }
         connect(lblDSKt[r], &Label::mouseDown, this,
-                [this, r](Qt::MouseButton b) { emit lblDSKt_MouseDown(r, b); });
+                [this, r](Qt::MouseButton b) { emit lblDSKtPressed(r, b); });
         // A press anywhere on a row but its number acts as a press on its
         // title.
         connect(lblDSKm[r], &Label::mouseDown, this,
-                [this, r](Qt::MouseButton b) { emit lblDSKt_MouseDown(r, b); });
+                [this, r](Qt::MouseButton b) { emit lblDSKtPressed(r, b); });
         connect(lblDSKa[r], &Label::mouseDown, this,
-                [this, r](Qt::MouseButton b) { emit lblDSKt_MouseDown(r, b); });
+                [this, r](Qt::MouseButton b) { emit lblDSKtPressed(r, b); });
     }
     lblDSKt[0]->setToolTip(msg::kTipActive);
 
@@ -123,7 +123,7 @@ void Form1::build() {
         cmdAUTO[i]->setPicture(art::autoButton(i));
         cmdAUTO[i]->setTip(msg::kTipAuto[i]);
         connect(cmdAUTO[i], &PictureButton::mouseDown, this,
-                [this, i](Qt::MouseButton b) { emit cmdAUTO_MouseDown(i, b); });
+                [this, i](Qt::MouseButton b) { emit cmdAUTOPressed(i, b); });
     }
     cmdAUTO[2]->hide();
 
@@ -134,9 +134,9 @@ void Form1::build() {
         imgDSKoc[i]->setTip(i % 2 == 0 ? msg::kTipClose : msg::kTipOpen);
         connect(imgDSKoc[i], &ImageBox::click, this, [i] {
             if (i % 2 == 0)
-                HIDE_DISK();
+                hideDiskList();
             else
-                SHOW_DISK();
+                showDiskList();
         });
     }
 
@@ -150,7 +150,7 @@ void Form1::build() {
     for (int i = 1; i <= 3; ++i) lblVOL[i]->setFont(platform::gothicFont(13));
     for (int i = 0; i <= 3; ++i)
         connect(lblVOL[i], &Label::mouseDown, this,
-                [this, i](Qt::MouseButton b) { emit lblVOL_MouseDown(i, b); });
+                [this, i](Qt::MouseButton b) { emit lblVOLPressed(i, b); });
 
     imgICON = new ImageBox(this, QStringLiteral("imgICON"));
     imgICON->setGeometry(232, 168, 32, 32);
@@ -188,24 +188,24 @@ void Form1::build() {
     mnuREFRESH = mnuPOP_UP->addAction(msg::kMenuRefresh);
     mnuREFRESH->setObjectName(QStringLiteral("mnuREFRESH"));
 
-    connect(lblADD, &Label::click, this, &Form1::lblADD_Click);
-    connect(lblADD, &Label::dropped, this, &Form1::lblADD_OLEDragDrop);
+    connect(lblADD, &Label::click, this, &MainWindow::lblADDClicked);
+    connect(lblADD, &Label::dropped, this, &MainWindow::lblADDDropped);
     connect(lblVOL[0], &Label::dropped, this,
-            [this](const platform::DropData& d) { emit lblVOL_OLEDragDrop(0, d); });
-    connect(imgMIV, &ImageBox::mouseDown, this, &Form1::imgMIV_MouseDown);
-    connect(imgICON, &ImageBox::mouseDown, this, &Form1::imgICON_MouseDown);
-    connect(imgFILE, &ImageBox::mouseDown, this, &Form1::imgFILE_MouseDown);
-    connect(cmdOPEN, &QPushButton::clicked, this, &Form1::cmdOPEN_Click);
+            [this](const platform::DropData& d) { emit lblVOLDropped(0, d); });
+    connect(imgMIV, &ImageBox::mouseDown, this, &MainWindow::imgMIVPressed);
+    connect(imgICON, &ImageBox::mouseDown, this, &MainWindow::imgICONPressed);
+    connect(imgFILE, &ImageBox::mouseDown, this, &MainWindow::imgFILEPressed);
+    connect(cmdOPEN, &QPushButton::clicked, this, &MainWindow::cmdOPENClicked);
     connect(cmdEND, &QPushButton::clicked, this, [this] {
         Command1->setFocus();
-        Unload();
+        closeByCode();
     });
 
     // The toggle as the start state names it (nothing open, list hidden).
     for (int i = 0; i < 4; ++i) imgDSKoc[i]->setVisible(i == 1);
 }
 
-void Form1::Load() {
+void MainWindow::load() {
     const SharedState& S = prog_.S;
     hide();
     setHeight(geometry::CaptionHeight);
@@ -228,41 +228,41 @@ void Form1::Load() {
 
     setEnabled(false);
     show();
-    prog_.form3->Load();
+    prog_.editPanel->load();
 }
 
-int Form1::Width() const { return geometry::WindowWidth; }
+int MainWindow::outerWidth() const { return geometry::WindowWidth; }
 
-void Form1::setHeight(int outerHeight) {
+void MainWindow::setHeight(int outerHeight) {
     outerHeight_ = std::max(outerHeight, geometry::CaptionHeight);
     setFixedSize(geometry::WindowWidth - platform::kFrameWidth, outerHeight_ - platform::kFrameHeight);
 }
 
-int Form1::Left() const { return pos().x(); }
-int Form1::Top() const { return pos().y(); }
+int MainWindow::outerLeft() const { return pos().x(); }
+int MainWindow::outerTop() const { return pos().y(); }
 
-void Form1::FlashWindow(bool invert) {
+void MainWindow::flashCaption(bool invert) {
     if (!flashed_) normalCaption_ = windowTitle();
     flashed_ = invert ? !flashed_ : false;
     setWindowTitle(flashed_ ? flashedCaption(normalCaption_) : normalCaption_);
 }
 
-void Form1::Unload() {
+void MainWindow::closeByCode() {
     unloadByCode_ = true;
     close();
     unloadByCode_ = false;
 }
 
-void Form1::setBottomStripPainted(bool on) {
+void MainWindow::setBottomStripPainted(bool on) {
     underPainted_ = on;
     update();
 }
 
-void Form1::placeCrest() {
-    if (prog_.form2 != nullptr) prog_.form2->move(Left(), Top() - geometry::CrestOffset);
+void MainWindow::placeCrest() {
+    if (prog_.splashWindow != nullptr) prog_.splashWindow->move(outerLeft(), outerTop() - geometry::CrestOffset);
 }
 
-void Form1::paintEvent(QPaintEvent*) {
+void MainWindow::paintEvent(QPaintEvent*) {
     // Keeps the splash window above the top-left corner as a crest.
     placeCrest();
     if (!prog_.S.ListShown) underPainted_ = true;
@@ -275,14 +275,14 @@ void Form1::paintEvent(QPaintEvent*) {
     if (underPainted_) p.drawPixmap(0, 161, imgUNDER);
 }
 
-void Form1::moveEvent(QMoveEvent* e) {
+void MainWindow::moveEvent(QMoveEvent* e) {
     // Moving a window does not repaint it everywhere; the crest follows the
     // window here too, so it never stays behind.
     placeCrest();
     QWidget::moveEvent(e);
 }
 
-void Form1::changeEvent(QEvent* e) {
+void MainWindow::changeEvent(QEvent* e) {
     if (e->type() == QEvent::WindowStateChange) {
         // Play-state polling and the disc's animation pause while the window
         // is minimised; a timer that was off stays off.
@@ -304,7 +304,7 @@ void Form1::changeEvent(QEvent* e) {
     QWidget::changeEvent(e);
 }
 
-void Form1::closeEvent(QCloseEvent* e) {
+void MainWindow::closeEvent(QCloseEvent* e) {
     if (prog_.ending()) {
         e->accept();
         return;
@@ -316,69 +316,69 @@ void Form1::closeEvent(QCloseEvent* e) {
         return;
     }
     e->accept();
-    prog_.UNLOAD_ALL();
+    prog_.unloadAllAndQuit();
 }
 
 // ---- procedures -----------------------------------------------------------
 
 namespace {
-void colourRow(int NUM, const QColor& back, const QColor& fore) {
-    Form1& f = *P().form1;
-    for (Label* l : {f.lblDSKt[NUM], f.lblDSKm[NUM], f.lblDSKa[NUM]}) l->setColours(back, fore);
+void colourRow(int row, const QColor& back, const QColor& fore) {
+    MainWindow& f = *P().mainWindow;
+    for (Label* l : {f.lblDSKt[row], f.lblDSKm[row], f.lblDSKa[row]}) l->setColours(back, fore);
 }
 }  // namespace
 
-void SET_LBL_INIT(int NUM) {
-    if (NUM < 0 || NUM > 10) return;
-    colourRow(NUM, kUnlitBack, kUnlitText);
-    if (NUM > 0) {
+void unlightRow(int row) {
+    if (row < 0 || row > 10) return;
+    colourRow(row, kUnlitBack, kUnlitText);
+    if (row > 0) {
         P().S.LitRow = false;
-        SET_CMD();
+        updateEditCommands();
     }
 }
 
-void SET_LBL_ACT(int NUM) {
-    if (NUM < 0 || NUM > 10) return;
+void lightRow(int row) {
+    if (row < 0 || row > 10) return;
     SharedState& S = P().S;
-    colourRow(NUM, kLitBack, kLitText);
-    if (NUM > 0) {
+    colourRow(row, kLitBack, kLitText);
+    if (row > 0) {
         S.LitRow = true;
-        SET_CMD();
+        updateEditCommands();
     }
     if (!S.DiskFull && S.DiskOpen && S.SingleOpen) {
         S.AddReady = true;
-        P().form3->cmdADD->setEnabled(true);
+        P().editPanel->cmdADD->setEnabled(true);
     }
 }
 
-void SHOW_DSKoc() {
+void showListToggle() {
     const SharedState& S = P().S;
     const int shown = (S.DiskOpen ? 2 : 0) + (S.ListShown ? 0 : 1);
-    for (int i = 0; i < 4; ++i) P().form1->imgDSKoc[i]->setVisible(i == shown);
+    for (int i = 0; i < 4; ++i) P().mainWindow->imgDSKoc[i]->setVisible(i == shown);
 }
 
-void HIDE_DISK() {
+void hideDiskList() {
     Program& p = P();
-    p.form1->setHeight(geometry::ShortHeight);
+    p.mainWindow->setHeight(geometry::ShortHeight);
     p.S.CurrentHeight = geometry::ShortHeight;
     p.S.ListShown = false;
-    SHOW_DSKoc();
-    p.form3->cmdDISK->setText(msg::kShowList);
-    PAINT_UNDER();
+    showListToggle();
+    p.editPanel->cmdDISK->setText(msg::kShowList);
+    paintBottomStrip();
 }
 
-void SHOW_DISK() {
+void showDiskList() {
     Program& p = P();
-    p.form1->setBottomStripPainted(false);
-    p.form1->setHeight(geometry::TallHeight);
+    p.mainWindow->setBottomStripPainted(false);
+    p.mainWindow->setHeight(geometry::TallHeight);
     p.S.CurrentHeight = geometry::TallHeight;
     p.S.ListShown = true;
-    SHOW_DSKoc();
-    p.form3->cmdDISK->setText(msg::kHideList);
+    showListToggle();
+    p.editPanel->cmdDISK->setText(msg::kHideList);
 }
 
-void PAINT_UNDER() {
-    P().form1->setBottomStripPainted(true);
+void paintBottomStrip() {
+    P().mainWindow->setBottomStripPainted(true);
     platform::DoEvents();
 }
 

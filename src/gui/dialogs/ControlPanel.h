@@ -50,10 +50,10 @@ inline constexpr std::array<std::int32_t, 11> kBalance = {-9640, -1000, -500, -2
 inline constexpr std::array<double, 9> kRate = {0.5, 0.7, 0.8, 0.9, 1.0, 1.1, 1.2, 1.5, 2.0};
 }  // namespace panel
 
-class Form6 : public QWidget {
+class ControlPanel : public QWidget {
     Q_OBJECT
 public:
-    Form6(Program& program, QWidget* owner);
+    ControlPanel(Program& program, QWidget* owner);
 
     // ---- controls (index 0 volume, 1 balance, 2 speed) -------------------
     std::array<QPushButton*, 3> cmdLEFT{};
@@ -82,16 +82,16 @@ public:
     std::int16_t level(int row) const { return levels_[static_cast<std::size_t>(row)]; }
 
     // Outer size, frame included (see platform::kFrameHeight).
-    int Width() const;
-    int Height() const;
+    int outerWidth() const;
+    int outerHeight() const;
 
     // Events.
-    void Load();
-    void Activate();
-    void cmdLEFT_Click(int Index);
-    void cmdRIGHT_Click(int Index);
-    void cmdRESET_Click();
-    void cmdCLOSE_Click();
+    void load();
+    void activate();
+    void on_cmdLEFT_clicked(int index);
+    void on_cmdRIGHT_clicked(int index);
+    void on_cmdRESET_clicked();
+    void on_cmdCLOSE_clicked();
 
 protected:
     bool event(QEvent* e) override;

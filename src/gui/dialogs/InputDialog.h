@@ -34,10 +34,10 @@ namespace platform {
 class Label;
 }
 
-class Form4 : public QDialog {
+class InputDialog : public QDialog {
     Q_OBJECT
 public:
-    Form4(Program& program, QWidget* owner);
+    InputDialog(Program& program, QWidget* owner);
 
     // ---- controls --------------------------------------------------------
     platform::Label* Label1 = nullptr;  // caption of the first field
@@ -58,15 +58,15 @@ public:
     bool ChangedMark = false;  // a field changed since the opening (filling counts)
 
     // Outer size, frame included (see platform::kFrameHeight).
-    int Width() const;
-    int Height() const;
+    int outerWidth() const;
+    int outerHeight() const;
 
     // The opening: sets the mode's captions and fills the fields from the
     // shared state. Runs once, before the dialog is shown.
-    void Load();
+    void load();
 
-    void cmdRENEW_Click();
-    void cmdCANCEL_Click();
+    void on_cmdRENEW_clicked();
+    void on_cmdCANCEL_clicked();
 
     // Characters refused so far with a beep.
     int beeps() const { return beeps_; }
@@ -100,9 +100,9 @@ private:
 };
 
 // Opens the input dialog modally in the mode the shared state names (see
-// above) and returns when it has closed. P().form4 is the dialog while it is
+// above) and returns when it has closed. P().inputDialog is the dialog while it is
 // open and null otherwise: each opening builds it afresh.
-void SHOW_INPUT_DIALOG();
+void showInputDialog();
 
 // Trims ASCII blanks at both ends, as every text the dialog hands back is
 // trimmed and as the disk's decoded text fields are.

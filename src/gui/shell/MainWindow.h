@@ -19,11 +19,11 @@ namespace mivola {
 
 class Program;
 
-class Form1 : public QWidget {
+class MainWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit Form1(Program& program);
-    ~Form1() override;
+    explicit MainWindow(Program& program);
+    ~MainWindow() override;
 
     // ---- controls --------------------------------------------------------
     platform::ImageBox* imgFILE = nullptr;  // the active file's kind
@@ -38,7 +38,7 @@ public:
     QPushButton* cmdEDIT = nullptr;
     QPushButton* cmdEND = nullptr;
     std::array<platform::PictureButton*, 3> cmdAUTO{};  // AUTO off, AUTO on, repeat on
-    std::array<platform::ImageBox*, 4> imgDSKoc{};      // the list toggle (see SHOW_DSKoc)
+    std::array<platform::ImageBox*, 4> imgDSKoc{};      // the list toggle (see showListToggle)
     std::array<platform::Label*, 4> lblVOL{};           // volume title, file name, time, size
     platform::ImageBox* imgICON = nullptr;              // the disk file type's icon
     platform::Label* Label1 = nullptr;                  // the list's heading
@@ -62,25 +62,25 @@ public:
     int FrameIndex = 0;       // which imgDISK frame imgMIV shows
 
     // The Load event: starting look, hidden edit panel.
-    void Load();
+    void load();
 
     // Outer size and place, frame included (see platform::kFrameHeight).
-    int Width() const;
-    int Height() const { return outerHeight_; }
+    int outerWidth() const;
+    int outerHeight() const { return outerHeight_; }
     // A captioned window is never lower than its caption.
     void setHeight(int outerHeight);
-    int Left() const;
-    int Top() const;
+    int outerLeft() const;
+    int outerTop() const;
 
     // Swaps the caption between its normal and its flashed look (invert), or
     // returns it to its normal look.
-    void FlashWindow(bool invert);
+    void flashCaption(bool invert);
     bool captionFlashed() const { return flashed_; }
 
     // Asks the window to close from the program's code (cmdEND).
-    void Unload();
+    void closeByCode();
 
-    // Whether the bottom strip is drawn (PAINT_UNDER drew it; SHOW_DISK
+    // Whether the bottom strip is drawn (paintBottomStrip drew it; showDiskList
     // erases it).
     bool bottomStripPainted() const { return underPainted_; }
     void setBottomStripPainted(bool on);
@@ -88,16 +88,16 @@ public:
 signals:
     // A press on a row's title; presses on its time and artist are
     // forwarded here unchanged in index and button.
-    void lblDSKt_MouseDown(int Index, Qt::MouseButton Button);
-    void lblADD_Click();
-    void lblADD_OLEDragDrop(const mivola::platform::DropData& Data);
-    void lblVOL_MouseDown(int Index, Qt::MouseButton Button);
-    void lblVOL_OLEDragDrop(int Index, const mivola::platform::DropData& Data);
-    void imgMIV_MouseDown(Qt::MouseButton Button);
-    void imgICON_MouseDown(Qt::MouseButton Button);
-    void imgFILE_MouseDown(Qt::MouseButton Button);
-    void cmdAUTO_MouseDown(int Index, Qt::MouseButton Button);
-    void cmdOPEN_Click();
+    void lblDSKtPressed(int index, Qt::MouseButton button);
+    void lblADDClicked();
+    void lblADDDropped(const mivola::platform::DropData& data);
+    void lblVOLPressed(int index, Qt::MouseButton button);
+    void lblVOLDropped(int index, const mivola::platform::DropData& data);
+    void imgMIVPressed(Qt::MouseButton button);
+    void imgICONPressed(Qt::MouseButton button);
+    void imgFILEPressed(Qt::MouseButton button);
+    void cmdAUTOPressed(int index, Qt::MouseButton button);
+    void cmdOPENClicked();
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -119,23 +119,23 @@ private:
 
 // ---- procedures of the main window ----------------------------------------
 
-// Unlights row NUM (0..10). For a track row also clears LitRow and has the
+// Unlights row row (0..10). For a track row also clears LitRow and has the
 // edit panel refresh its track commands.
-void SET_LBL_INIT(int NUM);
-// Lights row NUM. For a track row also sets LitRow and refreshes the edit
+void unlightRow(int row);
+// Lights row row. For a track row also sets LitRow and refreshes the edit
 // panel; whatever the row, enables adding when a disk that is not full and a
 // single file are both open.
-void SET_LBL_ACT(int NUM);
+void lightRow(int row);
 // The short window: the list hidden, the bottom strip painted.
-void HIDE_DISK();
+void hideDiskList();
 // The tall window: the list shown.
-void SHOW_DISK();
+void showDiskList();
 // Draws the bottom strip on the short window, then yields.
-void PAINT_UNDER();
+void paintBottomStrip();
 // Shows the one toggle picture that the state names: (2 with a disk open,
 // else 0) + (0 with the list shown, else 1). Every procedure that opens or
 // closes a disk calls it afterwards.
-void SHOW_DSKoc();
+void showListToggle();
 
 // Colours of the track list (red, green, blue).
 inline const QColor kUnlitBack(0, 0, 0);

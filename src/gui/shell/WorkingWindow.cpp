@@ -1,4 +1,4 @@
-#include "gui/shell/Form7.h"
+#include "gui/shell/WorkingWindow.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -8,13 +8,13 @@
 
 namespace mivola {
 
-Form7::Form7(QWidget* owner) : QWidget(owner) {
-    setObjectName(QStringLiteral("Form7"));
+WorkingWindow::WorkingWindow(QWidget* owner) : QWidget(owner) {
+    setObjectName(QStringLiteral("WorkingWindow"));
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     setFixedSize(300, 64);
 }
 
-void Form7::showWorking() {
+void WorkingWindow::showWorking() {
     if (QWidget* owner = parentWidget()) {
         const QRect f = owner->frameGeometry();
         move(f.x() + (f.width() - width()) / 2, f.y() + (f.height() - height()) / 2);
@@ -24,21 +24,21 @@ void Form7::showWorking() {
     platform::DoEvents();
 }
 
-void Form7::hideWorking() { hide(); }
+void WorkingWindow::hideWorking() { hide(); }
 
-void Form7::paintEvent(QPaintEvent*) {
+void WorkingWindow::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.drawPixmap(0, 0, art::workingPicture());
 }
 
-void Form7::mousePressEvent(QMouseEvent* e) {
+void WorkingWindow::mousePressEvent(QMouseEvent* e) {
     const QPoint at = e->position().toPoint();
     DragX = at.x();
     DragY = at.y();
     e->accept();
 }
 
-void Form7::mouseMoveEvent(QMouseEvent* e) {
+void WorkingWindow::mouseMoveEvent(QMouseEvent* e) {
     // Only the left button alone drags, so the point under the pointer
     // follows the pointer.
     if (e->buttons() == Qt::LeftButton) {

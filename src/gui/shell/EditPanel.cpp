@@ -1,4 +1,4 @@
-#include "gui/disk/Form3.h"
+#include "gui/shell/EditPanel.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -6,7 +6,7 @@
 #include <QPushButton>
 
 #include "gui/shell/Artwork.h"
-#include "gui/shell/Form1.h"
+#include "gui/shell/MainWindow.h"
 #include "gui/shell/Program.h"
 #include "platform/Controls.h"
 
@@ -25,8 +25,8 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text, QRec
 }
 }  // namespace
 
-Form3::Form3(Program& program, QWidget* owner) : QWidget(owner), prog_(program) {
-    setObjectName(QStringLiteral("Form3"));
+EditPanel::EditPanel(Program& program, QWidget* owner) : QWidget(owner), prog_(program) {
+    setObjectName(QStringLiteral("EditPanel"));
     setWindowTitle(msg::kPanelCaption);
     // A fixed tool window: caption and close box only, no taskbar entry.
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -47,25 +47,25 @@ Form3::Form3(Program& program, QWidget* owner) : QWidget(owner), prog_(program) 
     lblOUT->setGeometry(140, 72, 113, 17);
     lblOUT->hide();
 
-    connect(cmdCLOSE, &QPushButton::clicked, this, &Form3::cmdCLOSE_Click);
-    connect(cmdDISK, &QPushButton::clicked, this, &Form3::cmdDISK_Click);
+    connect(cmdCLOSE, &QPushButton::clicked, this, &EditPanel::on_cmdCLOSE_clicked);
+    connect(cmdDISK, &QPushButton::clicked, this, &EditPanel::on_cmdDISK_clicked);
 
     setFixedSize(kPanelWidth - platform::kFrameWidth, kPanelHeight - platform::kFrameHeight);
 }
 
-int Form3::Width() const { return width() + platform::kFrameWidth; }
-int Form3::Height() const { return height() + platform::kFrameHeight; }
+int EditPanel::outerWidth() const { return width() + platform::kFrameWidth; }
+int EditPanel::outerHeight() const { return height() + platform::kFrameHeight; }
 
-void Form3::Load() {
+void EditPanel::load() {
     const SharedState& S = prog_.S;
     setFixedSize(kPanelWidth - platform::kFrameWidth, kPanelHeight - platform::kFrameHeight);
     if (S.ListShown) cmdDISK->setText(msg::kHideList);
     if (!S.DiskFull && S.AddReady) cmdADD->setEnabled(true);
-    if (S.ActiveTrack > 0) SET_CMD();
+    if (S.ActiveTrack > 0) updateEditCommands();
 }
 
-void Form3::cmdEDIT_Click() {
-    Form1& f = *prog_.form1;
+void EditPanel::on_cmdEDIT_clicked() {
+    MainWindow& f = *prog_.mainWindow;
     f.Command1->setFocus();
     // Against the main window's right edge as the window system draws it,
     // wherever the main window has been moved.
@@ -75,38 +75,38 @@ void Form3::cmdEDIT_Click() {
     f.cmdEDIT->setEnabled(false);
 }
 
-void Form3::cmdCLOSE_Click() {
+void EditPanel::on_cmdCLOSE_clicked() {
     Command1->setFocus();
-    prog_.form1->cmdEDIT->setEnabled(true);
+    prog_.mainWindow->cmdEDIT->setEnabled(true);
     hide();
 }
 
-void Form3::cmdDISK_Click() {
+void EditPanel::on_cmdDISK_clicked() {
     Command1->setFocus();
     if (prog_.S.ListShown)
-        HIDE_DISK();
+        hideDiskList();
     else
-        SHOW_DISK();
+        showDiskList();
 }
 
-void Form3::paintEvent(QPaintEvent*) {
+void EditPanel::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.drawPixmap(0, 0, art::editPanelBackground());
 }
 
-void Form3::closeEvent(QCloseEvent* e) {
+void EditPanel::closeEvent(QCloseEvent* e) {
     // The close box hides the panel; it unloads only when the program ends.
     if (prog_.ending()) {
         e->accept();
         return;
     }
     e->ignore();
-    cmdCLOSE_Click();
+    on_cmdCLOSE_clicked();
 }
 
-void SET_CMD() {
+void updateEditCommands() {
     const SharedState& S = P().S;
-    Form3& f = *P().form3;
+    EditPanel& f = *P().editPanel;
     const bool lit = S.LitRow;
     f.cmdDELETE->setEnabled(lit);
     f.cmdWRITE->setEnabled(lit);

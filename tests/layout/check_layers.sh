@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# The windows' parts may include only the parts below them, the platform and
+# the core; the core includes nothing but itself; the platform nothing of the
+# windows. A include that reaches upwards would tie two libraries in a
+# circle, which the linker only notices once a function is called.
+set -euo pipefail
+src=${1:?source folder}/src
+
+# Each part with what it may include besides itself.
+declare -A below=(
+  [core]=""
+  [platform]="core"
+  [gui/shell]="core platform"
+  [gui/dialogs]="core platform gui/shell"
+  [gui/playback]="core platform gui/shell gui/dialogs"
+  [gui/disk]="core platform gui/shell gui/dialogs gui/playback"
+  [gui/files]="core platform gui/shell gui/dialogs gui/playback gui/disk"
+  [cli]="core"
+)
+
+status=0
+for part in "${!below[@]}"; do
+  allowed="$part ${below[$part]}"
+  while IFS= read -r line; do
+    file=${line%%:*}
+    inc=$(sed -E 's/.*#include "([^"]+)".*/\1/' <<<"$line")
+    [[ $inc == */* ]] || continue  # a header beside the file
+    ok=0
+    for a in $allowed; do [[ $inc == "$a/"* ]] && ok=1; done
+    if ((!ok)); then
+      echo "${file#"$src"/} includes $inc, which is not below ${part}"
+      status=1
+    fi
+  done < <(grep -rH '^#include "' "$src/$part" --include='*.h' --include='*.cpp' || true)
+done
+((status == 0)) && echo "every include follows the parts' order"
+exit $status
