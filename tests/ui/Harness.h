@@ -38,8 +38,8 @@ protected:
     // it, without the splash window's timed opening; then the short window
     // the opening ends with.
     void loadMainWindow() {
-        prog->S.WindowLeft = 200;
-        prog->S.WindowTop = 100;
+        prog->state.ui.windowLeft = 200;
+        prog->state.ui.windowTop = 100;
         prog->mainWindow->load();
     }
     void loadAndOpen() {
@@ -50,7 +50,7 @@ protected:
 
     MainWindow& f1() { return *prog->mainWindow; }
     EditPanel& f3() { return *prog->editPanel; }
-    SharedState& S() { return prog->S; }
+    SharedState& S() { return prog->state; }
 
     platform::ScriptedModal* modal = nullptr;
     std::unique_ptr<Program> prog;

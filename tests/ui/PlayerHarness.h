@@ -27,8 +27,8 @@ protected:
     void SetUp() override {
         ShellTest::SetUp();
         ASSERT_TRUE(dir.isValid());
-        S().AppFolder = dir.path() + QStringLiteral("/");
-        S().PlayFilePath = S().AppFolder + QStringLiteral("dsk.pfn");
+        S().player.appFolder = dir.path() + QStringLiteral("/");
+        S().player.playFilePath = S().player.appFolder + QStringLiteral("dsk.pfn");
         loadAndOpen();
     }
     void TearDown() override {
@@ -74,15 +74,15 @@ protected:
     // A disk's directory as loadDisk would leave it, without opening the
     // disk, for the procedures that work on an open disk's state.
     void useDirectory(const QString& diskPath, const std::vector<Track>& t) {
-        S().DiskPath = diskPath;
-        S().dskINnum = static_cast<int>(t.size());
+        S().disk.path = diskPath;
+        S().disk.trackCount = static_cast<int>(t.size());
         const auto entries = disktest::entriesFor(t);
-        for (std::size_t i = 0; i < entries.size(); ++i) S().TrackTable[i + 1] = entries[i];
-        S().Header = disktest::headerFor(t, "VOL");
+        for (std::size_t i = 0; i < entries.size(); ++i) S().tracks[i + 1] = entries[i];
+        S().disk.header = disktest::headerFor(t, "VOL");
     }
 
-    fx::Bytes playFile() { return fx::readFile(S().PlayFilePath.toStdString()); }
-    bool playFileExists() { return QFileInfo::exists(S().PlayFilePath); }
+    fx::Bytes playFile() { return fx::readFile(S().player.playFilePath.toStdString()); }
+    bool playFileExists() { return QFileInfo::exists(S().player.playFilePath); }
 
     // Waits until the player has finished an opening, or a message (its
     // error) has come.

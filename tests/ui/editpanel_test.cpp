@@ -26,9 +26,9 @@ TEST_F(EditPanelTest, TrackCommandsFollowTheLitRow) {
         {"playing", false, 3, 5, false, false, false, false},
     };
     for (const Case& c : cases) {
-        S().LitRow = c.litRow;
-        S().ActiveTrack = static_cast<std::int16_t>(c.active);
-        S().dskINnum = c.tracks;
+        S().ui.rowLit = c.litRow;
+        S().disk.activeRow = static_cast<std::int16_t>(c.active);
+        S().disk.trackCount = c.tracks;
         updateEditCommands();
         EXPECT_EQ(f3().cmdDELETE->isEnabled(), c.del) << c.what;
         EXPECT_EQ(f3().cmdWRITE->isEnabled(), c.write) << c.what;
@@ -68,28 +68,28 @@ TEST_F(EditPanelTest, DiskButtonTogglesTheList) {
     loadAndOpen();
     f1().cmdEDIT->click();
     f3().cmdDISK->click();
-    EXPECT_TRUE(S().ListShown);
+    EXPECT_TRUE(S().ui.listShown);
     EXPECT_EQ(f1().outerHeight(), 410);
     EXPECT_EQ(f3().cmdDISK->text(), QStringLiteral("ディスク非表示 △"));
     f3().cmdDISK->click();
-    EXPECT_FALSE(S().ListShown);
+    EXPECT_FALSE(S().ui.listShown);
     EXPECT_EQ(f1().outerHeight(), 191);
     EXPECT_EQ(f3().cmdDISK->text(), QStringLiteral("ディスク表示 ▽"));
 }
 
 TEST_F(EditPanelTest, LoadTakesTheStateItFinds) {
-    S().ListShown = true;
-    S().AddReady = true;
-    S().LitRow = true;
-    S().ActiveTrack = 2;
-    S().dskINnum = 2;
+    S().ui.listShown = true;
+    S().ui.addReady = true;
+    S().ui.rowLit = true;
+    S().disk.activeRow = 2;
+    S().disk.trackCount = 2;
     f3().load();
     EXPECT_EQ(f3().cmdDISK->text(), QStringLiteral("ディスク非表示 △"));
     EXPECT_TRUE(f3().cmdADD->isEnabled());
     EXPECT_TRUE(f3().cmdUP->isEnabled());
     EXPECT_FALSE(f3().cmdDOWN->isEnabled());
 
-    S().DiskFull = true;
+    S().disk.full = true;
     f3().cmdADD->setEnabled(false);
     f3().load();
     EXPECT_FALSE(f3().cmdADD->isEnabled());

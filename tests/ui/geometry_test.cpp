@@ -17,9 +17,9 @@ TEST(Geometry, WindowIsCentredForTheTallHeightWithHalvesToEven) {
 
 TEST(Geometry, SharedStateStartsEmpty) {
     mivola::SharedState s;
-    EXPECT_EQ(s.CurrentHeight, ShortHeight);
-    EXPECT_EQ(s.dskINnum, 0);
-    EXPECT_FALSE(s.DiskOpen);
-    EXPECT_TRUE(s.DiskPath.isEmpty());
-    for (const auto& t : s.TagTable) EXPECT_EQ(t.genre(), 0);
+    EXPECT_EQ(s.ui.currentHeight, ShortHeight);
+    EXPECT_EQ(s.disk.trackCount, 0);
+    EXPECT_FALSE(s.disk.open);
+    EXPECT_TRUE(s.disk.path.isEmpty());
+    for (const auto& t : s.tags) EXPECT_EQ(t.genre(), 0);
 }

@@ -40,10 +40,11 @@ inline void activate(QDialog& d) {
 
 class InputDialogTest : public ShellTest {
 protected:
-    // Opens the dialog in the mode the shared state names; `script` acts on
-    // it while it is shown, and the dialog's messages are answered OK
-    // (`messages` of them are expected). The dialog closes as by its close
-    // box if the script leaves it open.
+    // Opens the dialog in `mode` (offering `kept`, which the opening uses
+    // up); `script` acts on it while it is shown, and the dialog's messages
+    // are answered OK (`messages` of them are expected). The dialog closes as
+    // by its close box if the script leaves it open. What it handed back is
+    // in `answer`.
     void open(const std::function<void(InputDialog&)>& script) { open(0, script); }
     void open(int messages, const std::function<void(InputDialog&)>& script) {
         modal->handle([script](QDialog& w) {
@@ -52,8 +53,13 @@ protected:
             script(f);
         });
         for (int i = 0; i < messages; ++i) modal->answer(platform::Answer::Ok);
-        showInputDialog();
+        answer = showInputDialog(mode, kept);
+        kept.reset();
     }
+
+    InputMode mode = InputMode::AddTrack;
+    std::optional<KeptInput> kept;
+    std::optional<InputAnswer> answer;
 };
 
 }  // namespace mivola::test

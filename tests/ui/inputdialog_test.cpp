@@ -20,35 +20,27 @@ const QString kCancelling = QStringLiteral("設定をキャンセルします！
 const QString kHelpBytes = QStringLiteral("入力＝ ３０バイト以内 （ 全角 １５文字、 半角 ３０文字まで ）");
 const QString kHelpFileName = QStringLiteral("入力＝保存するファイル名、拡張子は「 .dsk 」になります。");
 
-enum class Mode { NewDisk, Add, TrackLabel, Volume };
-
-void setMode(SharedState& S, Mode m) {
-    S.NewDiskState = m == Mode::NewDisk ? 1 : 0;
-    S.InputMode = m == Mode::Add ? 1 : m == Mode::TrackLabel ? 10 : m == Mode::Volume ? 20 : 0;
-}
-
 QString repeat(const QString& s, int n) { return s.repeated(n); }
 }  // namespace
 
 TEST_F(InputDialogTest, EachModeOpensWithItsCaptionsAndFields) {
     struct Case {
-        Mode mode;
+        InputMode mode;
         const char* caption;
         const char* label1;
         const char* label2;  // nullptr: hidden with the second field
         const char* button;
         int secondWidth;
     } cases[] = {
-        {Mode::NewDisk, "設定入力 ＝ 新規ディスク作成", "ボリューム：", "保存ファイル名：", "保存", 161},
-        {Mode::Add, "設定入力 ＝ ディスクに追加", "タイトル：", "アーティスト：", "追加", 217},
-        {Mode::TrackLabel, "編集入力 ＝ ラベル・タグの変更", "タイトル：", "アーティスト：", "更新", 217},
-        {Mode::Volume, "ディスクファイルのボリューム（タイトル）変更", "ボリューム：", nullptr, "更新", 217},
+        {InputMode::NewDisk, "設定入力 ＝ 新規ディスク作成", "ボリューム：", "保存ファイル名：", "保存", 161},
+        {InputMode::AddTrack, "設定入力 ＝ ディスクに追加", "タイトル：", "アーティスト：", "追加", 217},
+        {InputMode::TrackLabels, "編集入力 ＝ ラベル・タグの変更", "タイトル：", "アーティスト：", "更新", 217},
+        {InputMode::VolumeTitle, "ディスクファイルのボリューム（タイトル）変更", "ボリューム：", nullptr, "更新", 217},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption);
         modal->clear();
-        setMode(S(), c.mode);
-        S().Cancelled = false;
+        mode = c.mode;
         open([&](InputDialog& f) {
             EXPECT_EQ(f.windowTitle(), QString::fromUtf8(c.caption));
             EXPECT_EQ(f.outerWidth(), 437);
@@ -82,7 +74,7 @@ TEST_F(InputDialogTest, EachModeOpensWithItsCaptionsAndFields) {
         EXPECT_EQ(modal->prompts()[0].kind, platform::ScriptedModal::Kind::Window);
         EXPECT_EQ(modal->prompts()[0].text, QStringLiteral("InputDialog"));
         // Left open by the script: closed as by the close box, untouched.
-        EXPECT_TRUE(S().Cancelled);
+        EXPECT_FALSE(answer);
         EXPECT_EQ(prog->inputDialog, nullptr);
     }
 }
@@ -94,26 +86,26 @@ TEST_F(InputDialogTest, TypingStopsAtTheFieldsByteLimit) {
     const QString halfKana = QStringLiteral("ｱ");
     struct Case {
         const char* what;
-        Mode mode;
+        InputMode mode;
         bool second;
         QString typed;
         QString kept;
         int beeps;
     } cases[] = {
-        {"15 full-width accepted, the 16th refused", Mode::Add, false, repeat(full, 16), repeat(full, 15), 1},
-        {"30 half-width accepted, the 31st refused", Mode::Add, false, repeat("a", 31), repeat("a", 30), 1},
-        {"half-width katakana take one byte each", Mode::TrackLabel, false, repeat(halfKana, 31),
+        {"15 full-width accepted, the 16th refused", InputMode::AddTrack, false, repeat(full, 16), repeat(full, 15), 1},
+        {"30 half-width accepted, the 31st refused", InputMode::AddTrack, false, repeat("a", 31), repeat("a", 30), 1},
+        {"half-width katakana take one byte each", InputMode::TrackLabels, false, repeat(halfKana, 31),
          repeat(halfKana, 30), 1},
-        {"a full-width character cut in half is dropped", Mode::Add, false, repeat("a", 29) + full + "b",
+        {"a full-width character cut in half is dropped", InputMode::AddTrack, false, repeat("a", 29) + full + "b",
          repeat("a", 29), 1},
-        {"the artist stops at 30 bytes", Mode::Add, true, repeat("c", 32), repeat("c", 30), 2},
-        {"the file name stops at 20 bytes", Mode::NewDisk, true, repeat(kana, 11), repeat(kana, 10), 1},
-        {"the new disk's volume stops at 30", Mode::NewDisk, false, repeat(kana, 16), repeat(kana, 15), 1},
-        {"a volume title stops at 30", Mode::Volume, false, repeat("v", 31), repeat("v", 30), 1},
+        {"the artist stops at 30 bytes", InputMode::AddTrack, true, repeat("c", 32), repeat("c", 30), 2},
+        {"the file name stops at 20 bytes", InputMode::NewDisk, true, repeat(kana, 11), repeat(kana, 10), 1},
+        {"the new disk's volume stops at 30", InputMode::NewDisk, false, repeat(kana, 16), repeat(kana, 15), 1},
+        {"a volume title stops at 30", InputMode::VolumeTitle, false, repeat("v", 31), repeat("v", 30), 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        setMode(S(), c.mode);
+        mode = c.mode;
         open(1, [&](InputDialog& f) {
             QLineEdit* fld = c.second ? f.txtADD_2 : f.txtADD;
             fld->setFocus();
@@ -126,12 +118,11 @@ TEST_F(InputDialogTest, TypingStopsAtTheFieldsByteLimit) {
         });
         ASSERT_EQ(modal->messageTexts(), QStringList{kCancelling});
         modal->clear();
-        S().Cancelled = false;
     }
 }
 
 TEST_F(InputDialogTest, APasteKeepsWhatFitsAndLocks) {
-    setMode(S(), Mode::Add);
+    mode = InputMode::AddTrack;
     open(1, [](InputDialog& f) {
         QGuiApplication::clipboard()->setText(QStringLiteral("0123456789").repeated(4));
         key(f.txtADD, Qt::Key_V, Qt::ControlModifier);
@@ -154,7 +145,7 @@ TEST_F(InputDialogTest, APasteKeepsWhatFitsAndLocks) {
 }
 
 TEST_F(InputDialogTest, BackspaceDeleteAndAChangeOfFieldReleaseTheLock) {
-    setMode(S(), Mode::Add);
+    mode = InputMode::AddTrack;
     open(1, [](InputDialog& f) {
         const QString thirty = QStringLiteral("a").repeated(30);
         type(f.txtADD, thirty);
@@ -207,11 +198,11 @@ TEST_F(InputDialogTest, BackspaceDeleteAndAChangeOfFieldReleaseTheLock) {
 }
 
 TEST_F(InputDialogTest, ArrowsAndEnterMoveBetweenTheFields) {
-    setMode(S(), Mode::Add);
-    S().TagTable[0] = Id3Tag::cleared();
-    S().TagTable[0].setTagMark();
-    S().TagTable[0].setTitle("Title");
-    S().TagTable[0].setArtist("Artist");
+    mode = InputMode::AddTrack;
+    S().tags[0] = Id3Tag::cleared();
+    S().tags[0].setTagMark();
+    S().tags[0].setTitle("Title");
+    S().tags[0].setArtist("Artist");
     open([](InputDialog& f) {
         f.txtADD->setCursorPosition(0);
         key(f.txtADD, Qt::Key_Return);
@@ -238,36 +229,33 @@ TEST_F(InputDialogTest, ArrowsAndEnterMoveBetweenTheFields) {
         EXPECT_EQ(f.beeps(), 0);
         f.cmdRENEW->click();
     });
-    EXPECT_EQ(S().InputMode, 2);
-    EXPECT_FALSE(S().Cancelled);
+    ASSERT_TRUE(answer);
 
     // The volume title has no second field: Enter stays in the first.
-    setMode(S(), Mode::Volume);
+    mode = InputMode::VolumeTitle;
     open([](InputDialog& f) {
         key(f.txtADD, Qt::Key_Return);
         EXPECT_EQ(focused(f), f.txtADD);
         EXPECT_TRUE(f.isVisible());
     });
-    EXPECT_TRUE(S().Cancelled);
+    EXPECT_FALSE(answer);
 }
 
 TEST_F(InputDialogTest, EnterInTheSecondFieldConfirmsWhileTheButtonWaits) {
-    setMode(S(), Mode::Add);
-    S().InputTitle = QStringLiteral("old");  // emptied by the opening
+    mode = InputMode::AddTrack;
     open([](InputDialog& f) {
         ASSERT_FALSE(f.cmdRENEW->isEnabled());
         f.txtADD_2->setFocus();
         key(f.txtADD_2, Qt::Key_Enter, Qt::KeypadModifier);
     });
-    EXPECT_EQ(S().InputMode, 2);
-    EXPECT_FALSE(S().Cancelled);
-    EXPECT_EQ(S().InputTitle, QString());
-    EXPECT_EQ(S().InputArtist, QString());
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->title, QString());
+    EXPECT_EQ(answer->artist, QString());
     EXPECT_TRUE(modal->messageTexts().isEmpty());
 }
 
 TEST_F(InputDialogTest, NewDiskNeedsAFileNameButNoVolume) {
-    setMode(S(), Mode::NewDisk);
+    mode = InputMode::NewDisk;
     open(1, [this](InputDialog& f) {
         EXPECT_EQ(f.lblHELP->text(), kHelpBytes);
         type(f.txtADD, QStringLiteral("  ボリューム "));
@@ -276,16 +264,13 @@ TEST_F(InputDialogTest, NewDiskNeedsAFileNameButNoVolume) {
         key(f.txtADD_2, Qt::Key_Return);  // no file name yet
         EXPECT_TRUE(f.isVisible());
         EXPECT_EQ(focused(f), f.txtADD_2);
-        EXPECT_EQ(S().NewDiskState, 1);
-        EXPECT_EQ(S().InputVolume, QStringLiteral("ボリューム"));
-        EXPECT_EQ(S().InputFileName, QString());
+        EXPECT_FALSE(f.answer());
         type(f.txtADD_2, QStringLiteral(" song "));
         f.cmdRENEW->click();
     });
-    EXPECT_EQ(S().NewDiskState, 2);
-    EXPECT_EQ(S().InputVolume, QStringLiteral("ボリューム"));
-    EXPECT_EQ(S().InputFileName, QStringLiteral("song"));
-    EXPECT_FALSE(S().Cancelled);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->volume, QStringLiteral("ボリューム"));
+    EXPECT_EQ(answer->fileName, QStringLiteral("song"));
     ASSERT_EQ(modal->prompts().size(), 2u);
     const Prompt& m = modal->prompts()[1];
     EXPECT_EQ(m.text, QStringLiteral("保存するファイル名が必要です！　　　　"));
@@ -294,42 +279,23 @@ TEST_F(InputDialogTest, NewDiskNeedsAFileNameButNoVolume) {
     EXPECT_EQ(m.buttons, Buttons::Ok);
 
     modal->clear();
-    setMode(S(), Mode::NewDisk);
+    mode = InputMode::NewDisk;
     open([](InputDialog& f) {
         type(f.txtADD_2, QStringLiteral("name"));
         f.cmdRENEW->click();
     });
-    EXPECT_EQ(S().NewDiskState, 2);
-    EXPECT_EQ(S().InputVolume, QString());
-    EXPECT_EQ(S().InputFileName, QStringLiteral("name"));
-}
-
-TEST_F(InputDialogTest, BothModesAtOnceAreRefusedAndTheDialogStays) {
-    S().NewDiskState = 1;
-    S().InputMode = 1;
-    open(2, [](InputDialog& f) {
-        EXPECT_EQ(f.windowTitle(), QStringLiteral("設定入力 ＝ 新規ディスク作成"));
-        type(f.txtADD_2, QStringLiteral("name"));
-        f.cmdRENEW->click();
-        EXPECT_TRUE(f.isVisible());
-    });
-    EXPECT_EQ(S().NewDiskState, 1);
-    EXPECT_EQ(S().InputMode, 1);
-    EXPECT_EQ(S().InputFileName, QString());
-    ASSERT_EQ(modal->prompts().size(), 3u);
-    EXPECT_EQ(modal->prompts()[1].text, QStringLiteral("おかしい！"));
-    EXPECT_EQ(modal->prompts()[1].icon, Icon::None);
-    EXPECT_EQ(modal->prompts()[1].buttons, Buttons::Ok);
-    EXPECT_EQ(modal->prompts()[2].text, kCancelling);  // then closed by the close box
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->volume, QString());
+    EXPECT_EQ(answer->fileName, QStringLiteral("name"));
 }
 
 TEST_F(InputDialogTest, CancellingWarnsOnlyAfterAChange) {
-    S().dskINnum = 1;
-    S().ActiveTrack = 1;
-    S().TrackTable[1].setOrderNumber(1);
-    S().TrackTable[1].setTitle("Song");
-    S().TrackTable[1].setArtist("Band");
-    S().Header.setVolumeTitle("Disk");
+    S().disk.trackCount = 1;
+    S().disk.activeRow = 1;
+    S().tracks[1].setOrderNumber(1);
+    S().tracks[1].setTitle("Song");
+    S().tracks[1].setArtist("Band");
+    S().disk.header.setVolumeTitle("Disk");
     Id3Tag tag = Id3Tag::cleared();
     tag.setTagMark();
     tag.setTitle("Tagged");
@@ -337,37 +303,36 @@ TEST_F(InputDialogTest, CancellingWarnsOnlyAfterAChange) {
     enum class Close { Button, CloseBox };
     struct Case {
         const char* what;
-        Mode mode;
+        InputMode mode;
         bool tagged;
         std::function<void(InputDialog&)> edit;
         Close how;
         bool warns;
     } cases[] = {
-        {"track labels untouched", Mode::TrackLabel, false, [](InputDialog&) {}, Close::Button, false},
-        {"track title changed", Mode::TrackLabel, false, [](InputDialog& f) { type(f.txtADD, "!"); }, Close::Button,
+        {"track labels untouched", InputMode::TrackLabels, false, [](InputDialog&) {}, Close::Button, false},
+        {"track title changed", InputMode::TrackLabels, false, [](InputDialog& f) { type(f.txtADD, "!"); }, Close::Button,
          true},
-        {"track artist changed back", Mode::TrackLabel, false,
+        {"track artist changed back", InputMode::TrackLabels, false,
          [](InputDialog& f) {
              type(f.txtADD_2, "x");
              key(f.txtADD_2, Qt::Key_Backspace);
          },
          Close::Button, false},
-        {"track blanks added only", Mode::TrackLabel, false, [](InputDialog& f) { type(f.txtADD, "  "); },
+        {"track blanks added only", InputMode::TrackLabels, false, [](InputDialog& f) { type(f.txtADD, "  "); },
          Close::CloseBox, false},
-        {"volume changed, close box", Mode::Volume, false, [](InputDialog& f) { type(f.txtADD, "2"); },
+        {"volume changed, close box", InputMode::VolumeTitle, false, [](InputDialog& f) { type(f.txtADD, "2"); },
          Close::CloseBox, true},
-        {"add filled from the tag, untouched", Mode::Add, true, [](InputDialog&) {}, Close::Button, true},
-        {"add with nothing to fill, untouched", Mode::Add, false, [](InputDialog&) {}, Close::Button, false},
-        {"new disk typed in", Mode::NewDisk, false, [](InputDialog& f) { type(f.txtADD, "v"); }, Close::CloseBox,
+        {"add filled from the tag, untouched", InputMode::AddTrack, true, [](InputDialog&) {}, Close::Button, true},
+        {"add with nothing to fill, untouched", InputMode::AddTrack, false, [](InputDialog&) {}, Close::Button, false},
+        {"new disk typed in", InputMode::NewDisk, false, [](InputDialog& f) { type(f.txtADD, "v"); }, Close::CloseBox,
          true},
-        {"new disk untouched", Mode::NewDisk, false, [](InputDialog&) {}, Close::CloseBox, false},
+        {"new disk untouched", InputMode::NewDisk, false, [](InputDialog&) {}, Close::CloseBox, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         modal->clear();
-        setMode(S(), c.mode);
-        S().Cancelled = false;
-        S().TagTable[0] = c.tagged ? tag : Id3Tag{};
+        mode = c.mode;
+        S().tags[0] = c.tagged ? tag : Id3Tag{};
         open(c.warns ? 1 : 0, [&](InputDialog& f) {
             c.edit(f);
             if (c.how == Close::Button)
@@ -376,7 +341,7 @@ TEST_F(InputDialogTest, CancellingWarnsOnlyAfterAChange) {
                 f.close();
             EXPECT_FALSE(f.isVisible());
         });
-        EXPECT_TRUE(S().Cancelled);
+        EXPECT_FALSE(answer);
         EXPECT_EQ(modal->messageTexts(), c.warns ? QStringList{kCancelling} : QStringList{});
         if (c.warns) {
             EXPECT_EQ(modal->prompts().back().icon, Icon::Information);
@@ -402,9 +367,9 @@ TEST_F(InputDialogTest, AddModeOffersTheTagBeforeTheMidiTextAndKeepsADeclinedInp
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        setMode(S(), Mode::Add);
-        S().SingleInfo = QString::fromUtf8(c.singleInfo);
-        S().TagTable[0] = c.tagged ? tag : Id3Tag{};
+        mode = InputMode::AddTrack;
+        S().single.info = QString::fromUtf8(c.singleInfo);
+        S().tags[0] = c.tagged ? tag : Id3Tag{};
         open([&](InputDialog& f) {
             EXPECT_EQ(f.txtADD->text(), QString::fromUtf8(c.title));
             EXPECT_EQ(f.txtADD_2->text(), QString::fromUtf8(c.artist));
@@ -413,45 +378,46 @@ TEST_F(InputDialogTest, AddModeOffersTheTagBeforeTheMidiTextAndKeepsADeclinedInp
             EXPECT_EQ(f.ChangedMark, *c.title != '\0');
             key(f.txtADD_2, Qt::Key_Return);
         });
-        EXPECT_EQ(S().InputMode, 2);
-        EXPECT_EQ(S().InputTitle, QString::fromUtf8(c.title));
-        EXPECT_EQ(S().InputArtist, QString::fromUtf8(c.artist));
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->title, QString::fromUtf8(c.title));
+        EXPECT_EQ(answer->artist, QString::fromUtf8(c.artist));
     }
 
     // The user changed the tag's title, then declined the add's confirmation:
     // the dialog comes back with what was given, not with the tag.
-    setMode(S(), Mode::Add);
-    S().SingleInfo.clear();
-    S().TagTable[0] = tag;
+    mode = InputMode::AddTrack;
+    S().single.info.clear();
+    S().tags[0] = tag;
     open([](InputDialog& f) {
         type(f.txtADD, QStringLiteral(" 2"));
         f.cmdRENEW->click();
     });
-    ASSERT_EQ(S().InputTitle, QStringLiteral("Tag title 2"));
-    S().AddInputKept = true;
-    setMode(S(), Mode::Add);
+    ASSERT_TRUE(answer);
+    ASSERT_EQ(answer->title, QStringLiteral("Tag title 2"));
+    kept = KeptInput{answer->title, answer->artist};
+    mode = InputMode::AddTrack;
     open(1, [](InputDialog& f) {
         EXPECT_EQ(f.txtADD->text(), QStringLiteral("Tag title 2"));
         EXPECT_EQ(f.txtADD_2->text(), QStringLiteral("Tag artist"));
         EXPECT_EQ(f.txtADD->cursorPosition(), 11);
         f.cmdCANCEL->click();
     });
-    EXPECT_FALSE(S().AddInputKept);
+    EXPECT_FALSE(kept);
     EXPECT_EQ(modal->messageTexts(), QStringList{kCancelling});  // the kept texts count as a change
 }
 
 TEST_F(InputDialogTest, TrackAndVolumeModesOpenWithTheTextsTheyChange) {
-    S().dskINnum = 3;
-    S().ActiveTrack = 2;
+    S().disk.trackCount = 3;
+    S().disk.activeRow = 2;
     for (int slot = 1; slot <= 3; ++slot) {
         // Slot 3 holds the track with order number 2.
-        S().TrackTable[slot].setOrderNumber(static_cast<std::uint8_t>(slot == 1 ? 1 : 5 - slot));
-        S().TrackTable[slot].setTitle("Title " + std::to_string(slot));
-        S().TrackTable[slot].setArtist("Artist " + std::to_string(slot));
+        S().tracks[slot].setOrderNumber(static_cast<std::uint8_t>(slot == 1 ? 1 : 5 - slot));
+        S().tracks[slot].setTitle("Title " + std::to_string(slot));
+        S().tracks[slot].setArtist("Artist " + std::to_string(slot));
     }
-    S().Header.setVolumeTitle("  Volume  ");
+    S().disk.header.setVolumeTitle("  Volume  ");
 
-    setMode(S(), Mode::TrackLabel);
+    mode = InputMode::TrackLabels;
     open([](InputDialog& f) {
         EXPECT_EQ(f.txtADD->text(), QStringLiteral("Title 3"));
         EXPECT_EQ(f.txtADD_2->text(), QStringLiteral("Artist 3"));
@@ -462,12 +428,11 @@ TEST_F(InputDialogTest, TrackAndVolumeModesOpenWithTheTextsTheyChange) {
         type(f.txtADD_2, QStringLiteral(" "));
         f.cmdRENEW->click();
     });
-    EXPECT_EQ(S().InputMode, 11);
-    EXPECT_EQ(S().InputTitle, QStringLiteral("Title 3"));
-    EXPECT_EQ(S().InputArtist, QStringLiteral("Artist 3"));
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->title, QStringLiteral("Title 3"));
+    EXPECT_EQ(answer->artist, QStringLiteral("Artist 3"));
 
-    setMode(S(), Mode::Volume);
-    S().InputArtist = QStringLiteral("stale");
+    mode = InputMode::VolumeTitle;
     open([](InputDialog& f) {
         EXPECT_EQ(f.txtADD->text(), QStringLiteral("Volume"));
         EXPECT_EQ(f.lblT->text(), QStringLiteral("Volume"));
@@ -475,20 +440,20 @@ TEST_F(InputDialogTest, TrackAndVolumeModesOpenWithTheTextsTheyChange) {
         f.txtADD->clear();
         f.cmdRENEW->click();
     });
-    EXPECT_EQ(S().InputMode, 21);
-    EXPECT_EQ(S().InputTitle, QString());
-    EXPECT_EQ(S().InputArtist, QString());
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->volume, QString());
+    EXPECT_EQ(answer->artist, QString());
     EXPECT_TRUE(modal->messageTexts().isEmpty());
 }
 
 TEST_F(InputDialogTest, ALockLeftAtClosingDoesNotOutliveTheDialog) {
-    setMode(S(), Mode::Add);
+    mode = InputMode::AddTrack;
     open([](InputDialog& f) {
         type(f.txtADD, QStringLiteral("a").repeated(30));
         ASSERT_TRUE(f.LimitLock);
         f.cmdRENEW->click();
     });
-    setMode(S(), Mode::Add);
+    mode = InputMode::AddTrack;
     open([](InputDialog& f) {
         EXPECT_FALSE(f.LimitLock);
         type(f.txtADD, QStringLiteral("b"));
@@ -496,31 +461,32 @@ TEST_F(InputDialogTest, ALockLeftAtClosingDoesNotOutliveTheDialog) {
         EXPECT_EQ(f.beeps(), 0);
         f.cmdRENEW->click();
     });
-    EXPECT_EQ(S().InputTitle, QStringLiteral("b"));
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->title, QStringLiteral("b"));
 }
 
 TEST_F(InputDialogTest, Screenshots) {
     const QString dir = qEnvironmentVariable("MIVOLA_INPUT_SHOTS");
     if (dir.isEmpty()) GTEST_SKIP() << "set MIVOLA_INPUT_SHOTS to a folder to save a picture of each mode";
 
-    S().dskINnum = 1;
-    S().ActiveTrack = 1;
-    S().TrackTable[1].setOrderNumber(1);
-    S().TrackTable[1].setTitle("夜明けのメロディー");
-    S().TrackTable[1].setArtist("ミヴォラ楽団");
-    S().Header.setVolumeTitle("ベスト・セレクション ２０２６");
-    S().TagTable[0] = Id3Tag::cleared();
-    S().TagTable[0].setTagMark();
-    S().TagTable[0].setTitle("Morning Song");
-    S().TagTable[0].setArtist("The Players");
-    const std::pair<Mode, const char*> shots[] = {{Mode::NewDisk, "newdisk"},
-                                                  {Mode::Add, "add"},
-                                                  {Mode::TrackLabel, "label"},
-                                                  {Mode::Volume, "volume"}};
-    for (const auto& [mode, name] : shots) {
-        setMode(S(), mode);
-        open([&, name = name, mode = mode](InputDialog& f) {
-            if (mode == Mode::NewDisk) {
+    S().disk.trackCount = 1;
+    S().disk.activeRow = 1;
+    S().tracks[1].setOrderNumber(1);
+    S().tracks[1].setTitle("夜明けのメロディー");
+    S().tracks[1].setArtist("ミヴォラ楽団");
+    S().disk.header.setVolumeTitle("ベスト・セレクション ２０２６");
+    S().tags[0] = Id3Tag::cleared();
+    S().tags[0].setTagMark();
+    S().tags[0].setTitle("Morning Song");
+    S().tags[0].setArtist("The Players");
+    const std::pair<InputMode, const char*> shots[] = {{InputMode::NewDisk, "newdisk"},
+                                                  {InputMode::AddTrack, "add"},
+                                                  {InputMode::TrackLabels, "label"},
+                                                  {InputMode::VolumeTitle, "volume"}};
+    for (const auto& [shotMode, name] : shots) {
+        mode = shotMode;
+        open([&, name = name](InputDialog& f) {
+            if (f.mode() == InputMode::NewDisk) {
                 type(f.txtADD, QStringLiteral("新しいディスク"));
                 key(f.txtADD, Qt::Key_Return);
                 type(f.txtADD_2, QStringLiteral("mydisk"));

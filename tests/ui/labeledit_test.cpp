@@ -52,20 +52,19 @@ protected:
     void openDiskByHand(std::uint8_t activeType = 62) {
         if (!loaded_) loadAndOpen();
         loaded_ = true;
-        S().DirectoryDirty = false;
-        S().Playing = false;
+        S().disk.directoryDirty = false;
+        S().play.stopped();
         f1().setWindowTitle(QStringLiteral("ミヴォラ"));
-        S().DiskOpen = true;
-        S().EditState = 2;
-        S().dskINnum = 3;
-        S().ActiveTrack = 2;
-        S().Header.setMagic();
-        S().Header.setTrackCount(3);
-        S().Header.setVolumeTitle("Old volume");
+        S().disk.open = true;
+        S().disk.trackCount = 3;
+        S().disk.activeRow = 2;
+        S().disk.header.setMagic();
+        S().disk.header.setTrackCount(3);
+        S().disk.header.setVolumeTitle("Old volume");
         f1().lblVOL[0]->setText(QStringLiteral("Old volume"));
         const int orders[] = {0, 1, 3, 2};
         for (int slot = 1; slot <= 3; ++slot) {
-            TrackEntry& e = S().TrackTable[slot];
+            TrackEntry& e = S().tracks[slot];
             e.setOrderNumber(static_cast<std::uint8_t>(orders[slot]));
             e.setTypeCode(slot == 3 ? activeType : 10);
             e.setTitle("Title " + std::to_string(slot));
@@ -73,9 +72,9 @@ protected:
             const int row = orders[slot];
             f1().lblDSKt[row]->setText(QString::fromStdString(e.title()) + "  ");
             f1().lblDSKa[row]->setText("  " + QString::fromStdString(e.artist()));
-            S().TagTable[slot] = Id3Tag::cleared();
+            S().tags[slot] = Id3Tag::cleared();
         }
-        Id3Tag& tag = S().TagTable[3];
+        Id3Tag& tag = S().tags[3];
         tag.setTagMark();
         tag.setTitle("Tag title");
         tag.setArtist("Tag artist");
@@ -100,14 +99,13 @@ TEST_F(LabelEdit, ANewVolumeTitleIsHeldInMemoryAndMarksTheDisk) {
     EXPECT_EQ(p[1].kind, Kind::Window);
     EXPECT_EQ(p[1].title, kVolumeCaption);
 
-    EXPECT_EQ(S().InputMode, 0);
-    EXPECT_TRUE(S().DirectoryDirty);
+    EXPECT_TRUE(S().disk.directoryDirty);
     EXPECT_EQ(f1().windowTitle(), QStringLiteral("ミヴォラ　＜更新＞"));
     EXPECT_EQ(f1().lblVOL[0]->text(), QStringLiteral("新しいボリューム"));
     // The whole field: the text's CP932 bytes, then zeros.
     text::Bytes expected = text::encode("新しいボリューム");
     expected.resize(30, 0);
-    const auto field = S().Header.volumeTitleField();
+    const auto field = S().disk.header.volumeTitleField();
     EXPECT_EQ(text::Bytes(field.begin(), field.end()), expected);
 }
 
@@ -121,13 +119,13 @@ TEST_F(LabelEdit, VolumeTitleChangesThatEndWithoutAChange) {
         {"the file-name label", [this] { rightPressVolume(1); }, {}},
         {"no disk open",
          [this] {
-             S().DiskOpen = false;
+             S().disk.open = false;
              rightPressVolume();
          },
          {}},
         {"while playing",
          [this] {
-             S().Playing = true;
+             S().play.started();
              modal->answer(Answer::Ok);
              rightPressVolume();
          },
@@ -142,7 +140,6 @@ TEST_F(LabelEdit, VolumeTitleChangesThatEndWithoutAChange) {
          [this] {
              modal->answer(Answer::Ok).handle(cancelDialog());
              rightPressVolume();
-             EXPECT_FALSE(S().Cancelled);
          },
          {kAskVolume}},
         {"the same title, blanks aside",
@@ -155,15 +152,14 @@ TEST_F(LabelEdit, VolumeTitleChangesThatEndWithoutAChange) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         openDiskByHand();
-        const DiskHeader before = S().Header;
+        const DiskHeader before = S().disk.header;
         modal->clear();
         c.act();
         EXPECT_EQ(modal->messageTexts(), c.messages);
-        EXPECT_FALSE(S().DirectoryDirty);
+        EXPECT_FALSE(S().disk.directoryDirty);
         EXPECT_EQ(f1().windowTitle(), QStringLiteral("ミヴォラ"));
-        EXPECT_EQ(S().Header, before);
+        EXPECT_EQ(S().disk.header, before);
         EXPECT_EQ(f1().lblVOL[0]->text(), QStringLiteral("Old volume"));
-        EXPECT_EQ(S().InputMode, 0);
     }
 }
 
@@ -171,7 +167,7 @@ TEST_F(LabelEdit, ATracksNewTitleAndArtistGoToItsEntryItsRowAndOnRequestItsTag) 
     for (Answer tagAnswer : {Answer::Ok, Answer::Cancel}) {
         SCOPED_TRACE(tagAnswer == Answer::Ok ? "tag too" : "entry only");
         openDiskByHand();
-        const Id3Tag oldTag = S().TagTable[3];
+        const Id3Tag oldTag = S().tags[3];
         modal->clear();
         modal->handle(retype(QStringLiteral("新しい曲名"), " New artist ")).answer(tagAnswer);
         prog->editTrackLabel(2);
@@ -183,10 +179,9 @@ TEST_F(LabelEdit, ATracksNewTitleAndArtistGoToItsEntryItsRowAndOnRequestItsTag) 
         EXPECT_EQ(p[1].icon, Icon::Question);
         EXPECT_EQ(p[1].buttons, Buttons::OkCancel);
 
-        EXPECT_EQ(S().InputMode, 0);
-        EXPECT_TRUE(S().DirectoryDirty);
+        EXPECT_TRUE(S().disk.directoryDirty);
         EXPECT_EQ(f1().windowTitle(), QStringLiteral("ミヴォラ　＜更新＞"));
-        const TrackEntry& e = S().TrackTable[3];
+        const TrackEntry& e = S().tracks[3];
         text::Bytes title = text::encode("新しい曲名");
         title.resize(30, 0);
         EXPECT_EQ(text::Bytes(e.titleField().begin(), e.titleField().end()), title);
@@ -194,7 +189,7 @@ TEST_F(LabelEdit, ATracksNewTitleAndArtistGoToItsEntryItsRowAndOnRequestItsTag) 
         EXPECT_EQ(f1().lblDSKt[2]->text(), QStringLiteral("新しい曲名  "));
         EXPECT_EQ(f1().lblDSKa[2]->text(), QStringLiteral("  New artist"));
         // The other tracks keep theirs.
-        EXPECT_EQ(S().TrackTable[2].title(), "Title 2");
+        EXPECT_EQ(S().tracks[2].title(), "Title 2");
         EXPECT_EQ(f1().lblDSKt[3]->text(), QStringLiteral("Title 2  "));
 
         Id3Tag expected = oldTag;
@@ -202,8 +197,8 @@ TEST_F(LabelEdit, ATracksNewTitleAndArtistGoToItsEntryItsRowAndOnRequestItsTag) 
             std::copy(e.titleField().begin(), e.titleField().end(), expected.titleField().begin());
             std::copy(e.artistField().begin(), e.artistField().end(), expected.artistField().begin());
         }
-        EXPECT_EQ(S().TagTable[3], expected);
-        EXPECT_EQ(S().TagTable[3].album(), "Album");
+        EXPECT_EQ(S().tags[3], expected);
+        EXPECT_EQ(S().tags[3].album(), "Album");
     }
 }
 
@@ -220,8 +215,8 @@ TEST_F(LabelEdit, OnlyTracksWithACopiedTagAreAskedAboutIt) {
         if (c.asks) modal->answer(Answer::Ok);
         prog->editTrackLabel(2);
         EXPECT_EQ(modal->messageTexts(), c.asks ? QStringList{kAskTag} : QStringList{});
-        EXPECT_EQ(S().TrackTable[3].title(), "X");
-        EXPECT_EQ(S().TagTable[3].title(), c.asks ? "X" : "Tag title");
+        EXPECT_EQ(S().tracks[3].title(), "X");
+        EXPECT_EQ(S().tags[3].title(), c.asks ? "X" : "Tag title");
     }
 }
 
@@ -246,20 +241,18 @@ TEST_F(LabelEdit, ATrackEditThatChangesNothingLeavesTheDiskUnmarked) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         openDiskByHand();
-        const auto before = S().TrackTable;
-        const auto tagsBefore = S().TagTable;
+        const auto before = S().tracks;
+        const auto tagsBefore = S().tags;
         modal->clear();
         if (c.script) modal->handle(c.script);
         for (qsizetype i = 0; i < c.messages.size(); ++i) modal->answer(Answer::Ok);
         prog->editTrackLabel(c.row);
         EXPECT_EQ(modal->prompts().size(), (c.script ? 1u : 0u) + c.messages.size());
         EXPECT_EQ(modal->messageTexts(), c.messages);
-        EXPECT_FALSE(S().DirectoryDirty);
-        EXPECT_FALSE(S().Cancelled);
-        EXPECT_EQ(S().InputMode, 0);
+        EXPECT_FALSE(S().disk.directoryDirty);
         EXPECT_EQ(f1().windowTitle(), QStringLiteral("ミヴォラ"));
-        EXPECT_EQ(S().TrackTable, before);
-        EXPECT_EQ(S().TagTable, tagsBefore);
+        EXPECT_EQ(S().tracks, before);
+        EXPECT_EQ(S().tags, tagsBefore);
         EXPECT_EQ(f1().lblDSKt[2]->text(), QStringLiteral("Title 3  "));
     }
 }
@@ -267,12 +260,12 @@ TEST_F(LabelEdit, ATrackEditThatChangesNothingLeavesTheDiskUnmarked) {
 class LabelEditOnDisk : public PlayerShellTest {
 protected:
     void openDisk(const QString& diskPath) {
-        S().DiskPath = diskPath;
-        S().DiskName = QString::fromStdString(util::shortDisplayName(diskPath.toStdString()));
-        S().OpenedExt = QString::fromStdString(util::upperExtension(diskPath.toStdString()));
+        S().disk.path = diskPath;
+        S().disk.name = QString::fromStdString(util::shortDisplayName(diskPath.toStdString()));
+        S().disk.openedExt = QString::fromStdString(util::upperExtension(diskPath.toStdString()));
         platform::showHourglass();
         loadDisk();
-        ASSERT_TRUE(S().DiskOpen);
+        ASSERT_TRUE(S().disk.open);
         ASSERT_TRUE(waitForPlayer());
     }
 };
@@ -286,12 +279,12 @@ TEST_F(LabelEditOnDisk, NewTitlesSurviveClosingAndReopeningTheDisk) {
     press(f1().lblVOL[0], Qt::RightButton);
     modal->handle(retype(QStringLiteral("一曲目"), "演奏者"));
     prog->editTrackLabel(1);
-    ASSERT_TRUE(S().DirectoryDirty);
+    ASSERT_TRUE(S().disk.directoryDirty);
 
     modal->answer(Answer::Ok);  // closing the disk
     f1().mnuDISK_CLOSE->trigger();
-    ASSERT_FALSE(S().DiskOpen);
-    EXPECT_FALSE(S().DirectoryDirty);
+    ASSERT_FALSE(S().disk.open);
+    EXPECT_FALSE(S().disk.directoryDirty);
 
     openDisk(disk);
     EXPECT_EQ(f1().lblVOL[0]->text(), QStringLiteral("新しいボリューム"));

@@ -94,20 +94,20 @@ TEST_F(MainWindowTest, HidingAndShowingTheListSetTheHeights) {
     EXPECT_EQ(f1().outerHeight(), 191);
     EXPECT_EQ(f1().height(), 191 - platform::kFrameHeight);
     EXPECT_EQ(f1().width(), 463 - platform::kFrameWidth);
-    EXPECT_FALSE(S().ListShown);
+    EXPECT_FALSE(S().ui.listShown);
     EXPECT_TRUE(f1().bottomStripPainted());
     EXPECT_EQ(f3().cmdDISK->text(), QStringLiteral("ディスク表示 ▽"));
 
     showDiskList();
     EXPECT_EQ(f1().outerHeight(), 410);
-    EXPECT_EQ(S().CurrentHeight, 410);
-    EXPECT_TRUE(S().ListShown);
+    EXPECT_EQ(S().ui.currentHeight, 410);
+    EXPECT_TRUE(S().ui.listShown);
     EXPECT_FALSE(f1().bottomStripPainted());
     EXPECT_EQ(f3().cmdDISK->text(), QStringLiteral("ディスク非表示 △"));
 
     click(f1().imgDSKoc[0]);  // "閉じる": hide the list
     EXPECT_EQ(f1().outerHeight(), 191);
-    EXPECT_EQ(S().CurrentHeight, 191);
+    EXPECT_EQ(S().ui.currentHeight, 191);
     click(f1().imgDSKoc[1]);
     EXPECT_EQ(f1().outerHeight(), 410);
 }
@@ -118,11 +118,11 @@ TEST_F(MainWindowTest, TheToggleFollowsTheStateAndNeverShowsTwoWhileHidden) {
     auto apply = [&](Step s) {
         switch (s) {
             case Open:
-                S().DiskOpen = true;
+                S().disk.open = true;
                 showListToggle();
                 break;
             case Close:
-                S().DiskOpen = false;
+                S().disk.open = false;
                 showListToggle();
                 break;
             case Show:
@@ -144,7 +144,7 @@ TEST_F(MainWindowTest, TheToggleFollowsTheStateAndNeverShowsTwoWhileHidden) {
     for (const Case& c : sequence) {
         apply(c.step);
         EXPECT_EQ(shownToggle(), c.toggle) << "after step " << c.step;
-        if (!S().ListShown) {
+        if (!S().ui.listShown) {
             EXPECT_NE(shownToggle(), 2);
         }
     }
@@ -152,9 +152,9 @@ TEST_F(MainWindowTest, TheToggleFollowsTheStateAndNeverShowsTwoWhileHidden) {
 
 TEST_F(MainWindowTest, RowZeroChangesOnlyColours) {
     loadAndOpen();
-    S().LitRow = true;
-    S().ActiveTrack = 2;
-    S().dskINnum = 3;
+    S().ui.rowLit = true;
+    S().disk.activeRow = 2;
+    S().disk.trackCount = 3;
     updateEditCommands();
     ASSERT_TRUE(trackCommands(true, true, true, true));
 
@@ -163,10 +163,10 @@ TEST_F(MainWindowTest, RowZeroChangesOnlyColours) {
         EXPECT_EQ(l->backColor(), QColor(255, 0, 255));
         EXPECT_EQ(l->foreColor(), QColor(0, 0, 0));
     }
-    EXPECT_TRUE(S().LitRow);
+    EXPECT_TRUE(S().ui.rowLit);
     EXPECT_TRUE(trackCommands(true, true, true, true));
 
-    S().LitRow = false;  // what the panel shows must not be recomputed either
+    S().ui.rowLit = false;  // what the panel shows must not be recomputed either
     unlightRow(0);
     for (auto* l : {f1().lblDSKt[0], f1().lblDSKm[0], f1().lblDSKa[0]}) {
         EXPECT_EQ(l->backColor(), QColor(0, 0, 0));
@@ -178,14 +178,14 @@ TEST_F(MainWindowTest, RowZeroChangesOnlyColours) {
 
 TEST_F(MainWindowTest, LightingATrackRowDrivesTheTrackCommands) {
     loadAndOpen();
-    S().ActiveTrack = 1;
-    S().dskINnum = 4;
+    S().disk.activeRow = 1;
+    S().disk.trackCount = 4;
     lightRow(1);
-    EXPECT_TRUE(S().LitRow);
+    EXPECT_TRUE(S().ui.rowLit);
     EXPECT_EQ(f1().lblDSKa[1]->backColor(), QColor(255, 0, 255));
     EXPECT_TRUE(trackCommands(true, true, false, true));
     unlightRow(1);
-    EXPECT_FALSE(S().LitRow);
+    EXPECT_FALSE(S().ui.rowLit);
     EXPECT_EQ(f1().lblDSKa[1]->backColor(), QColor(0, 0, 0));
     EXPECT_TRUE(trackCommands(false, false, false, false));
 }
@@ -202,13 +202,13 @@ TEST_F(MainWindowTest, LightingEnablesAddingOnlyForAnOpenDiskThatIsNotFull) {
     };
     for (int row : {0, 5}) {
         for (const Case& c : cases) {
-            S().DiskFull = c.diskFull;
-            S().DiskOpen = c.diskOpen;
-            S().SingleOpen = c.singleOpen;
-            S().AddReady = c.addReadyBefore;
+            S().disk.full = c.diskFull;
+            S().disk.open = c.diskOpen;
+            S().single.open = c.singleOpen;
+            S().ui.addReady = c.addReadyBefore;
             f3().cmdADD->setEnabled(c.addReadyBefore);
             lightRow(row);
-            EXPECT_EQ(S().AddReady, c.addReadyAfter) << row << c.diskFull << c.diskOpen << c.singleOpen;
+            EXPECT_EQ(S().ui.addReady, c.addReadyAfter) << row << c.diskFull << c.diskOpen << c.singleOpen;
             EXPECT_EQ(f3().cmdADD->isEnabled(), c.addReadyAfter)
                 << row << c.diskFull << c.diskOpen << c.singleOpen;
         }

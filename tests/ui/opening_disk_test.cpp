@@ -24,9 +24,9 @@ class OpeningDisk : public PlayerShellTest {
 protected:
     // What the callers of loadDisk do first.
     void open(const QString& diskPath) {
-        S().DiskPath = diskPath;
-        S().DiskName = QString::fromStdString(util::shortDisplayName(diskPath.toStdString()));
-        S().OpenedExt = QString::fromStdString(util::upperExtension(diskPath.toStdString()));
+        S().disk.path = diskPath;
+        S().disk.name = QString::fromStdString(util::shortDisplayName(diskPath.toStdString()));
+        S().disk.openedExt = QString::fromStdString(util::upperExtension(diskPath.toStdString()));
         platform::showHourglass();
         loadDisk();
     }
@@ -83,9 +83,9 @@ TEST_F(OpeningDisk, EachFailureOfTheTableShowsItsMessageAndOpensNothing) {
         SCOPED_TRACE(c.name);
         modal->clear();
         oks(1);
-        S().ListShown = false;
-        S().PlayFilePath =
-            c.playFileUnwritable ? path(QStringLiteral("gone/dsk.pfn")) : S().AppFolder + "dsk.pfn";
+        S().ui.listShown = false;
+        S().player.playFilePath =
+            c.playFileUnwritable ? path(QStringLiteral("gone/dsk.pfn")) : S().player.appFolder + "dsk.pfn";
         disktest::Bytes bytes = sound;
         if (c.spoil) c.spoil(bytes);
         const QString disk =
@@ -96,14 +96,14 @@ TEST_F(OpeningDisk, EachFailureOfTheTableShowsItsMessageAndOpensNothing) {
         EXPECT_EQ(modal->prompts()[0].text, c.message);
         EXPECT_EQ(modal->prompts()[0].icon, c.icon);
         EXPECT_EQ(modal->prompts()[0].title, QStringLiteral("ミヴォラ"));
-        EXPECT_FALSE(S().DiskOpen);
-        EXPECT_EQ(S().EditState, 0);
-        EXPECT_EQ(S().PlayerSource, 0);
+        EXPECT_FALSE(S().disk.open);
+        EXPECT_EQ(S().editState(), EditState::Nothing);
+        EXPECT_EQ(S().player.source, PlayerSource::Nothing);
         EXPECT_FALSE(playFileExists());
         EXPECT_FALSE(platform::hourglassShown());
         // The list is shown once the file exists; DiskPath stays as set.
-        EXPECT_EQ(S().ListShown, c.spoil != nullptr);
-        EXPECT_EQ(S().DiskPath, disk);
+        EXPECT_EQ(S().ui.listShown, c.spoil != nullptr);
+        EXPECT_EQ(S().disk.path, disk);
         QFile::remove(disk);
     }
 }
@@ -115,21 +115,21 @@ TEST_F(OpeningDisk, AMissingOrderNumberStopsAfterTheRowsBeforeItAndLeavesNoActiv
     open(writeDisk(QStringLiteral("gap.dsk"), t));
     EXPECT_EQ(messages(), QStringList{QStringLiteral("4---3")});
     EXPECT_EQ(modal->prompts()[0].icon, Icon::None);
-    EXPECT_FALSE(S().DiskOpen);
-    EXPECT_EQ(S().dskINnum, 3);
+    EXPECT_FALSE(S().disk.open);
+    EXPECT_EQ(S().disk.trackCount, 3);
     EXPECT_EQ(playFile(), t[0].bytes);
     EXPECT_EQ(row(1, f1().lblDSKt), QStringLiteral("Track 1  "));
     EXPECT_TRUE(row(2, f1().lblDSKt).isEmpty());
     // Row 1 is no active track of an open disk: a single file opened next
     // must still be closable.
-    EXPECT_EQ(S().ActiveTrack, 0);
+    EXPECT_EQ(S().disk.activeRow, 0);
     EXPECT_FALSE(platform::hourglassShown());
 
     // The next disk shows none of the rows the failed one filled.
     modal->clear();
     const auto one = tracks(1);
     open(writeDisk(QStringLiteral("one.dsk"), one));
-    EXPECT_TRUE(S().DiskOpen);
+    EXPECT_TRUE(S().disk.open);
     EXPECT_EQ(row(1, f1().lblDSKt), QStringLiteral("Track 1  "));
     for (int r = 2; r <= 10; ++r) EXPECT_TRUE(row(r, f1().lblDSKt).isEmpty()) << r;
     ASSERT_TRUE(waitForPlayer());
@@ -148,11 +148,11 @@ TEST_F(OpeningDisk, APermutedDiskShowsRowsByOrderNumberAndPlaysTheFirstOfTheOrde
     open(disk);
 
     EXPECT_TRUE(modal->prompts().empty());
-    EXPECT_TRUE(S().DiskOpen);
-    EXPECT_EQ(S().dskINnum, 3);
-    EXPECT_EQ(S().ActiveTrack, 1);
+    EXPECT_TRUE(S().disk.open);
+    EXPECT_EQ(S().disk.trackCount, 3);
+    EXPECT_EQ(S().disk.activeRow, 1);
     EXPECT_EQ(playFile(), t[1].bytes);
-    EXPECT_TRUE(S().PlayFileMade);
+    EXPECT_TRUE(S().player.playFileMade);
     const QStringList titles = {QStringLiteral("一番  "), QStringLiteral("二番  "), QStringLiteral("三番  ")};
     const QStringList times = {QStringLiteral("02：05"), QStringLiteral("00：10"), QStringLiteral("01：05")};
     const QStringList artists = {QStringLiteral("  乙"), QStringLiteral("  丙"), QStringLiteral("  甲")};
@@ -168,14 +168,14 @@ TEST_F(OpeningDisk, APermutedDiskShowsRowsByOrderNumberAndPlaysTheFirstOfTheOrde
     ASSERT_GT(size, 1000);
     EXPECT_EQ(f1().lblVOL[3]->text(),
               QStringLiteral("%1,%2 byte").arg(size / 1000).arg(size % 1000, 3, 10, QChar('0')));
-    EXPECT_EQ(S().DiskSeconds, 200);
+    EXPECT_EQ(S().disk.totalSeconds, 200);
     EXPECT_TRUE(lit(1));
     EXPECT_FALSE(lit(0));
-    EXPECT_EQ(S().EditState, 2);
-    EXPECT_FALSE(S().DiskFull);
+    EXPECT_EQ(S().editState(), EditState::Disk);
+    EXPECT_FALSE(S().disk.full);
     EXPECT_EQ(shownToggle(), 2);  // a disk open, the list shown
-    EXPECT_EQ(S().PlayerSource, 2);
-    EXPECT_EQ(prog->ActMovi->fileName(), S().PlayFilePath);
+    EXPECT_EQ(S().player.source, PlayerSource::PlayFile);
+    EXPECT_EQ(prog->ActMovi->fileName(), S().player.playFilePath);
     ASSERT_TRUE(waitForPlayer());
     EXPECT_FALSE(platform::hourglassShown());
 }
@@ -189,8 +189,8 @@ TEST_F(OpeningDisk, AnUnreadableTagIsReportedAndTheDiskStillOpens) {
     EXPECT_EQ(messages(),
               QStringList{QStringLiteral("トラブル！3　ID3-TAG ファイル読み込み　　　　%1").arg(found)});
     EXPECT_EQ(modal->prompts()[0].icon, Icon::Critical);
-    EXPECT_TRUE(S().DiskOpen);
-    EXPECT_EQ(S().TagTable[2], disk::Id3Tag::cleared());
+    EXPECT_TRUE(S().disk.open);
+    EXPECT_EQ(S().tags[2], disk::Id3Tag::cleared());
     ASSERT_TRUE(waitForPlayer());
 }
 
@@ -199,23 +199,22 @@ TEST_F(OpeningDisk, TheEmptyDiskOpensWithNoRowsAndMakesAddingReadyBesideASingleF
     for (bool single : {false, true}) {
         SCOPED_TRACE(single ? "single file open" : "nothing else open");
         clearDisk();
-        S().SingleOpen = single;
-        S().SinglePath = single ? QStringLiteral("/x/a.wav") : QString();
-        S().EditState = single ? 1 : 0;
-        S().PlayerSource = single ? 1 : 0;
+        S().single.open = single;
+        S().single.path = single ? QStringLiteral("/x/a.wav") : QString();
+        S().player.source = single ? PlayerSource::SingleFile : PlayerSource::Nothing;
         open(disk);
         EXPECT_TRUE(modal->prompts().empty());
-        EXPECT_TRUE(S().DiskOpen);
-        EXPECT_EQ(S().dskINnum, 0);
-        EXPECT_EQ(S().ActiveTrack, 0);
+        EXPECT_TRUE(S().disk.open);
+        EXPECT_EQ(S().disk.trackCount, 0);
+        EXPECT_EQ(S().disk.activeRow, 0);
         EXPECT_EQ(f1().lblVOL[2]->text(), QStringLiteral("00：00"));
         EXPECT_EQ(f1().lblVOL[3]->text(), QStringLiteral("38 byte"));
         EXPECT_TRUE(row(1, f1().lblDSKt).isEmpty());
         EXPECT_FALSE(playFileExists());
-        EXPECT_FALSE(S().PlayFileMade);
-        EXPECT_EQ(S().EditState, single ? 3 : 2);
-        EXPECT_EQ(S().PlayerSource, single ? 1 : 0);
-        EXPECT_EQ(S().AddReady, single);
+        EXPECT_FALSE(S().player.playFileMade);
+        EXPECT_EQ(S().editState(), single ? EditState::Both : EditState::Disk);
+        EXPECT_EQ(S().player.source, single ? PlayerSource::SingleFile : PlayerSource::Nothing);
+        EXPECT_EQ(S().ui.addReady, single);
         EXPECT_EQ(f3().cmdADD->isEnabled(), single);
         EXPECT_FALSE(platform::hourglassShown());
     }
@@ -224,25 +223,24 @@ TEST_F(OpeningDisk, TheEmptyDiskOpensWithNoRowsAndMakesAddingReadyBesideASingleF
 TEST_F(OpeningDisk, TenTracksFillTheDiskAndTheNextDiskOfThreeClearsIt) {
     // A single file is open throughout: adding must stay off on both disks
     // until its row is chosen.
-    S().SingleOpen = true;
-    S().SinglePath = QStringLiteral("/x/a.wav");
-    S().EditState = 1;
+    S().single.open = true;
+    S().single.path = QStringLiteral("/x/a.wav");
     open(writeDisk(QStringLiteral("ten.dsk"), tracks(10)));
-    EXPECT_TRUE(S().DiskFull);
-    EXPECT_EQ(S().EditState, 3);
+    EXPECT_TRUE(S().disk.full);
+    EXPECT_EQ(S().editState(), EditState::Both);
     EXPECT_FALSE(f3().cmdADD->isEnabled());
     ASSERT_TRUE(waitForPlayer());
 
     modal->answer(Answer::Ok);  // the close question
     f1().mnuDISK_CLOSE->trigger();
-    EXPECT_FALSE(S().DiskFull);
-    EXPECT_FALSE(S().DiskOpen);
+    EXPECT_FALSE(S().disk.full);
+    EXPECT_FALSE(S().disk.open);
     modal->clear();
 
     open(writeDisk(QStringLiteral("three.dsk"), tracks(3)));
-    EXPECT_FALSE(S().DiskFull);
-    EXPECT_EQ(S().EditState, 3);
-    EXPECT_FALSE(S().AddReady);
+    EXPECT_FALSE(S().disk.full);
+    EXPECT_EQ(S().editState(), EditState::Both);
+    EXPECT_FALSE(S().ui.addReady);
     EXPECT_FALSE(f3().cmdADD->isEnabled());
     ASSERT_TRUE(waitForPlayer());
 }
@@ -250,7 +248,7 @@ TEST_F(OpeningDisk, TenTracksFillTheDiskAndTheNextDiskOfThreeClearsIt) {
 TEST_F(OpeningDisk, InitDiskForgetsTheDiskEverywhere) {
     open(writeDisk(QStringLiteral("a.dsk"), tracks(3)));
     ASSERT_TRUE(waitForPlayer());
-    S().SinglePath = QStringLiteral("/x/a.wav");  // a single file waits in row 0
+    S().single.path = QStringLiteral("/x/a.wav");  // a single file waits in row 0
     clearDisk();
 
     EXPECT_TRUE(modal->prompts().empty());
@@ -262,19 +260,19 @@ TEST_F(OpeningDisk, InitDiskForgetsTheDiskEverywhere) {
     }
     EXPECT_TRUE(lit(0));
     for (int s = 1; s <= 10; ++s) {
-        EXPECT_EQ(S().TrackTable[static_cast<std::size_t>(s)], disk::TrackEntry{});
-        EXPECT_EQ(S().TagTable[static_cast<std::size_t>(s)], disk::Id3Tag::cleared());
+        EXPECT_EQ(S().tracks[static_cast<std::size_t>(s)], disk::TrackEntry{});
+        EXPECT_EQ(S().tags[static_cast<std::size_t>(s)], disk::Id3Tag::cleared());
     }
-    EXPECT_EQ(S().Header, disk::DiskHeader{});
-    EXPECT_EQ(S().dskINnum, 0);
-    EXPECT_EQ(S().ActiveTrack, 0);
+    EXPECT_EQ(S().disk.header, disk::DiskHeader{});
+    EXPECT_EQ(S().disk.trackCount, 0);
+    EXPECT_EQ(S().disk.activeRow, 0);
     EXPECT_FALSE(playFileExists());
-    EXPECT_FALSE(S().PlayFileMade);
+    EXPECT_FALSE(S().player.playFileMade);
     EXPECT_TRUE(prog->ActMovi->fileName().isEmpty());
-    EXPECT_EQ(S().PlayerSource, 0);
-    EXPECT_FALSE(S().DiskOpen);
-    EXPECT_TRUE(S().DiskPath.isEmpty() && S().DiskName.isEmpty());
-    EXPECT_EQ(S().EditState, 0);
+    EXPECT_EQ(S().player.source, PlayerSource::Nothing);
+    EXPECT_FALSE(S().disk.open);
+    EXPECT_TRUE(S().disk.path.isEmpty() && S().disk.name.isEmpty());
+    EXPECT_EQ(S().editState(), EditState::Nothing);
     EXPECT_EQ(shownToggle(), 0);
     EXPECT_EQ(f1().imgICON->picture().toImage(), f1().imgNO_DSK.toImage());
 
@@ -289,12 +287,12 @@ TEST_F(OpeningDisk, ClosingRefusesWhilePlayingAsksAndWritesPendingChangesBack) {
     open(disk);
     ASSERT_TRUE(waitForPlayer());
 
-    S().Playing = true;
+    S().play.started();
     oks(1);
     f1().mnuDISK_CLOSE->trigger();
     EXPECT_EQ(messages(), QStringList{QStringLiteral("再生中はディスクファイルを閉じられません！　　　　")});
     EXPECT_EQ(modal->prompts()[0].icon, Icon::Exclamation);
-    S().Playing = false;
+    S().play.stopped();
 
     modal->clear();
     modal->answer(Answer::Cancel);
@@ -303,12 +301,12 @@ TEST_F(OpeningDisk, ClosingRefusesWhilePlayingAsksAndWritesPendingChangesBack) {
               QStringLiteral("現在のディスクファイルを閉じます。　よろしいですか？　　　　"));
     EXPECT_EQ(modal->prompts()[0].icon, Icon::Question);
     EXPECT_EQ(modal->prompts()[0].buttons, platform::Buttons::OkCancel);
-    EXPECT_TRUE(S().DiskOpen);
+    EXPECT_TRUE(S().disk.open);
 
     // Rows 1 and 2 exchanged in memory, not yet written.
-    S().TrackTable[1].setOrderNumber(2);
-    S().TrackTable[2].setOrderNumber(1);
-    S().DirectoryDirty = true;
+    S().tracks[1].setOrderNumber(2);
+    S().tracks[2].setOrderNumber(1);
+    S().disk.directoryDirty = true;
     f1().setWindowTitle(msg::kDirtyTitle);
     disktest::Bytes expected = disktest::readFile(disk.toStdString());
     const std::size_t dir = expected.size() - 300;
@@ -319,41 +317,40 @@ TEST_F(OpeningDisk, ClosingRefusesWhilePlayingAsksAndWritesPendingChangesBack) {
     modal->answer(Answer::Ok);
     f1().mnuDISK_CLOSE->trigger();
     EXPECT_EQ(disktest::readFile(disk.toStdString()), expected);
-    EXPECT_FALSE(S().DirectoryDirty);
+    EXPECT_FALSE(S().disk.directoryDirty);
     EXPECT_EQ(f1().windowTitle(), QStringLiteral("ミヴォラ"));
-    EXPECT_FALSE(S().DiskOpen);
+    EXPECT_FALSE(S().disk.open);
     EXPECT_FALSE(playFileExists());
     EXPECT_FALSE(platform::hourglassShown());
 }
 
 TEST_F(OpeningDisk, ClosingBesideASingleFileGivesTheSingleFileBackToThePlayer) {
     const QString wav = write(QStringLiteral("a.wav"), fx::wave(fx::Tone{440, 0.3, 0.2, 8000, 1, 8}));
-    S().SingleOpen = true;
-    S().SinglePath = wav;
-    S().EditState = 1;
+    S().single.open = true;
+    S().single.path = wav;
     open(writeDisk(QStringLiteral("a.dsk"), tracks(2)));
     ASSERT_TRUE(waitForPlayer());
 
     modal->answer(Answer::Ok);
     f1().mnuDISK_CLOSE->trigger();
-    EXPECT_EQ(S().EditState, 1);
-    EXPECT_FALSE(S().AddReady);
+    EXPECT_EQ(S().editState(), EditState::SingleFile);
+    EXPECT_FALSE(S().ui.addReady);
     EXPECT_FALSE(f3().cmdADD->isEnabled());
     EXPECT_EQ(prog->ActMovi->fileName(), wav);
     EXPECT_TRUE(lit(0));
     ASSERT_TRUE(waitForPlayer());
-    EXPECT_EQ(S().PlayerSource, 2);
+    EXPECT_EQ(S().player.source, PlayerSource::PlayFile);
 }
 
 TEST_F(OpeningDisk, ClearSlotsEmptiesTheSlotsItsModeNames) {
     auto fill = [&] {
         for (std::size_t s = 0; s <= 10; ++s) {
-            S().TrackTable[s].setTypeCode(10);
-            S().TagTable[s].setTagMark();
+            S().tracks[s].setTypeCode(10);
+            S().tags[s].setTagMark();
         }
     };
     auto cleared = [&](std::size_t s) {
-        return S().TrackTable[s] == disk::TrackEntry{} && S().TagTable[s] == disk::Id3Tag::cleared();
+        return S().tracks[s] == disk::TrackEntry{} && S().tags[s] == disk::Id3Tag::cleared();
     };
     struct Case {
         int slot, mode;

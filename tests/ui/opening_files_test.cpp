@@ -68,17 +68,17 @@ TEST_F(OpeningFiles, TheDialogAsksForAnExistingFileAndCancellingChangesNothing) 
                              "*.mp3;*.rmp;*.mp2;*.mp1;*.mpg;*.aif;*.dsk;*.d_?"));
     EXPECT_TRUE(req.mustExist);
     EXPECT_TRUE(req.fileName.isEmpty());
-    EXPECT_TRUE(S().DiskOpen);
-    EXPECT_EQ(S().DiskPath, disk);
-    EXPECT_EQ(S().ActiveTrack, 1);
-    EXPECT_EQ(S().PlayerSource, 2);
-    EXPECT_EQ(prog->ActMovi->fileName(), S().PlayFilePath);
+    EXPECT_TRUE(S().disk.open);
+    EXPECT_EQ(S().disk.path, disk);
+    EXPECT_EQ(S().disk.activeRow, 1);
+    EXPECT_EQ(S().player.source, PlayerSource::PlayFile);
+    EXPECT_EQ(prog->ActMovi->fileName(), S().player.playFilePath);
     EXPECT_EQ(playFile(), before);
     EXPECT_FALSE(platform::hourglassShown());
 }
 
 TEST_F(OpeningFiles, TheOpenButtonRefusesWhilePlaying) {
-    S().Playing = true;
+    S().play.started();
     oks(1);
     f1().cmdOPEN->click();
     expectMessages({{QStringLiteral("再生を停止して下さい！　　　　"), Icon::Exclamation}});
@@ -89,25 +89,25 @@ TEST_F(OpeningFiles, TheExtensionChoosesTheRoadWhateverItsCase) {
     // SONG.mp3 is an audio file, x.d_1 is neither, x.D_q is a disk.
     const QString song = write(QStringLiteral("SONG.mp3"), fx::mpegFrames({2, 128, 44100, false, 0.3}));
     chooseAndWait(song);
-    EXPECT_TRUE(S().SingleOpen);
-    EXPECT_EQ(S().SinglePath, song);
-    EXPECT_EQ(S().SingleType, 50);
-    EXPECT_EQ(S().TrackTable[0].typeCode(), 51);
+    EXPECT_TRUE(S().single.open);
+    EXPECT_EQ(S().single.path, song);
+    EXPECT_EQ(S().single.type, 50);
+    EXPECT_EQ(S().tracks[0].typeCode(), 51);
     EXPECT_EQ(f1().lblADD->text(), QStringLiteral("SONG.mp3"));
 
     modal->clear();
     choose(writeDisk(QStringLiteral("x.d_1"), tracks(1)), {Answer::Ok});
     expectMessages({{QStringLiteral("ファイル拡張子無効 ＝ .D_1"), Icon::None}});
-    EXPECT_FALSE(S().DiskOpen);
+    EXPECT_FALSE(S().disk.open);
 
     modal->clear();
     const QString disk = writeDisk(QStringLiteral("x.D_q"), tracks(2));
     chooseAndWait(disk);
-    EXPECT_TRUE(S().DiskOpen);
-    EXPECT_EQ(S().DiskName, QStringLiteral("x.D_q"));
-    EXPECT_EQ(S().OpenedExt, QStringLiteral(".D_Q"));
-    EXPECT_EQ(S().EditState, 3);
-    EXPECT_TRUE(S().SingleOpen) << "the single file stays open beside the disk";
+    EXPECT_TRUE(S().disk.open);
+    EXPECT_EQ(S().disk.name, QStringLiteral("x.D_q"));
+    EXPECT_EQ(S().disk.openedExt, QStringLiteral(".D_Q"));
+    EXPECT_EQ(S().editState(), EditState::Both);
+    EXPECT_TRUE(S().single.open) << "the single file stays open beside the disk";
 }
 
 TEST_F(OpeningFiles, ChoosingTheOpenFileAgainSaysItIsOpenByItsShortName) {
@@ -138,9 +138,9 @@ TEST_F(OpeningFiles, AnotherDiskAsksToCloseTheOpenOneAndWritesItsPendingChangesF
     const QString first = writeDisk(QStringLiteral("first.dsk"), tracks(3));
     const QString second = writeDisk(QStringLiteral("second.dsk"), tracks(2));
     chooseAndWait(first);
-    S().TrackTable[1].setOrderNumber(2);
-    S().TrackTable[2].setOrderNumber(1);
-    S().DirectoryDirty = true;
+    S().tracks[1].setOrderNumber(2);
+    S().tracks[2].setOrderNumber(1);
+    S().disk.directoryDirty = true;
     const auto unchanged = disktest::readFile(first.toStdString());
     const QString close = QStringLiteral("現在のディスクファイルを閉じます。　よろしいですか？　　　　");
     const QString merge = QStringLiteral(
@@ -154,8 +154,8 @@ TEST_F(OpeningFiles, AnotherDiskAsksToCloseTheOpenOneAndWritesItsPendingChangesF
     expectMessages({{close, Icon::Question}, {close, Icon::Question}, {merge, Icon::Question}});
     EXPECT_EQ(messages()[0].buttons, Buttons::YesNoCancel);
     EXPECT_EQ(messages()[2].buttons, Buttons::OkCancel);
-    EXPECT_EQ(S().DiskPath, first);
-    EXPECT_TRUE(S().DirectoryDirty);
+    EXPECT_EQ(S().disk.path, first);
+    EXPECT_TRUE(S().disk.directoryDirty);
     EXPECT_EQ(disktest::readFile(first.toStdString()), unchanged);
 
     // Yes: the pending reorder reaches the first disk before it is left.
@@ -166,9 +166,9 @@ TEST_F(OpeningFiles, AnotherDiskAsksToCloseTheOpenOneAndWritesItsPendingChangesF
     expected[dir + 3] = 2;
     expected[dir + 100 + 3] = 1;
     EXPECT_EQ(disktest::readFile(first.toStdString()), expected);
-    EXPECT_FALSE(S().DirectoryDirty);
-    EXPECT_EQ(S().DiskPath, second);
-    EXPECT_EQ(S().dskINnum, 2);
+    EXPECT_FALSE(S().disk.directoryDirty);
+    EXPECT_EQ(S().disk.path, second);
+    EXPECT_EQ(S().disk.trackCount, 2);
     EXPECT_EQ(playFile(), tracks(2)[0].bytes);
 }
 
@@ -208,10 +208,10 @@ TEST_F(OpeningFiles, TheMergeRoadChecksTheAddedDiskAndAsksAboutTheCounts) {
         EXPECT_EQ(got[2].text, c.message);
         EXPECT_EQ(got[2].icon, c.icon);
         EXPECT_EQ(got[2].buttons, c.buttons);
-        EXPECT_EQ(S().AddDiskName, c.name);
+        EXPECT_EQ(S().disk.mergeName, c.name);
         // Nothing has changed, whatever the answer.
-        EXPECT_EQ(S().DiskPath, base);
-        EXPECT_EQ(S().dskINnum, 4);
+        EXPECT_EQ(S().disk.path, base);
+        EXPECT_EQ(S().disk.trackCount, 4);
         EXPECT_EQ(disktest::readFile(base.toStdString()), baseBytes);
         EXPECT_TRUE(f1().isEnabled());
         EXPECT_TRUE(f3().isEnabled());
@@ -228,20 +228,20 @@ TEST_F(OpeningFiles, AnAudioFileChosenBesideADiskReleasesTheDiskTrackFirst) {
     choose(song);
     // Released before the player has the single file.
     EXPECT_FALSE(lit(1));
-    EXPECT_EQ(S().ActiveTrack, 0);
+    EXPECT_EQ(S().disk.activeRow, 0);
     EXPECT_FALSE(playFileExists());
     ASSERT_TRUE(waitForPlayer());
     EXPECT_EQ(prog->ActMovi->fileName(), song);
     EXPECT_TRUE(lit(0));
-    EXPECT_EQ(S().EditState, 3);
-    EXPECT_TRUE(S().AddReady);
+    EXPECT_EQ(S().editState(), EditState::Both);
+    EXPECT_TRUE(S().ui.addReady);
     EXPECT_TRUE(f3().cmdADD->isEnabled());
-    EXPECT_EQ(S().PlayerSource, 1);
+    EXPECT_EQ(S().player.source, PlayerSource::SingleFile);
 }
 
 TEST_F(OpeningFiles, AFileTheProbeRefusesIsNotOpenedAndTheSingleFileBeforeItStaysClosed) {
     chooseAndWait(wave(QStringLiteral("a.wav")));
-    ASSERT_TRUE(S().SingleOpen);
+    ASSERT_TRUE(S().single.open);
     const struct {
         const char* name;
         fx::Bytes bytes;
@@ -264,10 +264,10 @@ TEST_F(OpeningFiles, AFileTheProbeRefusesIsNotOpenedAndTheSingleFileBeforeItStay
             expectMessages({});
         else
             expectMessages({{c.message, Icon::None}});
-        EXPECT_FALSE(S().SingleOpen);
-        EXPECT_TRUE(S().SinglePath.isEmpty());
-        EXPECT_EQ(S().SingleType, 0);
-        EXPECT_EQ(S().EditState, 0);
+        EXPECT_FALSE(S().single.open);
+        EXPECT_TRUE(S().single.path.isEmpty());
+        EXPECT_EQ(S().single.type, 0);
+        EXPECT_EQ(S().editState(), EditState::Nothing);
         EXPECT_TRUE(f1().lblADD->text().isEmpty());
         EXPECT_TRUE(prog->ActMovi->fileName().isEmpty());
         EXPECT_FALSE(platform::hourglassShown());
@@ -280,38 +280,38 @@ TEST_F(OpeningFiles, TheRightPressOnTheFileIconClosesTheSingleFileAndReloadsTheF
     t[1].order = 1;
     chooseAndWait(writeDisk(QStringLiteral("a.dsk"), t));
     chooseAndWait(wave(QStringLiteral("a.wav")));
-    ASSERT_EQ(S().EditState, 3);
-    ASSERT_EQ(S().ActiveTrack, 0);
+    ASSERT_EQ(S().editState(), EditState::Both);
+    ASSERT_EQ(S().disk.activeRow, 0);
 
     // Not the left button, not while playing, not on Cancel.
     modal->clear();
     press(f1().imgFILE, Qt::LeftButton);
-    S().Playing = true;
+    S().play.started();
     oks(1);
     press(f1().imgFILE, Qt::RightButton);
-    S().Playing = false;
+    S().play.stopped();
     modal->answer(Answer::Cancel);
     press(f1().imgFILE, Qt::RightButton);
     expectMessages(
         {{QStringLiteral("再生中は単ファイルを閉じられません！　　　　"), Icon::Exclamation},
          {QStringLiteral("現在の単ファイルを閉じます。　よろしいですか？　　　　"), Icon::Question}});
-    EXPECT_TRUE(S().SingleOpen);
+    EXPECT_TRUE(S().single.open);
 
     modal->clear();
     modal->answer(Answer::Ok);
     press(f1().imgFILE, Qt::MiddleButton);
-    EXPECT_FALSE(S().SingleOpen);
-    EXPECT_TRUE(S().SinglePath.isEmpty());
+    EXPECT_FALSE(S().single.open);
+    EXPECT_TRUE(S().single.path.isEmpty());
     EXPECT_TRUE(f1().lblADD->text().isEmpty() && f1().lblDSKm[0]->text().isEmpty());
     EXPECT_EQ(f1().imgFILE->picture().toImage(), f1().imgP[0].toImage());
     EXPECT_EQ(playFile(), t[1].bytes);
-    EXPECT_EQ(S().ActiveTrack, 1);
+    EXPECT_EQ(S().disk.activeRow, 1);
     EXPECT_TRUE(lit(1));
     EXPECT_FALSE(lit(0));
-    EXPECT_EQ(S().EditState, 2);
+    EXPECT_EQ(S().editState(), EditState::Disk);
     EXPECT_FALSE(f3().cmdADD->isEnabled());
-    EXPECT_EQ(S().PlayerSource, 2);
-    EXPECT_EQ(prog->ActMovi->fileName(), S().PlayFilePath);
+    EXPECT_EQ(S().player.source, PlayerSource::PlayFile);
+    EXPECT_EQ(prog->ActMovi->fileName(), S().player.playFilePath);
     ASSERT_TRUE(waitForPlayer());
     EXPECT_FALSE(platform::hourglassShown());
 }
@@ -324,20 +324,18 @@ TEST_F(OpeningFiles, ClosingTheSingleFileWithoutDiskTracksLoadsNothing) {
         chooseAndWait(wave(QStringLiteral("a.wav")));
         modal->answer(Answer::Ok);
         press(f1().imgFILE, Qt::RightButton);
-        EXPECT_FALSE(S().SingleOpen);
-        EXPECT_EQ(S().EditState, emptyDisk ? 2 : 0);
-        EXPECT_EQ(S().PlayerSource, 0);
+        EXPECT_FALSE(S().single.open);
+        EXPECT_EQ(S().editState(), emptyDisk ? EditState::Disk : EditState::Nothing);
+        EXPECT_EQ(S().player.source, PlayerSource::Nothing);
         EXPECT_TRUE(prog->ActMovi->fileName().isEmpty());
         EXPECT_FALSE(playFileExists());
-        EXPECT_EQ(S().ActiveTrack, 0);
+        EXPECT_EQ(S().disk.activeRow, 0);
     }
 }
 
 TEST_F(OpeningFiles, TheSaveModeAsksForANewDisksNameAndCancelSaysSo) {
-    S().NewDiskState = 3;
-    S().DiskName = QStringLiteral("新しい.dsk");
     modal->choose(path(QStringLiteral("新しい.dsk")));
-    runOpenDialog();
+    const std::optional<QString> chosen = askNewDiskPath(QStringLiteral("新しい.dsk"));
     ASSERT_EQ(modal->prompts().size(), 1u);
     const auto& req = modal->prompts()[0].request;
     EXPECT_EQ(req.kind, platform::FileRequest::Kind::Save);
@@ -347,13 +345,10 @@ TEST_F(OpeningFiles, TheSaveModeAsksForANewDisksNameAndCancelSaysSo) {
               QStringLiteral("対応ディスク統合ファイル (.DSK, .D_?)|*.dsk;*.d_a;*.d_b;*.d_c;*.d_d;*.d_e;"
                              "*.d_f;*.d_g;*.d_h;*.d_i;*.d_j;*.d_k;*.d_l;*.d_m;*.d_n;*.d_o;*.d_p;*.d_q;"
                              "*.d_r;*.d_s;*.d_t;*.d_u;*.d_v;*.d_w;*.d_x;*.d_y;*.d_z"));
-    EXPECT_EQ(S().DiskPath, path(QStringLiteral("新しい.dsk")));
-    EXPECT_FALSE(S().Cancelled);
+    EXPECT_EQ(chosen, path(QStringLiteral("新しい.dsk")));
 
     modal->choose(QString());
-    runOpenDialog();
-    EXPECT_TRUE(S().Cancelled);
-    EXPECT_EQ(S().DiskPath, path(QStringLiteral("新しい.dsk")));
+    EXPECT_EQ(askNewDiskPath(QStringLiteral("新しい.dsk")), std::nullopt);
 }
 
 TEST_F(OpeningFiles, TheCommandLineOpensEachKindWithoutAsking) {
@@ -364,18 +359,18 @@ TEST_F(OpeningFiles, TheCommandLineOpensEachKindWithoutAsking) {
     modal->clear();
     prog->openCommandLine(writeDisk(QStringLiteral("a.d_z"), tracks(2)));
     ASSERT_TRUE(waitForPlayer());
-    EXPECT_TRUE(S().DiskOpen);
-    EXPECT_EQ(S().OpenedExt, QStringLiteral(".D_Z"));
+    EXPECT_TRUE(S().disk.open);
+    EXPECT_EQ(S().disk.openedExt, QStringLiteral(".D_Z"));
 
     fx::MidiTune tune;
     tune.trackName = sjis("子守唄");
     prog->openCommandLine(write(QStringLiteral("tune.mid"), fx::midi(tune)));
     ASSERT_TRUE(waitForPlayer());
     EXPECT_TRUE(modal->prompts().empty());
-    EXPECT_TRUE(S().SingleOpen);
-    EXPECT_EQ(S().SingleInfo, QStringLiteral("子守唄"));
+    EXPECT_TRUE(S().single.open);
+    EXPECT_EQ(S().single.info, QStringLiteral("子守唄"));
     EXPECT_EQ(f1().lblDSKt[0]->text(), QStringLiteral("子守唄"));
-    EXPECT_EQ(S().EditState, 3);
+    EXPECT_EQ(S().editState(), EditState::Both);
 }
 
 }  // namespace

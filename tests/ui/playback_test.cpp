@@ -25,10 +25,9 @@ TEST_F(Playback, ChengFileCopiesTheActiveTrackExactlyOverAnyEarlierPlayFile) {
     useDirectory(writeDisk(QStringLiteral("a.dsk"), t), t);
 
     for (int row : {1, 2}) {
-        S().ActiveTrack = static_cast<std::int16_t>(row);
-        switchActiveFile();
-        EXPECT_FALSE(S().ChangeFailed);
-        EXPECT_TRUE(S().PlayFileMade);
+        S().disk.activeRow = static_cast<std::int16_t>(row);
+        EXPECT_TRUE(switchActiveFile());
+        EXPECT_TRUE(S().player.playFileMade);
         EXPECT_EQ(playFile(), t[static_cast<std::size_t>(row - 1)].bytes) << "row " << row;
     }
     EXPECT_TRUE(modal->prompts().empty());
@@ -37,21 +36,20 @@ TEST_F(Playback, ChengFileCopiesTheActiveTrackExactlyOverAnyEarlierPlayFile) {
 TEST_F(Playback, ChengFileForTheSingleFileOnlyEmptiesThePlayerAndDeletesThePlayFile) {
     const auto t = tracks(1);
     useDirectory(writeDisk(QStringLiteral("a.dsk"), t), t);
-    S().ActiveTrack = 1;
-    switchActiveFile();
-    S().PlayerSource = 2;
-    prog->ActMovi->setFileName(S().PlayFilePath);
+    S().disk.activeRow = 1;
+    ASSERT_TRUE(switchActiveFile());
+    S().player.source = PlayerSource::PlayFile;
+    prog->ActMovi->setFileName(S().player.playFilePath);
     ASSERT_TRUE(waitForPlayer());
 
     // The disk has gone meanwhile: the single file needs no disk.
-    QFile::remove(S().DiskPath);
-    S().ActiveTrack = 0;
-    switchActiveFile();
-    EXPECT_FALSE(S().ChangeFailed);
-    EXPECT_EQ(S().PlayerSource, 0);
+    QFile::remove(S().disk.path);
+    S().disk.activeRow = 0;
+    EXPECT_TRUE(switchActiveFile());
+    EXPECT_EQ(S().player.source, PlayerSource::Nothing);
     EXPECT_TRUE(prog->ActMovi->fileName().isEmpty());
     EXPECT_FALSE(playFileExists());
-    EXPECT_FALSE(S().PlayFileMade);
+    EXPECT_FALSE(S().player.playFileMade);
     EXPECT_TRUE(modal->prompts().empty());
 }
 
@@ -88,11 +86,11 @@ TEST_F(Playback, AFailedChangeShowsItsMessagesInOrderAndLeavesThePlayerEmpty) {
          {{QStringLiteral("ディスクファイルが見つかりません！　　　　"), Icon::Exclamation},
           {outer, Icon::None}}},
         {"no entry has the order number",
-         [](SharedState& s, const QString&) { s.TrackTable[2].setOrderNumber(7); },
+         [](SharedState& s, const QString&) { s.tracks[2].setOrderNumber(7); },
          {{QStringLiteral("合わない！3-2"), Icon::None}, {outer, Icon::None}}},
         {"the play file cannot be written",
          [](SharedState& s, const QString& disk) {
-             s.PlayFilePath = QFileInfo(disk).path() + QStringLiteral("/no-such-folder/dsk.pfn");
+             s.player.playFilePath = QFileInfo(disk).path() + QStringLiteral("/no-such-folder/dsk.pfn");
          },
          {{QStringLiteral("Change_File_OUT トラブルのため2"), Icon::None}, {outer, Icon::None}}},
     };
@@ -101,29 +99,27 @@ TEST_F(Playback, AFailedChangeShowsItsMessagesInOrderAndLeavesThePlayerEmpty) {
         const auto t = tracks(2);
         const QString disk = writeDisk(QStringLiteral("a.dsk"), t);
         useDirectory(disk, t);
-        S().PlayFilePath = S().AppFolder + QStringLiteral("dsk.pfn");
-        S().ActiveTrack = 1;
-        switchActiveFile();
-        S().PlayerSource = 2;
-        prog->ActMovi->setFileName(S().PlayFilePath);
+        S().player.playFilePath = S().player.appFolder + QStringLiteral("dsk.pfn");
+        S().disk.activeRow = 1;
+        ASSERT_TRUE(switchActiveFile());
+        S().player.source = PlayerSource::PlayFile;
+        prog->ActMovi->setFileName(S().player.playFilePath);
         ASSERT_TRUE(waitForPlayer());
 
         c.spoil(S(), disk);
         modal->clear();
         oks(static_cast<int>(c.messages.size()));
-        S().ActiveTrack = 2;
-        switchActiveFile();
-        EXPECT_TRUE(S().ChangeFailed);
-        S().ChangeFailed = false;
+        S().disk.activeRow = 2;
+        EXPECT_FALSE(switchActiveFile());
         ASSERT_EQ(modal->prompts().size(), c.messages.size());
         for (std::size_t i = 0; i < c.messages.size(); ++i) {
             EXPECT_EQ(modal->prompts()[i].text, c.messages[i].first);
             EXPECT_EQ(modal->prompts()[i].icon, c.messages[i].second);
             EXPECT_EQ(modal->prompts()[i].title, QStringLiteral("ミヴォラ"));
         }
-        EXPECT_EQ(S().PlayerSource, 0);
+        EXPECT_EQ(S().player.source, PlayerSource::Nothing);
         EXPECT_TRUE(prog->ActMovi->fileName().isEmpty());
-        EXPECT_FALSE(QFileInfo::exists(S().PlayFilePath)) << "no play file of another track";
+        EXPECT_FALSE(QFileInfo::exists(S().player.playFilePath)) << "no play file of another track";
         modal->clear();
     }
 }
@@ -157,42 +153,41 @@ TEST_F(Playback, OpeningASingleFileCompletesWithItsLabelsPictureAndState) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        S().EditState = 0;
-        S().SingleOpen = false;
+        S().single.open = false;
         for (int r = 0; r <= 10; ++r) unlightRow(r);
         // What the probe and the opening leave before the player completes.
-        S().SingleType = static_cast<std::int16_t>(c.type / 10 * 10);
-        S().TrackTable[0] = disk::TrackEntry{};
-        S().TrackTable[0].setTypeCode(static_cast<std::uint8_t>(c.type));
-        S().TagTable[0] = disk::Id3Tag::cleared();
-        if (c.type == 61) std::copy(c.bytes.end() - 128, c.bytes.end(), S().TagTable[0].raw.begin());
-        S().SingleInfo = c.type == 30 ? QStringLiteral("夜の歌") : QString();
-        S().SingleName = QString::fromLatin1(c.file);
-        S().SinglePath = write(S().SingleName, c.bytes);
-        S().JustOpened = true;
+        S().single.type = static_cast<std::int16_t>(c.type / 10 * 10);
+        S().tracks[0] = disk::TrackEntry{};
+        S().tracks[0].setTypeCode(static_cast<std::uint8_t>(c.type));
+        S().tags[0] = disk::Id3Tag::cleared();
+        if (c.type == 61) std::copy(c.bytes.end() - 128, c.bytes.end(), S().tags[0].raw.begin());
+        S().single.info = c.type == 30 ? QStringLiteral("夜の歌") : QString();
+        S().single.name = QString::fromLatin1(c.file);
+        S().single.path = write(S().single.name, c.bytes);
+        S().single.opening = true;
         platform::showHourglass();
-        prog->ActMovi->setFileName(S().SinglePath);
+        prog->ActMovi->setFileName(S().single.path);
         ASSERT_TRUE(waitForPlayer());
 
         const int seconds = roundedPlaySeconds(prog->ActMovi->durationSeconds());
-        EXPECT_EQ(S().AddSeconds, seconds);
-        EXPECT_EQ(S().AddTimeText, QString::fromStdString(util::timeText(seconds)));
+        EXPECT_EQ(S().single.seconds, seconds);
+        EXPECT_EQ(S().single.timeText, QString::fromStdString(util::timeText(seconds)));
         if (!c.time.isEmpty()) {
-            EXPECT_EQ(S().AddTimeText, c.time);
+            EXPECT_EQ(S().single.timeText, c.time);
         }
-        EXPECT_EQ(f1().lblDSKm[0]->text(), S().AddTimeText);
+        EXPECT_EQ(f1().lblDSKm[0]->text(), S().single.timeText);
         EXPECT_EQ(f1().lblDSKt[0]->text(), c.title);
         EXPECT_EQ(f1().lblDSKa[0]->text(), c.artist);
         // A MIDI file's play time comes from the player alone.
-        EXPECT_EQ(S().TrackTable[0].seconds(), c.type == 30 ? seconds : 0);
-        EXPECT_EQ(f1().lblADD->text(), S().SingleName);
+        EXPECT_EQ(S().tracks[0].seconds(), c.type == 30 ? seconds : 0);
+        EXPECT_EQ(f1().lblADD->text(), S().single.name);
         EXPECT_EQ(f1().imgFILE->picture().toImage(),
                   f1().imgP[static_cast<std::size_t>(c.picture)].toImage());
         EXPECT_TRUE(lit(0));
-        EXPECT_TRUE(S().SingleOpen);
-        EXPECT_FALSE(S().JustOpened);
-        EXPECT_EQ(S().EditState, 1);
-        EXPECT_EQ(S().PlayerSource, 1);
+        EXPECT_TRUE(S().single.open);
+        EXPECT_FALSE(S().single.opening);
+        EXPECT_EQ(S().editState(), EditState::SingleFile);
+        EXPECT_EQ(S().player.source, PlayerSource::SingleFile);
         EXPECT_FALSE(platform::hourglassShown());
     }
     EXPECT_TRUE(modal->prompts().empty());
@@ -201,18 +196,17 @@ TEST_F(Playback, OpeningASingleFileCompletesWithItsLabelsPictureAndState) {
 TEST_F(Playback, ASingleFileOpenedBesideADiskMakesAddingReadyUnlessTheDiskIsFull) {
     for (bool full : {false, true}) {
         SCOPED_TRACE(full ? "full disk" : "disk with room");
-        S().EditState = 2;
-        S().DiskOpen = true;
-        S().DiskFull = full;
-        S().AddReady = false;
+        S().disk.open = true;
+        S().disk.full = full;
+        S().ui.addReady = false;
         f3().cmdADD->setEnabled(false);
-        S().SingleType = 10;
-        S().SinglePath = write(QStringLiteral("a.wav"), fx::wave(fx::Tone{440, 0.3, 0.2, 8000, 1, 8}));
-        S().JustOpened = true;
-        prog->ActMovi->setFileName(S().SinglePath);
+        S().single.type = 10;
+        S().single.path = write(QStringLiteral("a.wav"), fx::wave(fx::Tone{440, 0.3, 0.2, 8000, 1, 8}));
+        S().single.opening = true;
+        prog->ActMovi->setFileName(S().single.path);
         ASSERT_TRUE(waitForPlayer());
-        EXPECT_EQ(S().EditState, 3);
-        EXPECT_EQ(S().AddReady, !full);
+        EXPECT_EQ(S().editState(), EditState::Both);
+        EXPECT_EQ(S().ui.addReady, !full);
         EXPECT_EQ(f3().cmdADD->isEnabled(), !full);
         prog->ActMovi->setFileName(QString());
     }
@@ -221,19 +215,19 @@ TEST_F(Playback, ASingleFileOpenedBesideADiskMakesAddingReadyUnlessTheDiskIsFull
 TEST_F(Playback, AnOpeningInAutoModeStartsPlayingAndTheFirstTickMarksIt) {
     const auto t = tracks(1);
     useDirectory(writeDisk(QStringLiteral("a.dsk"), t), t);
-    S().ActiveTrack = 1;
-    S().LitRow = true;
-    switchActiveFile();
-    S().AutoPlay = true;
-    S().PlayerSource = 2;
-    prog->ActMovi->setFileName(S().PlayFilePath);
-    ASSERT_TRUE(waitUntil([&] { return S().Playing; }, 5000));
-    EXPECT_EQ(S().PlayerSource, 2);
+    S().disk.activeRow = 1;
+    S().ui.rowLit = true;
+    ASSERT_TRUE(switchActiveFile());
+    S().player.autoPlay = true;
+    S().player.source = PlayerSource::PlayFile;
+    prog->ActMovi->setFileName(S().player.playFilePath);
+    ASSERT_TRUE(waitUntil([&] { return S().play.playing(); }, 5000));
+    EXPECT_EQ(S().player.source, PlayerSource::PlayFile);
     EXPECT_TRUE(f1().tmrDISK->isActive());
     EXPECT_FALSE(f1().cmdOPEN->isEnabled());
-    EXPECT_FALSE(S().LitRow);
+    EXPECT_FALSE(S().ui.rowLit);
     // The end check waits: nothing here counts the ticks down.
-    EXPECT_EQ(S().EndCountdown, 3);
+    EXPECT_EQ(S().play.heldTicks(), 3);
     f1().tmrDISK->stop();
 }
 
@@ -241,7 +235,7 @@ TEST_F(Playback, AtTheEndRepeatPlayStartsTheFileAgainAndOtherwiseItRestsAtTheSta
     const QString file = write(QStringLiteral("a.wav"), fx::wave(fx::Tone{440, 0.3, 0.15, 8000, 1, 8}));
     for (bool repeat : {true, false}) {
         SCOPED_TRACE(repeat ? "repeat" : "once");
-        S().RepeatPlay = repeat;
+        S().player.repeat = repeat;
         int ends = 0;
         auto c = QObject::connect(prog->ActMovi, &MediaPlayer::stateChange, [&] { ++ends; });
         prog->ActMovi->setFileName(file);
@@ -267,34 +261,34 @@ TEST_F(Playback, APlayerErrorShowsItsOwnCodeAndTextAndEndsThePendingOpening) {
     // cannot play it.
     fx::Bytes garbage(4000, 0x17);
     garbage[0] = 'M';
-    S().SingleType = 30;
-    S().SingleName = QStringLiteral("x.mid");
-    S().SinglePath = write(S().SingleName, garbage);
-    S().JustOpened = true;
-    S().PlayerSource = 0;
+    S().single.type = 30;
+    S().single.name = QStringLiteral("x.mid");
+    S().single.path = write(S().single.name, garbage);
+    S().single.opening = true;
+    S().player.source = PlayerSource::Nothing;
     platform::showHourglass();
     oks(1);
-    prog->ActMovi->setFileName(S().SinglePath);
+    prog->ActMovi->setFileName(S().single.path);
     ASSERT_TRUE(waitUntil([&] { return !modal->prompts().empty(); }, 5000));
 
     ASSERT_EQ(modal->prompts().size(), 1u);
     EXPECT_EQ(modal->prompts()[0].text, QStringLiteral("ActMovi エラー！-%1-%2").arg(code).arg(text));
     EXPECT_FALSE(text.isEmpty());
     EXPECT_EQ(modal->prompts()[0].icon, Icon::None);
-    EXPECT_EQ(S().PlayerSource, 0);
+    EXPECT_EQ(S().player.source, PlayerSource::Nothing);
     EXPECT_TRUE(prog->ActMovi->fileName().isEmpty());
-    EXPECT_FALSE(S().JustOpened);
-    EXPECT_FALSE(S().SingleOpen);
-    EXPECT_TRUE(S().SinglePath.isEmpty());
-    EXPECT_EQ(S().SingleType, 0);
+    EXPECT_FALSE(S().single.opening);
+    EXPECT_FALSE(S().single.open);
+    EXPECT_TRUE(S().single.path.isEmpty());
+    EXPECT_EQ(S().single.type, 0);
     EXPECT_FALSE(platform::hourglassShown());
 
     // A later opening of another file is not taken for the failed one.
     const QString wav = write(QStringLiteral("b.wav"), fx::wave(fx::Tone{440, 0.3, 0.2, 8000, 1, 8}));
     prog->ActMovi->setFileName(wav);
     ASSERT_TRUE(waitForPlayer());
-    EXPECT_EQ(S().PlayerSource, 2);
-    EXPECT_FALSE(S().SingleOpen);
+    EXPECT_EQ(S().player.source, PlayerSource::PlayFile);
+    EXPECT_FALSE(S().single.open);
 }
 
 }  // namespace

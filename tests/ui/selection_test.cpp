@@ -24,10 +24,10 @@ class Selection : public PlayerShellTest {
 protected:
     void openDisk(const std::vector<Track>& t) {
         disk = t;
-        S().DiskPath = writeDisk(QStringLiteral("a.dsk"), t);
-        S().DiskName = QStringLiteral("a.dsk");
+        S().disk.path = writeDisk(QStringLiteral("a.dsk"), t);
+        S().disk.name = QStringLiteral("a.dsk");
         loadDisk();
-        ASSERT_TRUE(S().DiskOpen);
+        ASSERT_TRUE(S().disk.open);
         ASSERT_TRUE(waitForPlayer());
         // Each file that starts to play is noted by its active track once:
         // the player's first Timer event after an opening.
@@ -36,7 +36,7 @@ protected:
         QObject::connect(prog->ActMovi, &platform::MediaPlayer::timer, prog.get(), [this] {
             if (startedOpen == opens) return;
             startedOpen = opens;
-            starts.push_back(S().ActiveTrack);
+            starts.push_back(S().disk.activeRow);
         });
     }
     void openThreeTracks() {
@@ -49,9 +49,9 @@ protected:
     void autoButton(int i, Qt::MouseButton b) { press(f1().cmdAUTO[static_cast<std::size_t>(i)], b); }
     void disc(Qt::MouseButton b) { press(f1().imgMIV, b); }
 
-    bool idle() { return !S().Playing && !f1().tmrDISK->isActive(); }
+    bool idle() { return !S().play.playing() && !f1().tmrDISK->isActive(); }
     bool waitIdle(int timeoutMs = 10000) {
-        return waitUntil([&] { return idle() && !S().AutoPlay; }, timeoutMs);
+        return waitUntil([&] { return idle() && !S().player.autoPlay; }, timeoutMs);
     }
     bool shownAuto(int i) { return !f1().cmdAUTO[static_cast<std::size_t>(i)]->isHidden(); }
 
@@ -64,19 +64,19 @@ protected:
 TEST_F(Selection, ALeftPressSelectsTheRowsTrackAndHandsItToThePlayer) {
     // No disk open: nothing.
     row(1);
-    EXPECT_EQ(S().ActiveTrack, 0);
+    EXPECT_EQ(S().disk.activeRow, 0);
 
     openThreeTracks();
     press(f1().lblDSKa[2], Qt::LeftButton);  // the artist cell acts as the title
-    EXPECT_EQ(S().ActiveTrack, 2);
+    EXPECT_EQ(S().disk.activeRow, 2);
     EXPECT_TRUE(lit(2));
     EXPECT_FALSE(lit(1));
     EXPECT_EQ(playFile(), disk[1].bytes);
-    EXPECT_EQ(S().PlayerSource, 2);
-    EXPECT_EQ(prog->ActMovi->fileName(), S().PlayFilePath);
-    EXPECT_FALSE(S().AddReady);
+    EXPECT_EQ(S().player.source, PlayerSource::PlayFile);
+    EXPECT_EQ(prog->ActMovi->fileName(), S().player.playFilePath);
+    EXPECT_FALSE(S().ui.addReady);
     EXPECT_FALSE(f3().cmdADD->isEnabled());
-    EXPECT_TRUE(S().LitRow);
+    EXPECT_TRUE(S().ui.rowLit);
     EXPECT_TRUE(f3().cmdUP->isEnabled() && f3().cmdDOWN->isEnabled() && f3().cmdDELETE->isEnabled());
     EXPECT_FALSE(platform::hourglassShown());
     EXPECT_TRUE(f1().isEnabled());
@@ -85,10 +85,10 @@ TEST_F(Selection, ALeftPressSelectsTheRowsTrackAndHandsItToThePlayer) {
 
     // The active row again, and rows beyond the disk's tracks: nothing, not
     // even a new copy of the play file.
-    QFile::remove(S().PlayFilePath);
+    QFile::remove(S().player.playFilePath);
     for (int r : {2, 4, 10}) {
         row(r);
-        EXPECT_EQ(S().ActiveTrack, 2) << r;
+        EXPECT_EQ(S().disk.activeRow, 2) << r;
     }
     EXPECT_FALSE(playFileExists());
     EXPECT_TRUE(modal->prompts().empty());
@@ -96,17 +96,16 @@ TEST_F(Selection, ALeftPressSelectsTheRowsTrackAndHandsItToThePlayer) {
 
 TEST_F(Selection, AFailedSelectionKeepsTheOldTrackAndLeavesThePlayerEmpty) {
     openThreeTracks();
-    QFile::remove(S().DiskPath);
+    QFile::remove(S().disk.path);
     oks(2);
     row(3);
     EXPECT_EQ(modal->messageTexts(),
               (QStringList{QStringLiteral("ディスクファイルが見つかりません！　　　　"),
                            QStringLiteral("Change_Fileトラブルのため")}));
-    EXPECT_EQ(S().ActiveTrack, 1);
-    EXPECT_FALSE(S().ChangeFailed);
+    EXPECT_EQ(S().disk.activeRow, 1);
     EXPECT_TRUE(lit(1));
     EXPECT_FALSE(lit(3));
-    EXPECT_EQ(S().PlayerSource, 0);
+    EXPECT_EQ(S().player.source, PlayerSource::Nothing);
     EXPECT_TRUE(prog->ActMovi->fileName().isEmpty());
     EXPECT_FALSE(platform::hourglassShown());
     EXPECT_TRUE(f1().isEnabled() && f3().isEnabled());
@@ -122,7 +121,7 @@ TEST_F(Selection, WhilePlayingEveryRowPressIsRefused) {
     openThreeTracks();
     int edits = 0;
     prog->editTrackLabel = [&](int) { ++edits; };
-    S().Playing = true;
+    S().play.started();
     oks(3);
     row(2);
     row(1, Qt::RightButton);
@@ -133,9 +132,9 @@ TEST_F(Selection, WhilePlayingEveryRowPressIsRefused) {
         EXPECT_EQ(p.icon, platform::Icon::Exclamation);
         EXPECT_EQ(p.title, QStringLiteral("ミヴォラ"));
     }
-    EXPECT_EQ(S().ActiveTrack, 1);
+    EXPECT_EQ(S().disk.activeRow, 1);
     EXPECT_EQ(edits, 0);
-    S().Playing = false;
+    S().play.stopped();
 }
 
 TEST_F(Selection, TheOtherButtonEditsOnlyTheActiveRow) {
@@ -146,28 +145,27 @@ TEST_F(Selection, TheOtherButtonEditsOnlyTheActiveRow) {
     row(1, Qt::RightButton);
     row(1, Qt::MiddleButton);
     EXPECT_EQ(edited, (std::vector<int>{1, 1}));
-    EXPECT_EQ(S().ActiveTrack, 1);
+    EXPECT_EQ(S().disk.activeRow, 1);
 }
 
 TEST_F(Selection, TheSingleFilesRowSelectsTheSingleFile) {
     openThreeTracks();
-    S().SinglePath = write(QStringLiteral("s.wav"), track("Single").bytes);
-    S().SingleName = QStringLiteral("s.wav");
-    S().SingleOpen = true;
-    S().EditState = 3;
+    S().single.path = write(QStringLiteral("s.wav"), track("Single").bytes);
+    S().single.name = QStringLiteral("s.wav");
+    S().single.open = true;
     row(2);
     ASSERT_TRUE(waitForPlayer());
 
     click(f1().lblADD);
-    EXPECT_EQ(S().ActiveTrack, 0);
+    EXPECT_EQ(S().disk.activeRow, 0);
     EXPECT_TRUE(lit(0));
     EXPECT_FALSE(lit(2));
     EXPECT_FALSE(playFileExists());
-    EXPECT_EQ(prog->ActMovi->fileName(), S().SinglePath);
-    EXPECT_GE(S().PlayerSource, 1);
-    EXPECT_TRUE(S().AddReady);
+    EXPECT_EQ(prog->ActMovi->fileName(), S().single.path);
+    EXPECT_NE(S().player.source, PlayerSource::Nothing);
+    EXPECT_TRUE(S().ui.addReady);
     EXPECT_TRUE(f3().cmdADD->isEnabled());
-    EXPECT_FALSE(S().LitRow);
+    EXPECT_FALSE(S().ui.rowLit);
     EXPECT_FALSE(f3().cmdDELETE->isEnabled() || f3().cmdUP->isEnabled());
     EXPECT_TRUE(f1().isEnabled());
     ASSERT_TRUE(waitForPlayer());
@@ -177,17 +175,17 @@ TEST_F(Selection, TheSingleFilesRowSelectsTheSingleFile) {
     EXPECT_TRUE(modal->prompts().empty());
     row(1);
     ASSERT_TRUE(waitForPlayer());
-    S().DiskFull = true;
+    S().disk.full = true;
     row(0);  // the single file's row in the list acts the same
-    EXPECT_EQ(S().ActiveTrack, 0);
-    EXPECT_FALSE(S().AddReady);
+    EXPECT_EQ(S().disk.activeRow, 0);
+    EXPECT_FALSE(S().ui.addReady);
     EXPECT_FALSE(f3().cmdADD->isEnabled());
     ASSERT_TRUE(waitForPlayer());
 
     // No path to hand over.
     row(1);
     ASSERT_TRUE(waitForPlayer());
-    S().SinglePath.clear();
+    S().single.path.clear();
     oks(1);
     click(f1().lblADD);
     EXPECT_EQ(modal->messageTexts(), QStringList{QStringLiteral("トラブル！ ActFname ")});
@@ -201,10 +199,10 @@ TEST_F(Selection, AutoButtonsSwitchModesAndRepeatStartsAFileAtItsStart) {
 
     // Left presses switch AUTO only.
     autoButton(0, Qt::LeftButton);
-    EXPECT_TRUE(S().AutoPlay);
+    EXPECT_TRUE(S().player.autoPlay);
     EXPECT_FALSE(shownAuto(0));
     autoButton(1, Qt::LeftButton);
-    EXPECT_FALSE(S().AutoPlay);
+    EXPECT_FALSE(S().player.autoPlay);
     EXPECT_TRUE(shownAuto(0));
 
     openThreeTracks();
@@ -214,12 +212,12 @@ TEST_F(Selection, AutoButtonsSwitchModesAndRepeatStartsAFileAtItsStart) {
     EXPECT_EQ(modal->prompts()[0].text, QStringLiteral("リピート再生にします。　よろしいですか？　　　"));
     EXPECT_EQ(modal->prompts()[0].icon, platform::Icon::Question);
     EXPECT_EQ(modal->prompts()[0].buttons, platform::Buttons::OkCancel);
-    EXPECT_FALSE(S().RepeatPlay);
+    EXPECT_FALSE(S().player.repeat);
     EXPECT_NE(prog->ActMovi->state(), platform::MediaPlayer::State::Running);
 
     modal->answer(platform::Answer::Ok);
     autoButton(0, Qt::RightButton);
-    EXPECT_TRUE(S().RepeatPlay);
+    EXPECT_TRUE(S().player.repeat);
     EXPECT_TRUE(shownAuto(2));
     EXPECT_EQ(prog->ActMovi->state(), platform::MediaPlayer::State::Running);
 
@@ -228,15 +226,15 @@ TEST_F(Selection, AutoButtonsSwitchModesAndRepeatStartsAFileAtItsStart) {
     autoButton(2, Qt::RightButton);
     EXPECT_EQ(modal->prompts().back().text, QStringLiteral("通常再生に戻します。　　　　"));
     EXPECT_EQ(modal->prompts().back().icon, platform::Icon::Information);
-    EXPECT_FALSE(S().RepeatPlay);
+    EXPECT_FALSE(S().player.repeat);
     EXPECT_FALSE(shownAuto(2));
     // Turned on again while the file plays (or has just played out).
     modal->answer(platform::Answer::Ok);
     autoButton(1, Qt::RightButton);
-    ASSERT_TRUE(S().RepeatPlay);
+    ASSERT_TRUE(S().player.repeat);
     const auto asked = modal->prompts().size();
     autoButton(2, Qt::LeftButton);
-    EXPECT_FALSE(S().RepeatPlay);
+    EXPECT_FALSE(S().player.repeat);
     EXPECT_FALSE(shownAuto(2));
     EXPECT_EQ(modal->prompts().size(), asked);
 
@@ -248,10 +246,10 @@ TEST_F(Selection, AutoButtonsSwitchModesAndRepeatStartsAFileAtItsStart) {
 
 TEST_F(Selection, TheTickCountsDownTurnsTheDiscAndEndsPlaybackAtTheStart) {
     openThreeTracks();
-    S().EndCountdown = 3;
+    S().play.holdEndCheck(3);
     for (int n = 1; n <= 3; ++n) {
         on_tmrDISK_timeout();
-        EXPECT_EQ(S().EndCountdown, 3 - n);
+        EXPECT_EQ(S().play.heldTicks(), 3 - n);
         EXPECT_EQ(f1().imgMIV->picture().toImage(), f1().imgDISK[static_cast<std::size_t>(n)].toImage()) << n;
     }
     // Playing, and the player stands at the start: playback has ended. The
@@ -259,16 +257,16 @@ TEST_F(Selection, TheTickCountsDownTurnsTheDiscAndEndsPlaybackAtTheStart) {
     // active no track row is lit.
     for (int active : {1, 0}) {
         SCOPED_TRACE(active);
-        S().ActiveTrack = static_cast<std::int16_t>(active);
-        S().Playing = true;
-        S().LitRow = false;
+        S().disk.activeRow = static_cast<std::int16_t>(active);
+        S().play.started();
+        S().ui.rowLit = false;
         updateEditCommands();
         f1().tmrDISK->start();
         f1().cmdOPEN->setEnabled(false);
         on_tmrDISK_timeout();
         EXPECT_TRUE(idle());
         EXPECT_TRUE(f1().cmdOPEN->isEnabled());
-        EXPECT_EQ(S().LitRow, active > 0);
+        EXPECT_EQ(S().ui.rowLit, active > 0);
         EXPECT_EQ(f3().cmdDELETE->isEnabled(), active > 0);
     }
     EXPECT_EQ(f1().imgMIV->picture().toImage(), f1().imgDISK[1].toImage());
@@ -291,11 +289,11 @@ TEST_F(Selection, AutoPlaysOnFromTheActiveTrackToTheLastAndSwitchesOff) {
         disc(Qt::LeftButton);
         ASSERT_TRUE(waitIdle());
         EXPECT_EQ(starts, c.played);
-        EXPECT_EQ(S().ActiveTrack, 3);
+        EXPECT_EQ(S().disk.activeRow, 3);
         EXPECT_TRUE(lit(3));
         EXPECT_TRUE(shownAuto(0));
         EXPECT_TRUE(f1().cmdOPEN->isEnabled());
-        EXPECT_TRUE(S().LitRow);
+        EXPECT_TRUE(S().ui.rowLit);
         EXPECT_TRUE(f3().cmdDELETE->isEnabled());
         EXPECT_FALSE(f3().cmdDOWN->isEnabled());
     }
@@ -306,7 +304,7 @@ TEST_F(Selection, AStopPressDuringAutoMovesOnToTheNextTrack) {
     openDisk({track("Long", 30, 300), track("Two", 0.3, 400), track("Three", 0.3, 500)});
     autoButton(0, Qt::LeftButton);
     disc(Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return S().Playing; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return S().play.playing(); }, 5000));
     disc(Qt::LeftButton);
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(starts, (std::vector<int>{1, 2, 3}));
@@ -321,21 +319,21 @@ TEST_F(Selection, RepeatReplaysTheFileUntilReleased) {
     modal->answer(platform::Answer::Ok);
     autoButton(0, Qt::RightButton);
     ASSERT_TRUE(waitUntil([&] { return ends >= 3; }, 10000));
-    EXPECT_TRUE(S().Playing);
+    EXPECT_TRUE(S().play.playing());
     EXPECT_TRUE(f1().tmrDISK->isActive());
     autoButton(2, Qt::LeftButton);
     ASSERT_TRUE(waitIdle());
     EXPECT_TRUE(f1().cmdOPEN->isEnabled());
-    EXPECT_TRUE(S().LitRow);
+    EXPECT_TRUE(S().ui.rowLit);
     EXPECT_EQ(prog->ActMovi->state(), platform::MediaPlayer::State::Ready);
 
     // Released by a stop press, which also stops the file.
     modal->answer(platform::Answer::Ok);
     autoButton(0, Qt::RightButton);
     const int before = ends;
-    ASSERT_TRUE(waitUntil([&] { return ends > before && S().Playing; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return ends > before && S().play.playing(); }, 10000));
     disc(Qt::LeftButton);
-    EXPECT_FALSE(S().RepeatPlay);
+    EXPECT_FALSE(S().player.repeat);
     EXPECT_FALSE(shownAuto(2));
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(starts, (std::vector<int>{1}));
@@ -345,17 +343,17 @@ TEST_F(Selection, AnAutoStepThatCannotCopyTheNextTrackEndsPlayback) {
     openDisk({track("One", 1.0, 300), track("Two", 0.3, 400)});
     autoButton(0, Qt::LeftButton);
     disc(Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return S().Playing; }, 5000));
-    QFile::remove(S().DiskPath);
+    ASSERT_TRUE(waitUntil([&] { return S().play.playing(); }, 5000));
+    QFile::remove(S().disk.path);
     oks(2);
     ASSERT_TRUE(waitUntil([&] { return idle(); }, 10000));
     EXPECT_EQ(modal->messageTexts(),
               (QStringList{QStringLiteral("ディスクファイルが見つかりません！　　　　"),
                            QStringLiteral("Change_Fileトラブルのため")}));
-    EXPECT_EQ(S().ActiveTrack, 1);
+    EXPECT_EQ(S().disk.activeRow, 1);
     EXPECT_TRUE(lit(1));
-    EXPECT_EQ(S().PlayerSource, 0);
+    EXPECT_EQ(S().player.source, PlayerSource::Nothing);
     EXPECT_TRUE(f1().cmdOPEN->isEnabled());
-    EXPECT_TRUE(S().LitRow);
+    EXPECT_TRUE(S().ui.rowLit);
     EXPECT_TRUE(f3().cmdDELETE->isEnabled());
 }

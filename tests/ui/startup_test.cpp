@@ -48,8 +48,8 @@ protected:
     }
     void expectTheShortWindow() {
         EXPECT_EQ(f1().outerHeight(), 191);
-        EXPECT_FALSE(S().ListShown);
-        EXPECT_EQ(S().CurrentHeight, 191);
+        EXPECT_FALSE(S().ui.listShown);
+        EXPECT_EQ(S().ui.currentHeight, 191);
         EXPECT_TRUE(f1().isEnabled());
         EXPECT_FALSE(f1().imgDSKoc[1]->isHidden());
         for (int i : {0, 2, 3}) EXPECT_TRUE(f1().imgDSKoc[i]->isHidden());
@@ -93,13 +93,13 @@ TEST_F(StartUp, FlashesFiveTimesUnrollsAndRemovesTheLeftoverPlayFile) {
     EXPECT_EQ(watch.tallest, 192);  // the last step overshoots by a pixel
     expectTheShortWindow();
 
-    EXPECT_EQ(S().AppFolder, exe.path() + QLatin1Char('/'));
-    EXPECT_EQ(S().PlayFilePath, exe.path() + QStringLiteral("/dsk.pfn"));
-    EXPECT_FALSE(QFileInfo::exists(S().PlayFilePath));
-    EXPECT_FALSE(S().PlayFileMade);
+    EXPECT_EQ(S().player.appFolder, exe.path() + QLatin1Char('/'));
+    EXPECT_EQ(S().player.playFilePath, exe.path() + QStringLiteral("/dsk.pfn"));
+    EXPECT_FALSE(QFileInfo::exists(S().player.playFilePath));
+    EXPECT_FALSE(S().player.playFileMade);
     EXPECT_EQ(opened, QStringList{song});
-    EXPECT_FALSE(S().CmdLinePending);
-    EXPECT_TRUE(S().CmdLine.isEmpty());
+    EXPECT_FALSE(S().ui.commandLinePending);
+    EXPECT_TRUE(S().ui.commandLine.isEmpty());
     EXPECT_TRUE(modal->prompts().empty());
 }
 

@@ -48,7 +48,6 @@ const QString kArtist = QStringLiteral("アーティスト：");
 const QString kSave = QStringLiteral("保存");
 const QString kAdd = QStringLiteral("追加");
 
-const QString kBothModes = QStringLiteral("おかしい！");
 const QString kNeedFileName = QStringLiteral("保存するファイル名が必要です！　　　　");
 const QString kCancelling = QStringLiteral("設定をキャンセルします！　　　　");
 
@@ -118,7 +117,8 @@ QString trimBlanks(const QString& s) {
     return s.mid(b, e - b);
 }
 
-InputDialog::InputDialog(Program& program, QWidget* owner) : QDialog(owner), prog_(program) {
+InputDialog::InputDialog(Program& program, QWidget* owner, InputMode mode, std::optional<KeptInput> kept)
+    : QDialog(owner), prog_(program), mode_(mode), kept_(std::move(kept)) {
     setObjectName(QStringLiteral("InputDialog"));
     // A fixed dialog frame with a close box, no minimise or maximise; as an
     // owned dialog it has no taskbar entry.
@@ -156,77 +156,66 @@ int InputDialog::outerWidth() const { return width() + platform::kFrameWidth; }
 int InputDialog::outerHeight() const { return height() + platform::kFrameHeight; }
 
 void InputDialog::load() {
-    SharedState& S = prog_.S;
+    SharedState& S = prog_.state;
     setFixedSize(kOuterWidth - platform::kFrameWidth, kOuterHeight - platform::kFrameHeight);
     Label1->move(Label1->pos() + QPoint(0, 2));
     Label2->move(Label2->pos() + QPoint(0, 2));
     LimitLock = false;
     ChangedMark = false;
 
-    if (!S.AddInputKept) {
-        S.InputVolume.clear();
-        S.InputFileName.clear();
-        S.InputTitle.clear();
-        S.InputArtist.clear();
-    }
-
-    if (S.NewDiskState == 1) {
+    if (mode_ == InputMode::NewDisk) {
         setWindowTitle(kNewDiskCaption);
         Label1->setText(kVolume);
         Label2->setText(kFileName);
         cmdRENEW->setText(kSave);
         txtADD_2->resize(kNarrowSecondField, txtADD_2->height());
-    } else if (S.InputMode == 1) {
+    } else if (mode_ == InputMode::AddTrack) {
         setWindowTitle(kAddCaption);
         Label1->setText(kTitle);
         Label2->setText(kArtist);
         cmdRENEW->setText(kAdd);
-        if (S.AddInputKept) {
+        if (kept_) {
             // The user declined the add's confirmation: offer what was given.
-            txtADD_2->setText(S.InputArtist);
-            txtADD->setText(S.InputTitle);
+            txtADD_2->setText(kept_->artist);
+            txtADD->setText(kept_->title);
             focusFieldEnd(txtADD);
             ChangedMark = true;
-            S.AddInputKept = false;
         } else {
-            if (!S.SingleInfo.isEmpty()) {
-                S.InputTitle = S.SingleInfo;
-                txtADD->setText(S.InputTitle);
+            if (!S.single.info.isEmpty()) {
+                txtADD->setText(S.single.info);
                 focusFieldEnd(txtADD);
                 ChangedMark = true;
             }
             // A tag names the title better than a MIDI file's text does.
-            const Id3Tag& tag = S.TagTable[0];
+            const Id3Tag& tag = S.tags[0];
             if (tag.hasTagMark()) {
-                S.InputTitle = fromUtf8(tag.title());
-                S.InputArtist = fromUtf8(tag.artist());
-                txtADD_2->setText(S.InputArtist);
-                txtADD->setText(S.InputTitle);
+                txtADD_2->setText(fromUtf8(tag.artist()));
+                txtADD->setText(fromUtf8(tag.title()));
                 focusFieldEnd(txtADD);
                 ChangedMark = true;
             }
         }
-    } else if (S.InputMode == 10) {
+    } else if (mode_ == InputMode::TrackLabels) {
         setWindowTitle(kLabelCaption);
         Label1->setText(kTitle);
         Label2->setText(kArtist);
         cmdRENEW->setText(kRenew);
         ChangedMark = false;
-        const int count = std::clamp(S.dskINnum, 0, disk::kMaxTracks);
+        const int count = std::clamp(S.disk.trackCount, 0, disk::kMaxTracks);
         const int slot = disk::slotOfOrder(
-            std::span(S.TrackTable).subspan(1, static_cast<std::size_t>(count)), S.ActiveTrack);
+            std::span(S.tracks).subspan(1, static_cast<std::size_t>(count)), S.disk.activeRow);
         openingTitle_.clear();
         openingArtist_.clear();
         if (slot > 0) {
-            openingTitle_ = fromUtf8(S.TrackTable[static_cast<std::size_t>(slot)].title());
-            openingArtist_ = fromUtf8(S.TrackTable[static_cast<std::size_t>(slot)].artist());
+            openingTitle_ = fromUtf8(S.tracks[static_cast<std::size_t>(slot)].title());
+            openingArtist_ = fromUtf8(S.tracks[static_cast<std::size_t>(slot)].artist());
         }
         lblT->setText(openingTitle_);
         lblA->setText(openingArtist_);
         txtADD_2->setText(openingArtist_);
         txtADD->setText(openingTitle_);
         focusFieldEnd(txtADD);
-    } else if (S.InputMode == 20) {
+    } else if (mode_ == InputMode::VolumeTitle) {
         setWindowTitle(kVolumeCaption);
         Label1->setText(kVolume);
         Label2->hide();
@@ -234,7 +223,7 @@ void InputDialog::load() {
         ChangedMark = false;
         lblA->setText(QString());
         txtADD_2->setText(QString());
-        openingTitle_ = fromUtf8(S.Header.volumeTitle());
+        openingTitle_ = fromUtf8(S.disk.header.volumeTitle());
         openingArtist_.clear();
         lblT->setText(openingTitle_);
         txtADD->setText(openingTitle_);
@@ -254,7 +243,6 @@ void InputDialog::focusFieldEnd(QLineEdit* f) {
 }
 
 void InputDialog::fieldChanged(Field f) {
-    const SharedState& S = prog_.S;
     QLineEdit* fld = f == Field::First ? txtADD : txtADD_2;
 
     // The button is enabled by the first change and never disabled again.
@@ -263,14 +251,7 @@ void InputDialog::fieldChanged(Field f) {
         ChangedMark = true;
     }
 
-    std::size_t limit = 0;  // none
-    if (f == Field::First)
-        limit = kTextLimit;
-    else if (S.NewDiskState > 0)
-        limit = kFileNameLimit;
-    else if (S.InputMode > 0)
-        limit = kTextLimit;
-    if (limit == 0) return;
+    const std::size_t limit = f == Field::Second && mode_ == InputMode::NewDisk ? kFileNameLimit : kTextLimit;
 
     const std::string utf8 = fld->text().toStdString();
     if (text::byteLength(utf8) < limit) return;
@@ -359,7 +340,7 @@ bool InputDialog::fieldKeyDown(Field f, QKeyEvent* e) {
 }
 
 void InputDialog::fieldGotFocus(Field f) {
-    if (prog_.S.NewDiskState > 0) lblHELP->setText(f == Field::First ? kHelpBytes : kHelpFileName);
+    if (mode_ == InputMode::NewDisk) lblHELP->setText(f == Field::First ? kHelpBytes : kHelpFileName);
 }
 
 void InputDialog::beep() {
@@ -393,45 +374,42 @@ void InputDialog::paintEvent(QPaintEvent*) {
 }
 
 void InputDialog::on_cmdRENEW_clicked() {
-    SharedState& S = prog_.S;
     Command1->setFocus();
-    if (S.NewDiskState > 0 && S.InputMode > 0) {
-        MsgBox(kBothModes);
-        return;
+    InputAnswer a;
+    switch (mode_) {
+        case InputMode::NewDisk:
+            a.volume = trimBlanks(txtADD->text());
+            a.fileName = trimBlanks(txtADD_2->text());
+            if (a.fileName.isEmpty()) {
+                MsgBox(kNeedFileName, platform::Icon::Exclamation);
+                txtADD_2->setFocus();
+                return;
+            }
+            break;
+        case InputMode::AddTrack:
+        case InputMode::TrackLabels:
+            a.title = trimBlanks(txtADD->text());
+            a.artist = trimBlanks(txtADD_2->text());
+            break;
+        case InputMode::VolumeTitle:
+            a.volume = trimBlanks(txtADD->text());
+            break;
     }
-    if (S.NewDiskState > 0) {
-        S.InputVolume = trimBlanks(txtADD->text());
-        S.InputFileName = trimBlanks(txtADD_2->text());
-        if (S.InputFileName.isEmpty()) {
-            MsgBox(kNeedFileName, platform::Icon::Exclamation);
-            txtADD_2->setFocus();
-            return;
-        }
-        S.NewDiskState = 2;
-        unload(QDialog::Accepted, false);
-        return;
-    }
-    if (S.InputMode > 0) {
-        S.InputTitle = trimBlanks(txtADD->text());
-        S.InputArtist = txtADD_2->isVisibleTo(this) ? trimBlanks(txtADD_2->text()) : QString();
-        S.InputMode += 1;
-        unload(QDialog::Accepted, false);
-    }
+    answer_ = std::move(a);
+    unload(QDialog::Accepted, false);
 }
 
 void InputDialog::on_cmdCANCEL_clicked() {
-    SharedState& S = prog_.S;
     Command1->setFocus();
-    if (S.InputMode > 9) takeFieldTexts();
-    S.Cancelled = true;
+    cancelled_ = true;
+    takeFieldTexts();
     unload(QDialog::Rejected, false);
 }
 
 void InputDialog::takeFieldTexts() {
     // Only for the test whether anything changed: the caller gives up anyway.
-    SharedState& S = prog_.S;
-    S.InputTitle = trimBlanks(txtADD->text());
-    S.InputArtist = trimBlanks(txtADD_2->text());
+    typedTitle_ = trimBlanks(txtADD->text());
+    typedArtist_ = trimBlanks(txtADD_2->text());
 }
 
 void InputDialog::reject() {
@@ -440,29 +418,35 @@ void InputDialog::reject() {
 }
 
 void InputDialog::unload(int result, bool byCloseBox) {
-    SharedState& S = prog_.S;
     closing_ = true;
     if (byCloseBox) {
-        S.Cancelled = true;
-        if (S.InputMode > 9) takeFieldTexts();
+        cancelled_ = true;
+        takeFieldTexts();
     }
     // Filling the fields at opening counted as a change; in the modes that
     // edit an existing text only a real difference does.
-    if (S.InputMode > 9) ChangedMark = S.InputTitle != openingTitle_ || S.InputArtist != openingArtist_;
-    if (ChangedMark && S.Cancelled) MsgBox(kCancelling, platform::Icon::Information);
+    const bool editsExisting = mode_ == InputMode::TrackLabels || mode_ == InputMode::VolumeTitle;
+    if (cancelled_ && editsExisting) {
+        const QString artist = mode_ == InputMode::VolumeTitle ? QString() : typedArtist_;
+        ChangedMark = typedTitle_ != openingTitle_ || artist != openingArtist_;
+    }
+    if (ChangedMark && cancelled_) MsgBox(kCancelling, platform::Icon::Information);
     QDialog::done(result);
 }
 
-void showInputDialog() {
+std::optional<InputAnswer> showInputDialog(InputMode mode, std::optional<KeptInput> kept) {
     Program& p = P();
     // Built afresh for every opening, from its design; it goes when it closes
     // (or with its owner, should the program end while it is open).
-    QPointer<InputDialog> dlg = new InputDialog(p, p.mainWindow);
+    QPointer<InputDialog> dlg = new InputDialog(p, p.mainWindow, mode, std::move(kept));
     p.inputDialog = dlg;
     dlg->load();
     p.modal().exec(*dlg);
     p.inputDialog = nullptr;
+    std::optional<InputAnswer> answer;
+    if (dlg) answer = dlg->answer();
     delete dlg.data();
+    return answer;
 }
 
 }  // namespace mivola

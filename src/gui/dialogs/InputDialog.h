@@ -3,17 +3,10 @@
 // the user types the texts a disk keeps in fixed-width CP932 fields (a volume
 // title, a track's title and artist, a new disk's file name).
 //
-// The mode is chosen by the caller through the shared state before opening,
-// and the results come back the same way:
-//
-//   NewDiskState = 1   new disk: InputVolume, InputFileName; NewDiskState = 2
-//   InputMode = 1      add:          InputTitle, InputArtist; InputMode = 2
-//   InputMode = 10     track labels: InputTitle, InputArtist; InputMode = 11
-//   InputMode = 20     volume title: InputTitle (InputArtist ""); InputMode = 21
-//
-// Cancelling, or closing the window with its close box, sets Cancelled
-// instead; the caller clears it. Every text handed back is trimmed of blanks.
-// The dialog never tells whether a text changed: the caller compares.
+// The caller names the mode; a confirmed dialog hands back the mode's texts,
+// a cancelled one (its button or its close box) nothing. Every text handed
+// back is trimmed of blanks. The dialog never tells whether a text changed:
+// the caller compares.
 //
 // Limits are counted in CP932 bytes: when a field reaches its limit the text
 // is cut to it (a double-byte character cut in half is dropped), the caret
@@ -22,6 +15,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <optional>
 
 class QLineEdit;
 class QPushButton;
@@ -34,10 +28,33 @@ namespace platform {
 class Label;
 }
 
+enum class InputMode {
+    NewDisk,      // a new disk's volume title and file name
+    AddTrack,     // the title and artist of the single file being added
+    TrackLabels,  // the active track's title and artist
+    VolumeTitle,  // the open disk's volume title
+};
+
+// The texts of a confirmed dialog; only the mode's own are set: the volume
+// and the file name (NewDisk), the title and the artist (AddTrack,
+// TrackLabels), the volume (VolumeTitle).
+struct InputAnswer {
+    QString volume;
+    QString fileName;
+    QString title;
+    QString artist;
+};
+
+// What an add offers again when the user declined its confirmation.
+struct KeptInput {
+    QString title;
+    QString artist;
+};
+
 class InputDialog : public QDialog {
     Q_OBJECT
 public:
-    InputDialog(Program& program, QWidget* owner);
+    InputDialog(Program& program, QWidget* owner, InputMode mode, std::optional<KeptInput> kept = std::nullopt);
 
     // ---- controls --------------------------------------------------------
     platform::Label* Label1 = nullptr;  // caption of the first field
@@ -62,8 +79,12 @@ public:
     int outerHeight() const;
 
     // The opening: sets the mode's captions and fills the fields from the
-    // shared state. Runs once, before the dialog is shown.
+    // shared state (or the kept texts). Runs once, before the dialog is shown.
     void load();
+
+    InputMode mode() const { return mode_; }
+    // The texts once confirmed; none while open or after cancelling.
+    const std::optional<InputAnswer>& answer() const { return answer_; }
 
     void on_cmdRENEW_clicked();
     void on_cmdCANCEL_clicked();
@@ -93,16 +114,23 @@ private:
     void beep();
 
     Program& prog_;
+    const InputMode mode_;
+    std::optional<KeptInput> kept_;
+    std::optional<InputAnswer> answer_;
+    bool cancelled_ = false;
+    // What the fields held when cancelled, to tell whether anything changed.
+    QString typedTitle_;
+    QString typedArtist_;
     QString openingTitle_;
     QString openingArtist_;
     int beeps_ = 0;
     bool closing_ = false;
 };
 
-// Opens the input dialog modally in the mode the shared state names (see
-// above) and returns when it has closed. P().inputDialog is the dialog while it is
-// open and null otherwise: each opening builds it afresh.
-void showInputDialog();
+// Opens the input dialog modally in the given mode and returns its answer
+// when it has closed, none when it was cancelled. P().inputDialog is the
+// dialog while it is open and null otherwise: each opening builds it afresh.
+std::optional<InputAnswer> showInputDialog(InputMode mode, std::optional<KeptInput> kept = std::nullopt);
 
 // Trims ASCII blanks at both ends, as every text the dialog hands back is
 // trimmed and as the disk's decoded text fields are.

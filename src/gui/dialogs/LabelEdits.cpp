@@ -16,7 +16,7 @@ const QString kAskVolumeChange =
 const QString kAskTagToo = QStringLiteral("変更を「 ID3TAG 」に反映させますか？　　　　");
 
 void markDirectoryDirty() {
-    P().S.DirectoryDirty = true;
+    P().state.disk.directoryDirty = true;
     P().mainWindow->setWindowTitle(msg::kDirtyTitle);
 }
 
@@ -26,9 +26,9 @@ bool hasCopiedTag(int typeCode) { return typeCode >= 60 && typeCode <= 67; }
 
 void on_lblVOL_pressed(int index, Qt::MouseButton button) {
     Program& p = P();
-    SharedState& S = p.S;
-    if (index != 0 || button != Qt::RightButton || !S.DiskOpen) return;
-    if (S.Playing) {
+    SharedState& S = p.state;
+    if (index != 0 || button != Qt::RightButton || !S.disk.open) return;
+    if (S.play.playing()) {
         MsgBox(msg::kNoSelectWhilePlaying, platform::Icon::Exclamation);
         return;
     }
@@ -36,55 +36,45 @@ void on_lblVOL_pressed(int index, Qt::MouseButton button) {
         platform::Answer::Ok)
         return;
 
-    S.InputMode = 20;
-    showInputDialog();
-    S.InputMode = 0;
-    if (S.Cancelled) {
-        S.Cancelled = false;
-        return;
-    }
-    if (trimBlanks(S.InputTitle) == trimBlanks(p.mainWindow->lblVOL[0]->text())) return;
+    const std::optional<InputAnswer> answer = showInputDialog(InputMode::VolumeTitle);
+    if (!answer) return;
+    if (trimBlanks(answer->volume) == trimBlanks(p.mainWindow->lblVOL[0]->text())) return;
 
     markDirectoryDirty();
     // The dialog keeps the title within the field's 30 bytes.
-    S.Header.setVolumeTitle(S.InputTitle.toStdString());
-    p.mainWindow->lblVOL[0]->setText(S.InputTitle);
+    S.disk.header.setVolumeTitle(answer->volume.toStdString());
+    p.mainWindow->lblVOL[0]->setText(answer->volume);
 }
 
 void editTrackLabel(int row) {
     Program& p = P();
-    SharedState& S = p.S;
-    const int count = std::clamp(S.dskINnum, 0, disk::kMaxTracks);
-    if (row < 1 || row > count || row != S.ActiveTrack) return;
+    SharedState& S = p.state;
+    const int count = std::clamp(S.disk.trackCount, 0, disk::kMaxTracks);
+    if (row < 1 || row > count || row != S.disk.activeRow) return;
 
-    S.InputMode = 10;
-    showInputDialog();
-    S.InputMode = 0;
-    if (S.Cancelled) {
-        S.Cancelled = false;
-        return;
-    }
+    const std::optional<InputAnswer> answer = showInputDialog(InputMode::TrackLabels);
+    if (!answer) return;
     MainWindow& f = *p.mainWindow;
-    if (trimBlanks(f.lblDSKt[row]->text()) == trimBlanks(S.InputTitle) &&
-        trimBlanks(f.lblDSKa[row]->text()) == trimBlanks(S.InputArtist))
+    if (trimBlanks(f.lblDSKt[row]->text()) == trimBlanks(answer->title) &&
+        trimBlanks(f.lblDSKa[row]->text()) == trimBlanks(answer->artist))
         return;
 
     const int slot =
-        disk::slotOfOrder(std::span(S.TrackTable).subspan(1, static_cast<std::size_t>(count)), S.ActiveTrack);
+        disk::slotOfOrder(std::span(S.tracks).subspan(1, static_cast<std::size_t>(count)), S.disk.activeRow);
     if (slot == 0) return;  // the active track always has a slot; a damaged table changes nothing
-    TrackEntry& entry = S.TrackTable[static_cast<std::size_t>(slot)];
+    TrackEntry& entry = S.tracks[static_cast<std::size_t>(slot)];
 
     markDirectoryDirty();
-    entry.setTitle(S.InputTitle.toStdString());
-    entry.setArtist(S.InputArtist.toStdString());
-    f.lblDSKt[row]->setText(S.InputTitle + QStringLiteral("  "));
-    f.lblDSKa[row]->setText(QStringLiteral("  ") + S.InputArtist);
+    entry.setTitle(answer->title.toStdString());
+    entry.setArtist(answer->artist.toStdString());
+    f.lblDSKt[row]->setText(answer->title + QStringLiteral("  "));
+    f.lblDSKa[row]->setText(QStringLiteral("  ") + answer->artist);
 
     if (hasCopiedTag(entry.typeCode()) &&
         MsgBox(kAskTagToo, platform::Icon::Question, platform::Buttons::OkCancel) == platform::Answer::Ok) {
         // Only the record in memory: the file information window shows it
         // and its tag editor writes it.
-        Id3Tag& tag = S.TagTable[static_cast<std::size_t>(slot)];
+        Id3Tag& tag = S.tags[static_cast<std::size_t>(slot)];
         const auto title = entry.titleField();
         const auto artist = entry.artistField();
         std::copy(title.begin(), title.end(), tag.titleField().begin());

@@ -33,9 +33,9 @@ QString countsQuestion(int base, int added, int total) {
 }  // namespace
 
 void mergeDisk() {
-    SharedState& S = P().S;
-    const std::string addedPath = platform::fsPath(S.AddDiskPath);
-    const std::string basePath = platform::fsPath(S.DiskPath);
+    SharedState& S = P().state;
+    const std::string addedPath = platform::fsPath(S.disk.mergePath);
+    const std::string basePath = platform::fsPath(S.disk.path);
     if (!disk::fileExists(addedPath)) {
         MsgBox(kAddedNotFound, Icon::Exclamation);
         return;
@@ -45,7 +45,7 @@ void mergeDisk() {
         return;
     }
     setBusy(true);
-    const disk::MergeCheck c = disk::checkMerge(basePath, addedPath, S.Header.trackCount());
+    const disk::MergeCheck c = disk::checkMerge(basePath, addedPath, S.disk.header.trackCount());
     // Every end before the rewrite is a quiet one: memory stays untouched.
     switch (c.status) {
         case disk::MergeStatus::Ok:

@@ -76,20 +76,20 @@ void reportOpenFailure(const disk::OpenResult& r) {
 
 void loadDisk() {
     Program& p = P();
-    SharedState& S = p.S;
+    SharedState& S = p.state;
     MainWindow& f = *p.mainWindow;
 
-    const std::string path = platform::fsPath(S.DiskPath);
+    const std::string path = platform::fsPath(S.disk.path);
     if (!disk::fileExists(path)) {
         MsgBox(msg::kDiskNotFound, Icon::Exclamation);
         platform::showDefaultPointer();
         return;
     }
-    if (!S.ListShown) showDiskList();
+    if (!S.ui.listShown) showDiskList();
     clearSlots(0, 1);
 
     disk::OpenOptions options;
-    options.playFilePath = platform::fsPath(S.PlayFilePath);
+    options.playFilePath = platform::fsPath(S.player.playFilePath);
     const disk::OpenResult r = disk::openDisk(path, options);
     if (r.status == disk::OpenStatus::NotFound) {
         MsgBox(msg::kDiskNotFound, Icon::Exclamation);
@@ -98,10 +98,10 @@ void loadDisk() {
     }
 
     // What was read stays in memory, whether or not the disk opens.
-    S.Header = r.header;
+    S.disk.header = r.header;
     for (std::size_t i = 0; i < r.entries.size() && i < 10; ++i) {
-        S.TrackTable[i + 1] = r.entries[i];
-        S.TagTable[i + 1] = r.tags[i];
+        S.tracks[i + 1] = r.entries[i];
+        S.tags[i + 1] = r.tags[i];
     }
     for (const disk::TagWarning& w : r.tagWarnings)
         MsgBox(kTagUnreadable + QString::number(w.byteFound), Icon::Critical);
@@ -113,138 +113,132 @@ void loadDisk() {
     }
 
     // The directory and the first track have passed their checks.
-    S.dskINnum = r.count();
-    if (S.dskINnum != 0) {
-        if (r.playFileWritten) S.PlayFileMade = true;
-        S.ActiveTrack = 1;
+    S.disk.trackCount = r.count();
+    if (S.disk.trackCount != 0) {
+        if (r.playFileWritten) S.player.playFileMade = true;
+        S.disk.activeRow = 1;
     } else {
-        S.ActiveTrack = 0;
+        S.disk.activeRow = 0;
     }
 
-    f.lblVOL[0]->setText(fromUtf8(S.Header.volumeTitle()));
-    f.lblVOL[1]->setText(S.DiskName);
+    f.lblVOL[0]->setText(fromUtf8(S.disk.header.volumeTitle()));
+    f.lblVOL[1]->setText(S.disk.name);
     f.lblVOL[3]->setText(fromUtf8(util::sizeText(r.fileSize)) + QStringLiteral(" byte"));
     f.lblVOL[2]->setText(fromUtf8(util::timeText(0)));
-    S.DiskSeconds = 0;
+    S.disk.totalSeconds = 0;
     // Rows left from an earlier disk that failed half-way go too.
     for (int row = 1; row <= 10; ++row) clearRowTexts(row);
 
-    if (S.dskINnum != 0) {
-        const std::span<const disk::TrackEntry> entries(S.TrackTable.data() + 1,
-                                                      static_cast<std::size_t>(S.dskINnum));
-        for (int row = 1; row <= S.dskINnum; ++row) {
+    if (S.disk.trackCount != 0) {
+        const std::span<const disk::TrackEntry> entries(S.tracks.data() + 1,
+                                                      static_cast<std::size_t>(S.disk.trackCount));
+        for (int row = 1; row <= S.disk.trackCount; ++row) {
             const int slot = disk::slotOfOrder(entries, row);
             if (slot == 0) {
-                MsgBox(QString::number(S.dskINnum + 1) + QStringLiteral("---") + QString::number(S.dskINnum));
+                MsgBox(QString::number(S.disk.trackCount + 1) + QStringLiteral("---") + QString::number(S.disk.trackCount));
                 // No disk is open: nothing may take row 1 for an active
                 // track (the single file could not be closed by hand).
-                S.ActiveTrack = 0;
+                S.disk.activeRow = 0;
                 platform::showDefaultPointer();
                 return;
             }
-            const disk::TrackEntry& e = S.TrackTable[static_cast<std::size_t>(slot)];
+            const disk::TrackEntry& e = S.tracks[static_cast<std::size_t>(slot)];
             f.lblDSKt[static_cast<std::size_t>(row)]->setText(fromUtf8(e.title()) + QStringLiteral("  "));
             f.lblDSKm[static_cast<std::size_t>(row)]->setText(fromUtf8(util::timeText(e.seconds())));
             f.lblDSKa[static_cast<std::size_t>(row)]->setText(QStringLiteral("  ") + fromUtf8(e.artist()));
-            S.DiskSeconds += e.seconds();
+            S.disk.totalSeconds += e.seconds();
         }
-        f.lblVOL[2]->setText(fromUtf8(util::timeText(S.DiskSeconds)));
+        f.lblVOL[2]->setText(fromUtf8(util::timeText(S.disk.totalSeconds)));
         unlightRow(0);
-        lightRow(S.ActiveTrack);
+        lightRow(S.disk.activeRow);
     }
 
-    S.DiskOpen = true;
-    if (S.EditState == 0) {
-        S.EditState = 2;
-    } else if (S.EditState == 1) {
-        S.EditState = 3;
-        S.AddReady = false;
+    S.disk.open = true;
+    if (S.single.open) {
+        // Adding waits until the single file's row is chosen again.
+        S.ui.addReady = false;
         p.editPanel->cmdADD->setEnabled(false);
     }
     showListToggle();
-    S.DiskFull = S.dskINnum > 9;
-    if (S.DiskFull) p.editPanel->cmdADD->setEnabled(false);
+    S.disk.full = S.disk.trackCount > 9;
+    if (S.disk.full) p.editPanel->cmdADD->setEnabled(false);
 
     // The icon of the disk file's type is shown by the file-type icon's own
     // procedures.
-    if (S.ActiveTrack != 0) {
+    if (S.disk.activeRow != 0) {
         // The pointer becomes normal when the player has opened the file.
-        S.PlayerSource = 2;
-        p.ActMovi->setFileName(S.PlayFilePath);
+        S.player.source = PlayerSource::PlayFile;
+        p.ActMovi->setFileName(S.player.playFilePath);
         platform::DoEvents();
         return;
     }
-    if (S.SingleOpen) {
-        S.PlayerSource = 1;
-        if (!S.DiskFull) {
-            S.AddReady = true;
+    if (S.single.open) {
+        S.player.source = PlayerSource::SingleFile;
+        if (!S.disk.full) {
+            S.ui.addReady = true;
             p.editPanel->cmdADD->setEnabled(true);
         }
     } else {
-        S.PlayerSource = 0;
+        S.player.source = PlayerSource::Nothing;
     }
     platform::showDefaultPointer();
 }
 
 void clearDisk() {
     Program& p = P();
-    SharedState& S = p.S;
+    SharedState& S = p.state;
     MainWindow& f = *p.mainWindow;
 
-    if (S.PlayerSource > 1) {
+    if (S.player.source == PlayerSource::PlayFile) {
         if (auto failed = releasePlayer(KillFailure::Return)) {
             MsgBox(kInitFailed + QString::number(failed->number) + failed->description);
             return;
         }
     }
-    if (S.EditState < 2) return;
+    if (S.editState() < EditState::Disk) return;
 
     for (platform::Label* l : f.lblVOL) l->clear();
-    for (int row = 1; row <= S.dskINnum && row <= 10; ++row) {
+    for (int row = 1; row <= S.disk.trackCount && row <= 10; ++row) {
         unlightRow(row);
         clearRowTexts(row);
     }
-    S.ActiveTrack = 0;
-    if (!S.SinglePath.isEmpty()) lightRow(0);
-    S.AddReady = false;
+    S.disk.activeRow = 0;
+    if (!S.single.path.isEmpty()) lightRow(0);
+    S.ui.addReady = false;
     p.editPanel->cmdADD->setEnabled(false);
-    S.dskINnum = 0;
-    S.Header = disk::DiskHeader{};
+    S.disk.trackCount = 0;
+    S.disk.header = disk::DiskHeader{};
     clearSlots(0, 1);
-    S.DiskOpen = false;
-    S.DiskFull = false;
-    S.DiskPath.clear();
-    S.DiskName.clear();
+    S.disk.open = false;
+    S.disk.full = false;
+    S.disk.path.clear();
+    S.disk.name.clear();
     showListToggle();
-    if (S.EditState == 3)
-        S.EditState = 1;
-    else if (S.EditState == 2)
-        S.EditState = 0;
     f.imgICON->setPicture(f.imgNO_DSK);
 }
 
 void leaveDisk() {
-    SharedState& S = P().S;
-    if (S.DiskOpen && S.DirectoryDirty) saveDirectory();
+    SharedState& S = P().state;
+    if (S.disk.open && S.disk.directoryDirty) saveDirectory();
     clearDisk();
 }
 
 void on_mnuDISK_CLOSE_triggered() {
     Program& p = P();
-    SharedState& S = p.S;
-    if (S.Playing) {
+    SharedState& S = p.state;
+    if (S.play.playing()) {
         MsgBox(kCloseWhilePlaying, Icon::Exclamation);
         return;
     }
     if (MsgBox(kCloseQuestion, Icon::Question, Buttons::OkCancel) == platform::Answer::Cancel) return;
     platform::showHourglass();
-    if (S.DirectoryDirty) saveDirectory();
+    if (S.disk.directoryDirty) saveDirectory();
     clearDisk();
-    if (S.SingleOpen) {
-        S.AddReady = false;
+    if (S.single.open) {
+        S.ui.addReady = false;
         p.editPanel->cmdADD->setEnabled(false);
-        S.PlayerSource = 1;
-        p.ActMovi->setFileName(S.SinglePath);
+        S.player.source = PlayerSource::SingleFile;
+        p.ActMovi->setFileName(S.single.path);
         platform::DoEvents();
     }
     platform::showDefaultPointer();

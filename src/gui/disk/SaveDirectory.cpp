@@ -21,16 +21,16 @@ const QString kNoMarker = QStringLiteral("トラブル！ TrackEntry ID-");
 
 void saveDirectory() {
     Program& p = P();
-    SharedState& S = p.S;
+    SharedState& S = p.state;
     disk::SaveInput in;
-    in.diskPath = platform::fsPath(S.DiskPath);
-    in.header = S.Header;
-    in.entries = std::span<const disk::TrackEntry>(S.TrackTable.data() + 1,
-                                                 static_cast<std::size_t>(std::clamp(S.dskINnum, 0, 10)));
+    in.diskPath = platform::fsPath(S.disk.path);
+    in.header = S.disk.header;
+    in.entries = std::span<const disk::TrackEntry>(S.tracks.data() + 1,
+                                                 static_cast<std::size_t>(std::clamp(S.disk.trackCount, 0, 10)));
     const disk::SaveResult r = disk::saveDirectory(in);
     switch (r.status) {
         case disk::SaveStatus::Ok:
-            S.DirectoryDirty = false;
+            S.disk.directoryDirty = false;
             p.mainWindow->setWindowTitle(msg::kTitle);
             return;
         case disk::SaveStatus::BadMagic:

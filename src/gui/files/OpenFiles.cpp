@@ -60,37 +60,37 @@ void trapped(Body&& body) {
 
 // The probed file goes to the player, which finishes the opening.
 void openAudio(const QString& path) {
-    SharedState& S = P().S;
-    S.ProbePath = path;
-    S.SingleName = shortName(S.ProbePath);
+    SharedState& S = P().state;
+    S.single.probePath = path;
+    S.single.name = shortName(S.single.probePath);
     probeSingleFile();
-    if (S.SingleType != 0) {
-        S.SinglePath = S.ProbePath;
-        S.JustOpened = true;
-        P().ActMovi->setFileName(S.SinglePath);
+    if (S.single.type != 0) {
+        S.single.path = S.single.probePath;
+        S.single.opening = true;
+        P().ActMovi->setFileName(S.single.path);
     } else {
         platform::showDefaultPointer();
     }
 }
 
 void openDisk(const QString& path) {
-    SharedState& S = P().S;
-    S.DiskPath = path;
-    S.DiskName = shortName(S.DiskPath);
-    S.OpenedExt = upperExt(path);
+    SharedState& S = P().state;
+    S.disk.path = path;
+    S.disk.name = shortName(S.disk.path);
+    S.disk.openedExt = upperExt(path);
     loadDisk();
 }
 
 void openChosen(const QString& path) {
-    SharedState& S = P().S;
+    SharedState& S = P().state;
     switch (util::extensionClass(path.toStdString())) {
         case util::ExtClass::Audio:
-            if (path == S.SinglePath) {
-                MsgBox(kAlreadyOpenHead + S.SingleName + kAlreadyOpenTail, Icon::Exclamation);
+            if (path == S.single.path) {
+                MsgBox(kAlreadyOpenHead + S.single.name + kAlreadyOpenTail, Icon::Exclamation);
                 return;
             }
             platform::showHourglass();
-            if (S.EditState > 0) closeSingleFile();
+            if (S.editState() != EditState::Nothing) closeSingleFile();
             openAudio(path);
             return;
         case util::ExtClass::Invalid:
@@ -98,19 +98,19 @@ void openChosen(const QString& path) {
             return;
         case util::ExtClass::Disk:
             // A disk that failed to open is not open: it may be chosen again.
-            if (S.DiskOpen && path == S.DiskPath) {
-                MsgBox(kAlreadyOpenHead + S.DiskName + kAlreadyOpenTail, Icon::Exclamation);
+            if (S.disk.open && path == S.disk.path) {
+                MsgBox(kAlreadyOpenHead + S.disk.name + kAlreadyOpenTail, Icon::Exclamation);
                 return;
             }
-            if (S.DiskOpen) {
+            if (S.disk.open) {
                 const Answer a = MsgBox(kCloseDiskQuestion, Icon::Question, Buttons::YesNoCancel);
                 if (a == Answer::No) return;
                 if (a == Answer::Cancel) {
                     // The third answer keeps the open disk and offers to add
                     // the chosen disk's tracks to it.
                     if (MsgBox(kMergeQuestion, Icon::Question, Buttons::OkCancel) != Answer::Ok) return;
-                    S.AddDiskPath = path;
-                    S.AddDiskName = shortName(S.AddDiskPath);
+                    S.disk.mergePath = path;
+                    S.disk.mergeName = shortName(S.disk.mergePath);
                     mergeDisk();
                     return;
                 }
@@ -143,28 +143,25 @@ QString saveFilter() {
 void on_cmdOPEN_clicked() {
     Program& p = P();
     p.mainWindow->Command1->setFocus();
-    if (p.S.Playing) {
+    if (p.state.play.playing()) {
         MsgBox(kStopFirst, Icon::Exclamation);
         return;
     }
     runOpenDialog();
 }
 
+std::optional<QString> askNewDiskPath(const QString& proposedName) {
+    platform::FileRequest req;
+    req.kind = platform::FileRequest::Kind::Save;
+    req.filter = saveFilter();
+    req.fileName = proposedName;
+    req.askOverwrite = true;
+    const QString chosen = P().modal().fileDialog(req);
+    if (chosen.isEmpty()) return std::nullopt;
+    return chosen;
+}
+
 void runOpenDialog() {
-    SharedState& S = P().S;
-    if (S.NewDiskState == 3) {
-        platform::FileRequest req;
-        req.kind = platform::FileRequest::Kind::Save;
-        req.filter = saveFilter();
-        req.fileName = S.DiskName;
-        req.askOverwrite = true;
-        const QString chosen = P().modal().fileDialog(req);
-        if (chosen.isEmpty())
-            S.Cancelled = true;
-        else
-            S.DiskPath = chosen;
-        return;
-    }
     trapped([&] {
         platform::FileRequest req;
         req.kind = platform::FileRequest::Kind::Open;
@@ -195,57 +192,53 @@ void openCommandLine(const QString& path) {
 }
 
 void probeSingleFile() {
-    SharedState& S = P().S;
-    if (S.ProbePath.isEmpty()) return;
-    S.SingleType = 0;
+    SharedState& S = P().state;
+    if (S.single.probePath.isEmpty()) return;
+    S.single.type = 0;
     // The window system gets its turn once before the file is read.
     platform::DoEvents();
-    const audio::ProbeResult r = audio::probeFile(platform::fsPath(S.ProbePath), S.SingleName.toStdString());
-    S.TrackTable[0] = r.entry;
-    S.TagTable[0] = r.tag;
-    if (r.midiName) S.SingleInfo = fromUtf8(*r.midiName);
+    const audio::ProbeResult r = audio::probeFile(platform::fsPath(S.single.probePath), S.single.name.toStdString());
+    S.tracks[0] = r.entry;
+    S.tags[0] = r.tag;
+    if (r.midiName) S.single.info = fromUtf8(*r.midiName);
     if (r.error) {
         MsgBox(fromUtf8(r.error->message()));
         return;
     }
     if (r.syncNibble) MsgBox(fromUtf8(r.syncMessage()));
-    S.SingleType = static_cast<std::int16_t>(r.kind);
+    S.single.type = static_cast<std::int16_t>(r.kind);
 }
 
 void closeSingleFile() {
     Program& p = P();
-    SharedState& S = p.S;
+    SharedState& S = p.state;
     MainWindow& f = *p.mainWindow;
-    if (S.PlayerSource > 0) releasePlayer(KillFailure::Report);
+    if (S.player.source != PlayerSource::Nothing) releasePlayer(KillFailure::Report);
     f.lblADD->clear();
     f.lblDSKt[0]->clear();
     f.lblDSKm[0]->clear();
     f.lblDSKa[0]->clear();
-    S.SingleType = 0;
-    unlightRow(S.ActiveTrack);
-    S.ActiveTrack = 0;
+    S.single.type = 0;
+    unlightRow(S.disk.activeRow);
+    S.disk.activeRow = 0;
     clearSlots(0, 0);
-    S.SingleInfo.clear();
-    S.SinglePath.clear();
-    S.SingleName.clear();
-    S.SingleOpen = false;
-    S.AddReady = false;
-    if (S.EditState == 3)
-        S.EditState = 2;
-    else if (S.EditState == 1)
-        S.EditState = 0;
+    S.single.info.clear();
+    S.single.path.clear();
+    S.single.name.clear();
+    S.single.open = false;
+    S.ui.addReady = false;
     f.imgFILE->setPicture(f.imgP[0]);
 }
 
 void on_imgFILE_pressed(Qt::MouseButton button) {
     Program& p = P();
-    SharedState& S = p.S;
-    if (!S.SingleOpen || S.ActiveTrack != 0) return;
+    SharedState& S = p.state;
+    if (!S.single.open || S.disk.activeRow != 0) return;
     // The left button shows the file information, which that window's own
     // procedures handle.
     if (button == Qt::LeftButton) return;
-    if (S.PlayerSource == 0) return;
-    if (S.Playing) {
+    if (S.player.source == PlayerSource::Nothing) return;
+    if (S.play.playing()) {
         MsgBox(kCloseSingleWhilePlaying, Icon::Exclamation);
         return;
     }
@@ -253,10 +246,10 @@ void on_imgFILE_pressed(Qt::MouseButton button) {
     platform::showHourglass();
     closeSingleFile();
 
-    const int count = S.Header.trackCount();
-    if (S.DiskOpen && count != 0) {
+    const int count = S.disk.header.trackCount();
+    if (S.disk.open && count != 0) {
         // The player goes back to the disk's first track.
-        const std::span<const disk::TrackEntry> entries(S.TrackTable.data() + 1,
+        const std::span<const disk::TrackEntry> entries(S.tracks.data() + 1,
                                                       static_cast<std::size_t>(std::min(count, 10)));
         const int slot = disk::slotOfOrder(entries, 1);
         if (slot == 0) {
@@ -265,8 +258,8 @@ void on_imgFILE_pressed(Qt::MouseButton button) {
             return;
         }
         const disk::CopyResult r =
-            disk::copyTrackOut(platform::fsPath(S.DiskPath), S.TrackTable[static_cast<std::size_t>(slot)],
-                               platform::fsPath(S.PlayFilePath), disk::HeaderCheck::Skip);
+            disk::copyTrackOut(platform::fsPath(S.disk.path), S.tracks[static_cast<std::size_t>(slot)],
+                               platform::fsPath(S.player.playFilePath), disk::HeaderCheck::Skip);
         if (r.status == disk::CopyStatus::CheckMismatch || r.status == disk::CopyStatus::OutOfRange) {
             MsgBox(msg::kBadDisk, Icon::Critical);
             platform::showDefaultPointer();
@@ -277,14 +270,13 @@ void on_imgFILE_pressed(Qt::MouseButton button) {
         } else if (!r.ok()) {
             MsgBox(QString::number(r.error.number) + fromUtf8(r.error.description));
         }
-        S.PlayFileMade = true;
-        S.ActiveTrack = 1;
+        S.player.playFileMade = true;
+        S.disk.activeRow = 1;
         lightRow(1);
-        S.AddReady = false;
+        S.ui.addReady = false;
         p.editPanel->cmdADD->setEnabled(false);
-        S.EditState = 2;
-        S.PlayerSource = 2;
-        p.ActMovi->setFileName(S.PlayFilePath);
+        S.player.source = PlayerSource::PlayFile;
+        p.ActMovi->setFileName(S.player.playFilePath);
         platform::DoEvents();
     }
     platform::showDefaultPointer();

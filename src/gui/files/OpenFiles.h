@@ -11,6 +11,7 @@
 #include <qnamespace.h>
 
 #include <QString>
+#include <optional>
 
 namespace mivola {
 
@@ -23,9 +24,12 @@ QString saveFilter();
 // The open button: refused while playing, else the open dialog.
 void on_cmdOPEN_clicked();
 
-// The open dialog and the opening of the chosen file; with NewDiskState 3
-// the save dialog for a new disk's name (DiskPath, or Cancelled).
+// The open dialog and the opening of the chosen file.
 void runOpenDialog();
+
+// The same dialog in its save mode: asks where a new disk goes, offering
+// proposedName. None when cancelled.
+std::optional<QString> askNewDiskPath(const QString& proposedName);
 
 // Opens the file named on the command line (it exists; nothing is open yet).
 void openCommandLine(const QString& path);

@@ -54,72 +54,71 @@ std::int32_t roundedPlaySeconds(double seconds) {
 
 std::optional<platform::RunError> releasePlayer(KillFailure onFailure) {
     Program& p = P();
-    SharedState& S = p.S;
-    if (S.PlayerSource > 0) {
-        if (S.Playing) {
+    SharedState& S = p.state;
+    if (S.player.source != PlayerSource::Nothing) {
+        if (S.play.playing()) {
             p.ActMovi->stop();
             platform::DoEvents();
         }
-        S.PlayerSource = 0;
+        S.player.source = PlayerSource::Nothing;
         p.ActMovi->setFileName(QString());
         platform::DoEvents();
     }
-    if (S.PlayFileMade) {
-        if (auto failed = platform::deleteFile(S.PlayFilePath)) {
+    if (S.player.playFileMade) {
+        if (auto failed = platform::deleteFile(S.player.playFilePath)) {
             if (onFailure == KillFailure::Return) return failed;
             MsgBox(kKillFailed);
         } else {
             platform::DoEvents();
         }
-        S.PlayFileMade = false;
+        S.player.playFileMade = false;
     }
     // Playing stays as it is: the play-state polling clears it once the
     // player stands at its start.
     return std::nullopt;
 }
 
-void switchActiveFile() {
-    SharedState& S = P().S;
-    auto fail = [&] {
+bool switchActiveFile() {
+    SharedState& S = P().state;
+    auto fail = [] {
         MsgBox(kChangeFailed);
-        S.ChangeFailed = true;
+        return false;
     };
 
-    if (S.PlayerSource > 0 && releasePlayer(KillFailure::Return)) return fail();
-    if (S.ActiveTrack == 0) return;
+    if (S.player.source != PlayerSource::Nothing && releasePlayer(KillFailure::Return)) return fail();
+    if (S.disk.activeRow == 0) return true;
 
-    if (!disk::fileExists(platform::fsPath(S.DiskPath))) {
+    if (!disk::fileExists(platform::fsPath(S.disk.path))) {
         MsgBox(msg::kDiskNotFound, Icon::Exclamation);
         return fail();
     }
     int slot = 0;
-    for (int i = 1; i <= S.dskINnum && i <= 10; ++i) {
-        if (S.TrackTable[static_cast<std::size_t>(i)].orderNumber() == S.ActiveTrack) {
+    for (int i = 1; i <= S.disk.trackCount && i <= 10; ++i) {
+        if (S.tracks[static_cast<std::size_t>(i)].orderNumber() == S.disk.activeRow) {
             slot = i;
             break;
         }
     }
     if (slot == 0) {
-        MsgBox(kNoSuchOrder + QString::number(S.dskINnum + 1) + QStringLiteral("-") +
-               QString::number(S.dskINnum));
+        MsgBox(kNoSuchOrder + QString::number(S.disk.trackCount + 1) + QStringLiteral("-") +
+               QString::number(S.disk.trackCount));
         return fail();
     }
-    copyPlayFileOut(slot);
-    if (S.ChangeFailed) fail();
+    if (!copyPlayFileOut(slot)) return fail();
+    return true;
 }
 
-void copyPlayFileOut(int slot) {
-    SharedState& S = P().S;
+bool copyPlayFileOut(int slot) {
+    SharedState& S = P().state;
     if (slot < 0 || slot > 10) {
         MsgBox(kCopyFailed + QStringLiteral("1"));
-        S.ChangeFailed = true;
-        return;
+        return false;
     }
     const disk::CopyResult r = disk::copyTrackOut(
-        platform::fsPath(S.DiskPath), S.TrackTable[static_cast<std::size_t>(slot)], platform::fsPath(S.PlayFilePath));
+        platform::fsPath(S.disk.path), S.tracks[static_cast<std::size_t>(slot)], platform::fsPath(S.player.playFilePath));
     if (r.ok()) {
-        S.PlayFileMade = true;
-        return;
+        S.player.playFileMade = true;
+        return true;
     }
     int step = r.step;
     switch (r.status) {
@@ -139,102 +138,102 @@ void copyPlayFileOut(int slot) {
             break;
     }
     MsgBox(kCopyFailed + QString::number(step));
-    S.ChangeFailed = true;
+    return false;
 }
 
 void on_ActMovi_openComplete() {
     Program& p = P();
-    SharedState& S = p.S;
+    SharedState& S = p.state;
     MainWindow& f = *p.mainWindow;
 
     if (p.ActMovi->fileName().isEmpty()) {
-        S.PlayerSource = 0;
+        S.player.source = PlayerSource::Nothing;
         return;
     }
-    if (S.JustOpened) {
+    if (S.single.opening) {
         // The single file has opened: its row, play time, names and picture.
         lightRow(0);
-        S.AddSeconds = roundedPlaySeconds(p.ActMovi->durationSeconds());
-        S.AddTimeText = fromUtf8(util::timeText(S.AddSeconds));
-        f.lblDSKm[0]->setText(S.AddTimeText);
-        if (disk::type::isMidi(S.SingleType)) {
+        S.single.seconds = roundedPlaySeconds(p.ActMovi->durationSeconds());
+        S.single.timeText = fromUtf8(util::timeText(S.single.seconds));
+        f.lblDSKm[0]->setText(S.single.timeText);
+        if (disk::type::isMidi(S.single.type)) {
             // The probe cannot time MIDI; the player's figure is what a disk
             // stores for it. The field holds at most 32 767 seconds.
-            S.TrackTable[0].setSeconds(static_cast<std::int16_t>(
-                std::min<std::int32_t>(S.AddSeconds, std::numeric_limits<std::int16_t>::max())));
-            if (!S.SingleInfo.isEmpty()) f.lblDSKt[0]->setText(S.SingleInfo);
+            S.tracks[0].setSeconds(static_cast<std::int16_t>(
+                std::min<std::int32_t>(S.single.seconds, std::numeric_limits<std::int16_t>::max())));
+            if (!S.single.info.isEmpty()) f.lblDSKt[0]->setText(S.single.info);
         }
-        if (disk::type::isTaggedMpeg(S.SingleType) && S.TagTable[0].hasTagMark()) {
-            f.lblDSKt[0]->setText(fromUtf8(S.TagTable[0].title()) + QStringLiteral("  "));
-            f.lblDSKa[0]->setText(QStringLiteral("  ") + fromUtf8(S.TagTable[0].artist()));
+        if (disk::type::isTaggedMpeg(S.single.type) && S.tags[0].hasTagMark()) {
+            f.lblDSKt[0]->setText(fromUtf8(S.tags[0].title()) + QStringLiteral("  "));
+            f.lblDSKa[0]->setText(QStringLiteral("  ") + fromUtf8(S.tags[0].artist()));
             platform::DoEvents();
         }
-        f.lblADD->setText(S.SingleName);
+        f.lblADD->setText(S.single.name);
         platform::DoEvents();
         f.imgFILE->setPicture(
-            f.imgP[static_cast<std::size_t>(audio::pictureIndex(S.TrackTable[0].typeCode()))]);
-        S.SingleOpen = true;
-        S.JustOpened = false;
+            f.imgP[static_cast<std::size_t>(audio::pictureIndex(S.tracks[0].typeCode()))]);
+        S.single.open = true;
+        S.single.opening = false;
         platform::DoEvents();
-        if (S.EditState == 0) {
-            S.EditState = 1;
-        } else if (S.EditState == 2) {
-            S.EditState = 3;
-            if (!S.DiskFull) {
-                S.AddReady = true;
-                p.editPanel->cmdADD->setEnabled(true);
-            }
+        if (S.disk.open && !S.disk.full) {
+            S.ui.addReady = true;
+            p.editPanel->cmdADD->setEnabled(true);
         }
-        S.PlayerSource = 1;
+        S.player.source = PlayerSource::SingleFile;
     } else {
-        S.PlayerSource = 2;
+        S.player.source = PlayerSource::PlayFile;
     }
     platform::showDefaultPointer();
-    if (S.AutoPlay) {
+    if (S.player.autoPlay) {
         // Every file that finishes opening in AUTO mode starts at once; the
         // end check waits three ticks so the new file's position 0 is not
         // taken for its end.
-        S.EndCountdown = 3;
+        S.play.holdEndCheck(3);
+        S.play.requestStart();
         p.ActMovi->run();
     }
 }
 
 void on_ActMovi_stateChange() {
     Program& p = P();
-    // The end of the media: repeat play starts the file again.
-    if (p.S.RepeatPlay) p.ActMovi->run();
+    // The end of the media: repeat play starts the file again; otherwise
+    // the play-state tick sees position 0 and ends playback.
+    if (p.state.player.repeat)
+        p.ActMovi->run();
+    else
+        p.state.play.ending();
 }
 
 void on_ActMovi_timer() {
     Program& p = P();
-    SharedState& S = p.S;
-    if (S.Playing) return;
+    SharedState& S = p.state;
+    if (S.play.playing()) return;
     // The first tick after run: playback has started.
-    S.Playing = true;
+    S.play.started();
     p.mainWindow->tmrDISK->start();
     p.mainWindow->cmdOPEN->setEnabled(false);
-    S.LitRow = false;
-    if (S.ActiveTrack > 0) updateEditCommands();
+    S.ui.rowLit = false;
+    if (S.disk.activeRow > 0) updateEditCommands();
 }
 
 void on_ActMovi_error(int code, const QString& description) {
     Program& p = P();
-    SharedState& S = p.S;
+    SharedState& S = p.state;
     // A single file that fails in the player never opened: forget it whole,
     // so that nothing takes a later opening for its completion and the same
     // file can be chosen again.
-    if (S.JustOpened) {
-        S.JustOpened = false;
-        S.SinglePath.clear();
-        S.SingleName.clear();
-        S.SingleInfo.clear();
-        S.SingleType = 0;
+    if (S.single.opening) {
+        S.single.opening = false;
+        S.single.path.clear();
+        S.single.name.clear();
+        S.single.info.clear();
+        S.single.type = 0;
         clearSlots(0, 0);
     }
     // The player is empty before the message waits for the user, so that
     // nothing running meanwhile takes it for holding a file.
     p.ActMovi->setFileName(QString());
-    S.PlayerSource = 0;
+    S.player.source = PlayerSource::Nothing;
     // The opening that showed the hourglass has ended here.
     platform::showDefaultPointer();
     MsgBox(kPlayerError + QString::number(code) + QStringLiteral("-") + description);

@@ -34,12 +34,12 @@ std::optional<platform::RunError> releasePlayer(KillFailure onFailure = KillFail
 // Makes the player ready for ActiveTrack (already set by the caller; 0 is the
 // single file): empties the player and, for a disk track, copies the track
 // into the play file. It never hands the play file to the player. On failure
-// it has shown its messages and set ChangeFailed.
-void switchActiveFile();
+// it has shown its messages and returns false.
+bool switchActiveFile();
 
 // Copies the track of TrackTable slot `slot` from the disk file into the play
-// file; sets PlayFileMade, or shows its messages and sets ChangeFailed.
-void copyPlayFileOut(int slot);
+// file; sets playFileMade, or shows its messages and returns false.
+bool copyPlayFileOut(int slot);
 
 // The player's events.
 void on_ActMovi_openComplete();

@@ -26,12 +26,12 @@ const QString kBackToNormal = QStringLiteral("通常再生に戻します。　�
 // track row is lit, so they stay off.
 void endPlayback() {
     Program& p = P();
-    SharedState& S = p.S;
-    S.Playing = false;
+    SharedState& S = p.state;
+    S.play.stopped();
     p.mainWindow->tmrDISK->stop();
     p.mainWindow->cmdOPEN->setEnabled(true);
-    S.LitRow = S.ActiveTrack > 0;
-    if (S.ActiveTrack > 0) updateEditCommands();
+    S.ui.rowLit = S.disk.activeRow > 0;
+    if (S.disk.activeRow > 0) updateEditCommands();
 }
 
 bool startingOrRunning(const platform::MediaPlayer& player) {
@@ -46,76 +46,72 @@ void on_lblDSKt_pressed(int index, Qt::MouseButton button) {
         return;
     }
     Program& p = P();
-    SharedState& S = p.S;
-    if (S.EditState != 2 && S.EditState != 3) return;
-    if (index < 1 || index > 10 || index > S.dskINnum) return;
-    if (S.Playing) {
+    SharedState& S = p.state;
+    if (S.editState() != EditState::Disk && S.editState() != EditState::Both) return;
+    if (index < 1 || index > 10 || index > S.disk.trackCount) return;
+    if (S.play.playing()) {
         MsgBox(msg::kNoSelectWhilePlaying, Icon::Exclamation);
         return;
     }
 
     if (button != Qt::LeftButton) {
-        if (S.ActiveTrack == index && p.editTrackLabel) p.editTrackLabel(index);
+        if (S.disk.activeRow == index && p.editTrackLabel) p.editTrackLabel(index);
         return;
     }
-    if (S.ActiveTrack == index) return;
+    if (S.disk.activeRow == index) return;
 
     setBusy(true, true);
-    const std::int16_t old = S.ActiveTrack;
-    S.ActiveTrack = static_cast<std::int16_t>(index);
-    switchActiveFile();
-    if (S.ChangeFailed) {
+    const std::int16_t old = S.disk.activeRow;
+    S.disk.activeRow = static_cast<std::int16_t>(index);
+    if (!switchActiveFile()) {
         // The player stays empty; the old row stays lit and active.
-        S.ChangeFailed = false;
-        S.ActiveTrack = old;
+        S.disk.activeRow = old;
         setBusy(false, true);
         return;
     }
     unlightRow(old);
     lightRow(index);
     // A disk track is active now: the single file cannot be added from here.
-    S.AddReady = false;
-    S.LitRow = true;
+    S.ui.addReady = false;
+    S.ui.rowLit = true;
     p.editPanel->cmdADD->setEnabled(false);
     updateEditCommands();
     setBusy(false, true);
-    S.PlayerSource = 2;
-    p.ActMovi->setFileName(S.PlayFilePath);
+    S.player.source = PlayerSource::PlayFile;
+    p.ActMovi->setFileName(S.player.playFilePath);
     platform::DoEvents();
 }
 
 void on_lblADD_clicked() {
     Program& p = P();
-    SharedState& S = p.S;
-    if (S.EditState != 3 || S.ActiveTrack <= 0) return;
-    if (S.Playing) {
+    SharedState& S = p.state;
+    if (S.editState() != EditState::Both || S.disk.activeRow <= 0) return;
+    if (S.play.playing()) {
         MsgBox(msg::kNoSelectWhilePlaying, Icon::Exclamation);
         return;
     }
 
     setBusy(true, false);
-    const std::int16_t old = S.ActiveTrack;
-    S.ActiveTrack = 0;
-    switchActiveFile();
-    if (S.ChangeFailed) {
-        S.ChangeFailed = false;
-        S.ActiveTrack = old;
+    const std::int16_t old = S.disk.activeRow;
+    S.disk.activeRow = 0;
+    if (!switchActiveFile()) {
+        S.disk.activeRow = old;
         setBusy(false, false);
         return;
     }
     unlightRow(old);
     lightRow(0);
-    if (!S.DiskFull) {
-        S.AddReady = true;
+    if (!S.disk.full) {
+        S.ui.addReady = true;
         p.editPanel->cmdADD->setEnabled(true);
     }
-    S.LitRow = false;
+    S.ui.rowLit = false;
     updateEditCommands();
     setBusy(false, false);
 
-    if (!S.SinglePath.isEmpty()) {
-        S.PlayerSource = 1;
-        p.ActMovi->setFileName(S.SinglePath);
+    if (!S.single.path.isEmpty()) {
+        S.player.source = PlayerSource::SingleFile;
+        p.ActMovi->setFileName(S.single.path);
         platform::DoEvents();
     } else {
         MsgBox(kNoSingleFile);
@@ -124,44 +120,46 @@ void on_lblADD_clicked() {
 
 void on_imgMIV_pressed(Qt::MouseButton button) {
     Program& p = P();
-    SharedState& S = p.S;
-    if (S.PlayerSource <= 0) return;
+    SharedState& S = p.state;
+    if (S.player.source == PlayerSource::Nothing) return;
     if (button != Qt::LeftButton) {
         showControlPanel();
         return;
     }
-    if (S.Playing) {
+    if (S.play.playing()) {
         // A stop press ends repeat too, or the end of the file would start
         // it again.
-        if (S.RepeatPlay) {
-            S.RepeatPlay = false;
+        if (S.player.repeat) {
+            S.player.repeat = false;
             p.mainWindow->cmdAUTO[2]->hide();
         }
+        S.play.ending();
         p.ActMovi->stop();
     } else {
-        if (S.AutoPlay) S.EndCountdown = 3;
+        if (S.player.autoPlay) S.play.holdEndCheck(3);
+        S.play.requestStart();
         p.ActMovi->run();
     }
 }
 
 void on_cmdAUTO_pressed(int index, Qt::MouseButton button) {
     Program& p = P();
-    SharedState& S = p.S;
+    SharedState& S = p.state;
     MainWindow& f = *p.mainWindow;
     f.Command1->setFocus();
 
     if (button == Qt::LeftButton) {
         switch (index) {
             case 0:
-                S.AutoPlay = true;
+                S.player.autoPlay = true;
                 f.cmdAUTO[0]->hide();
                 break;
             case 1:
-                S.AutoPlay = false;
+                S.player.autoPlay = false;
                 f.cmdAUTO[0]->show();
                 break;
             case 2:
-                S.RepeatPlay = false;
+                S.player.repeat = false;
                 f.cmdAUTO[2]->hide();
                 break;
             default:
@@ -170,47 +168,49 @@ void on_cmdAUTO_pressed(int index, Qt::MouseButton button) {
         return;
     }
 
-    if (!S.RepeatPlay) {
-        if (S.PlayerSource <= 0) return;
+    if (!S.player.repeat) {
+        if (S.player.source == PlayerSource::Nothing) return;
         if (MsgBox(kAskRepeat, Icon::Question, Buttons::OkCancel) != platform::Answer::Ok) return;
-        S.RepeatPlay = true;
+        S.player.repeat = true;
         f.cmdAUTO[2]->show();
         // A file standing at its start begins at once; one that plays goes
         // on and repeats from its end.
-        if (p.ActMovi->positionSeconds() == 0) p.ActMovi->run();
+        if (p.ActMovi->positionSeconds() == 0) {
+            S.play.requestStart();
+            p.ActMovi->run();
+        }
     } else {
         MsgBox(kBackToNormal, Icon::Information);
-        S.RepeatPlay = false;
+        S.player.repeat = false;
         f.cmdAUTO[2]->hide();
     }
 }
 
 void on_tmrDISK_timeout() {
     Program& p = P();
-    SharedState& S = p.S;
+    SharedState& S = p.state;
     MainWindow& f = *p.mainWindow;
 
-    if (S.EndCountdown > 0) {
+    if (S.play.takeHeldTick()) {
         // The file just started may still read position 0.
-        --S.EndCountdown;
-    } else if (S.Playing && p.ActMovi->positionSeconds() == 0) {
-        if (S.ActiveTrack > 0 && S.AutoPlay) {
-            S.Playing = false;
-            if (S.ActiveTrack >= S.dskINnum) {
+    } else if (S.play.playing() && p.ActMovi->positionSeconds() == 0) {
+        if (S.disk.activeRow > 0 && S.player.autoPlay) {
+            if (S.disk.activeRow >= S.disk.trackCount) {
                 // The last track has played: AUTO switches itself off.
-                S.AutoPlay = false;
+                S.player.autoPlay = false;
                 f.cmdAUTO[0]->show();
                 endPlayback();
                 return;
             }
-            S.EndCountdown = 3;
-            on_lblDSKt_pressed(S.ActiveTrack + 1, Qt::LeftButton);
-        } else if (!S.RepeatPlay) {
+            S.play.stepToNext();
+            S.play.holdEndCheck(3);
+            on_lblDSKt_pressed(S.disk.activeRow + 1, Qt::LeftButton);
+        } else if (!S.player.repeat) {
             endPlayback();
         }
         // In repeat mode the player's end event has already started the file
         // again.
-    } else if (!S.Playing && !startingOrRunning(*p.ActMovi)) {
+    } else if (!S.play.playing() && !startingOrRunning(*p.ActMovi)) {
         // The timer runs without playback only while AUTO steps to the next
         // track. When that track never reached the player (its copy failed,
         // the player could not open it) or was not started (AUTO was turned

@@ -4,14 +4,10 @@
 // repeat modes on the cmdAUTO buttons, and the 200 ms tmrDISK that notices
 // the end of playback, steps AUTO on to the next track and turns the disc.
 //
-// Play states (Playing, tmrDISK):
-//   Idle      false, off
-//   Starting  false, off (or on while AUTO steps): run was called, the
-//             player's first Timer event has not come yet
-//   Playing   true,  on
-//   Stopping  true,  on: stopped or at the end, position 0 not seen yet
-// The player's Timer event moves Starting to Playing; only the tick leaves
-// Playing, when it reads position 0 after EndCountdown has run out.
+// The play state (gui/shell/PlayState.h) and tmrDISK go together: the timer
+// runs from the player's first Timer event (Playing) until the tick reads
+// position 0 with no held ticks left and returns to Idle; while AUTO steps
+// to the next track it runs on through Starting.
 
 #include <Qt>
 

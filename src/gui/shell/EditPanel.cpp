@@ -57,11 +57,11 @@ int EditPanel::outerWidth() const { return width() + platform::kFrameWidth; }
 int EditPanel::outerHeight() const { return height() + platform::kFrameHeight; }
 
 void EditPanel::load() {
-    const SharedState& S = prog_.S;
+    const SharedState& S = prog_.state;
     setFixedSize(kPanelWidth - platform::kFrameWidth, kPanelHeight - platform::kFrameHeight);
-    if (S.ListShown) cmdDISK->setText(msg::kHideList);
-    if (!S.DiskFull && S.AddReady) cmdADD->setEnabled(true);
-    if (S.ActiveTrack > 0) updateEditCommands();
+    if (S.ui.listShown) cmdDISK->setText(msg::kHideList);
+    if (!S.disk.full && S.ui.addReady) cmdADD->setEnabled(true);
+    if (S.disk.activeRow > 0) updateEditCommands();
 }
 
 void EditPanel::on_cmdEDIT_clicked() {
@@ -83,7 +83,7 @@ void EditPanel::on_cmdCLOSE_clicked() {
 
 void EditPanel::on_cmdDISK_clicked() {
     Command1->setFocus();
-    if (prog_.S.ListShown)
+    if (prog_.state.ui.listShown)
         hideDiskList();
     else
         showDiskList();
@@ -105,13 +105,13 @@ void EditPanel::closeEvent(QCloseEvent* e) {
 }
 
 void updateEditCommands() {
-    const SharedState& S = P().S;
+    const SharedState& S = P().state;
     EditPanel& f = *P().editPanel;
-    const bool lit = S.LitRow;
+    const bool lit = S.ui.rowLit;
     f.cmdDELETE->setEnabled(lit);
     f.cmdWRITE->setEnabled(lit);
-    f.cmdUP->setEnabled(lit && S.ActiveTrack != 1);
-    f.cmdDOWN->setEnabled(lit && S.ActiveTrack != S.dskINnum);
+    f.cmdUP->setEnabled(lit && S.disk.activeRow != 1);
+    f.cmdDOWN->setEnabled(lit && S.disk.activeRow != S.disk.trackCount);
 }
 
 }  // namespace mivola

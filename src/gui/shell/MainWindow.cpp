@@ -206,10 +206,10 @@ void MainWindow::build() {
 }
 
 void MainWindow::load() {
-    const SharedState& S = prog_.S;
+    const SharedState& S = prog_.state;
     hide();
     setHeight(geometry::CaptionHeight);
-    move(S.WindowLeft, S.WindowTop);
+    move(S.ui.windowLeft, S.ui.windowTop);
 
     imgICON->setPicture(imgNO_DSK);
     imgMIV->setPicture(imgDISK[0]);
@@ -265,7 +265,7 @@ void MainWindow::placeCrest() {
 void MainWindow::paintEvent(QPaintEvent*) {
     // Keeps the splash window above the top-left corner as a crest.
     placeCrest();
-    if (!prog_.S.ListShown) underPainted_ = true;
+    if (!prog_.state.ui.listShown) underPainted_ = true;
 
     QPainter p(this);
     p.drawPixmap(0, 0, art::skin());
@@ -332,36 +332,36 @@ void unlightRow(int row) {
     if (row < 0 || row > 10) return;
     colourRow(row, kUnlitBack, kUnlitText);
     if (row > 0) {
-        P().S.LitRow = false;
+        P().state.ui.rowLit = false;
         updateEditCommands();
     }
 }
 
 void lightRow(int row) {
     if (row < 0 || row > 10) return;
-    SharedState& S = P().S;
+    SharedState& S = P().state;
     colourRow(row, kLitBack, kLitText);
     if (row > 0) {
-        S.LitRow = true;
+        S.ui.rowLit = true;
         updateEditCommands();
     }
-    if (!S.DiskFull && S.DiskOpen && S.SingleOpen) {
-        S.AddReady = true;
+    if (!S.disk.full && S.disk.open && S.single.open) {
+        S.ui.addReady = true;
         P().editPanel->cmdADD->setEnabled(true);
     }
 }
 
 void showListToggle() {
-    const SharedState& S = P().S;
-    const int shown = (S.DiskOpen ? 2 : 0) + (S.ListShown ? 0 : 1);
+    const SharedState& S = P().state;
+    const int shown = (S.disk.open ? 2 : 0) + (S.ui.listShown ? 0 : 1);
     for (int i = 0; i < 4; ++i) P().mainWindow->imgDSKoc[i]->setVisible(i == shown);
 }
 
 void hideDiskList() {
     Program& p = P();
     p.mainWindow->setHeight(geometry::ShortHeight);
-    p.S.CurrentHeight = geometry::ShortHeight;
-    p.S.ListShown = false;
+    p.state.ui.currentHeight = geometry::ShortHeight;
+    p.state.ui.listShown = false;
     showListToggle();
     p.editPanel->cmdDISK->setText(msg::kShowList);
     paintBottomStrip();
@@ -371,8 +371,8 @@ void showDiskList() {
     Program& p = P();
     p.mainWindow->setBottomStripPainted(false);
     p.mainWindow->setHeight(geometry::TallHeight);
-    p.S.CurrentHeight = geometry::TallHeight;
-    p.S.ListShown = true;
+    p.state.ui.currentHeight = geometry::TallHeight;
+    p.state.ui.listShown = true;
     showListToggle();
     p.editPanel->cmdDISK->setText(msg::kHideList);
 }

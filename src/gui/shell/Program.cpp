@@ -66,21 +66,21 @@ Program::~Program() {
 
 void Program::start(const QString& cmdLine, const QString& exeFolder) {
     // A second copy was refused before the Program was made.
-    S.CmdLine = cmdLine;
-    S.CmdLinePending = !cmdLine.isEmpty();
+    state.ui.commandLine = cmdLine;
+    state.ui.commandLinePending = !cmdLine.isEmpty();
 
     QRect screen(0, 0, 1024, 768);
     if (const QScreen* s = QGuiApplication::primaryScreen()) screen = s->geometry();
-    S.WindowLeft = screen.x() + geometry::windowLeft(screen.width());
-    S.WindowTop = screen.y() + geometry::windowTop(screen.height());
-    S.CurrentHeight = geometry::ShortHeight;
+    state.ui.windowLeft = screen.x() + geometry::windowLeft(screen.width());
+    state.ui.windowTop = screen.y() + geometry::windowTop(screen.height());
+    state.ui.currentHeight = geometry::ShortHeight;
 
     splashWindow->load();
     if (ended_) return;
     platform::DoEvents();
 
-    S.AppFolder = platform::chooseAppFolder(exeFolder);
-    S.PlayFilePath = S.AppFolder + QStringLiteral("dsk.pfn");
+    state.player.appFolder = platform::chooseAppFolder(exeFolder);
+    state.player.playFilePath = state.player.appFolder + QStringLiteral("dsk.pfn");
 }
 
 void Program::unloadAllAndQuit() {
@@ -108,11 +108,11 @@ void Program::finishStartUp() {
 }
 
 void clearSlots(int slot, int mode) {
-    SharedState& S = P().S;
+    SharedState& S = P().state;
     auto clear = [&](int i) {
         if (i < 0 || i > 10) return;
-        S.TrackTable[static_cast<std::size_t>(i)] = disk::TrackEntry{};
-        S.TagTable[static_cast<std::size_t>(i)] = disk::Id3Tag::cleared();
+        S.tracks[static_cast<std::size_t>(i)] = disk::TrackEntry{};
+        S.tags[static_cast<std::size_t>(i)] = disk::Id3Tag::cleared();
     };
     switch (mode) {
         case 0:

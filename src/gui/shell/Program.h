@@ -43,7 +43,7 @@ public:
     explicit Program(std::unique_ptr<platform::Modal> modal);
     ~Program() override;
 
-    SharedState S;
+    SharedState state;
     platform::MediaPlayer* ActMovi = nullptr;
 
     // The windows. MainWindow owns the others (they are its owned windows and go

@@ -1,14 +1,14 @@
 #pragma once
-// The program-wide working state. Every window and procedure reads and writes
-// these variables under their own names; they live for the whole run and are
-// touched only on the user-interface thread. Start values: flags false,
-// integers 0, strings empty, records all zero, except where noted.
+// The program-wide working state, grouped by what it describes: the open
+// disk, the single file, the player, the play state and the windows. It lives
+// for the whole run and is touched only on the user-interface thread.
 
 #include <QString>
 #include <array>
 #include <cstdint>
 
 #include "core/disk/Records.h"
+#include "gui/shell/PlayState.h"
 
 namespace mivola {
 
@@ -41,67 +41,92 @@ constexpr int windowLeft(int screenWidth) { return roundHalfEven(screenWidth - W
 constexpr int windowTop(int screenHeight) { return roundHalfEven(screenHeight - TallHeight, 2); }
 }  // namespace geometry
 
+// Where the player's file comes from.
+enum class PlayerSource {
+    Nothing,
+    SingleFile,  // the single audio file, played in place
+    PlayFile,    // a disk track, copied into the play file
+};
+
+// The open disk as it is held in memory. Its entries live in the program's
+// track and tag tables, slots 1 to trackCount, in the file's order; the rows
+// of the main window show them by order number.
+struct OpenDisk {
+    DiskHeader header;
+    std::int32_t trackCount = 0;
+    std::int16_t activeRow = 0;  // order number of the active track, 0 for none
+    std::int32_t totalSeconds = 0;
+    bool open = false;
+    bool full = false;            // ten tracks: nothing more can be added
+    bool directoryDirty = false;  // titles changed in memory, not yet in the file
+    QString path;
+    QString name;       // short display name
+    QString openedExt;  // the extension the disk was opened with
+    // Another disk whose tracks are to be merged into this one.
+    QString mergePath;
+    QString mergeName;
+};
+
+// The single audio file, opened beside the disk or alone. Its entry and tag
+// are slot 0 of the track and tag tables.
+struct SingleFile {
+    QString path;
+    QString name;       // short display name
+    QString probePath;  // the file the probe reads
+    std::int16_t type = 0;
+    QString info;           // a MIDI file's own title
+    bool open = false;
+    bool opening = false;   // handed to the player, its opening not complete yet
+    std::int32_t seconds = 0;  // play time the player reported, whole seconds
+    QString timeText;
+};
+
+struct PlayerSettings {
+    QString appFolder;     // always ends in "/"
+    QString playFilePath;  // appFolder + "dsk.pfn"
+    bool playFileMade = false;
+    PlayerSource source = PlayerSource::Nothing;
+    bool autoPlay = false;
+    bool repeat = false;
+};
+
+// What the windows show and the start of the run.
+struct WindowState {
+    bool listShown = false;
+    bool rowLit = false;    // a disk track's row is lit (the track commands may apply)
+    bool addReady = false;  // the single file can be added to the open disk
+    bool updateCancelled = false;
+    QString commandLine;
+    bool commandLinePending = false;
+    // Geometry chosen at start (pixels).
+    int windowLeft = 0;
+    int windowTop = 0;
+    int currentHeight = geometry::ShortHeight;
+};
+
+// What the edit commands can work on.
+enum class EditState {
+    Nothing = 0,
+    SingleFile = 1,
+    Disk = 2,
+    Both = 3,
+};
+
 struct SharedState {
-    // Open disk
-    DiskHeader Header;
-    std::array<TrackEntry, 11> TrackTable{};  // slot 0: the single file; 1..dskINnum: the disk
-    std::array<Id3Tag, 11> TagTable{};
-    std::int32_t dskINnum = 0;
-    std::int16_t ActiveTrack = 0;  // order number (row) of the active disk track, 0 for none
-    std::int32_t DiskSeconds = 0;
-    bool DiskOpen = false;
-    bool DiskFull = false;
-    bool DirectoryDirty = false;
-    QString DiskPath;
-    QString DiskName;
-    QString AddDiskPath;
-    QString AddDiskName;
-    QString OpenedExt;
+    // Slot 0: the single file; 1..disk.trackCount: the open disk's entries.
+    std::array<TrackEntry, 11> tracks{};
+    std::array<Id3Tag, 11> tags{};
 
-    // Single file
-    QString SinglePath;
-    QString SingleName;
-    QString ProbePath;
-    std::int16_t SingleType = 0;
-    QString SingleInfo;
-    bool SingleOpen = false;
-    bool JustOpened = false;
+    OpenDisk disk;
+    SingleFile single;
+    PlayerSettings player;
+    PlayState play;
+    WindowState ui;
 
-    // Player
-    QString AppFolder;     // always ends in "/"
-    QString PlayFilePath;  // AppFolder + "dsk.pfn"
-    bool PlayFileMade = false;
-    std::int16_t PlayerSource = 0;  // 0 nothing, 1 the single file, 2 the play file
-    bool Playing = false;
-    bool AutoPlay = false;
-    bool RepeatPlay = false;
-    std::int16_t EndCountdown = 0;
-    bool ChangeFailed = false;
-
-    // User interface and dialogs
-    std::int16_t EditState = 0;  // 0 nothing, 1 single file, 2 disk, 3 both
-    bool ListShown = false;
-    bool LitRow = false;
-    bool AddReady = false;
-    std::int32_t NewDiskState = 0;
-    std::int32_t InputMode = 0;
-    bool Cancelled = false;
-    QString InputVolume;
-    QString InputFileName;
-    QString InputTitle;
-    QString InputArtist;
-    bool AddHasTag = false;
-    bool AddInputKept = false;
-    std::int32_t AddSeconds = 0;
-    QString AddTimeText;
-    bool UpdateCancelled = false;
-    QString CmdLine;
-    bool CmdLinePending = false;
-
-    // Geometry chosen at start (pixels)
-    int WindowLeft = 0;
-    int WindowTop = 0;
-    int CurrentHeight = geometry::ShortHeight;
+    EditState editState() const {
+        return static_cast<EditState>((single.open ? 1 : 0) + (disk.open ? 2 : 0));
+    }
+    bool diskOpen() const { return disk.open; }
 };
 
 }  // namespace mivola

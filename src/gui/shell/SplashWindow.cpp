@@ -84,11 +84,11 @@ SplashWindow::SplashWindow(Program& program, QWidget* owner) : QWidget(owner), p
 void SplashWindow::setHeight(int h) { setFixedSize(kSplashWidth, h); }
 
 void SplashWindow::load() {
-    SharedState& S = prog_.S;
+    SharedState& S = prog_.state;
     setHeight(kSplashLoadHeight);
     applyCrestRegion(crestRegionRects(art::logo()));
     if (prog_.ended()) return;
-    move(S.WindowLeft, S.WindowTop - geometry::CrestOffset);
+    move(S.ui.windowLeft, S.ui.windowTop - geometry::CrestOffset);
     prog_.mainWindow->load();
     platform::DoEvents();
     setHeight(kSplashHeight);
@@ -154,7 +154,7 @@ int blindHeight(int step, int currentHeight) {
 void runOpeningBlind() {
     Program& p = P();
     for (int i = 1; i <= kBlindSteps; ++i) {
-        p.mainWindow->setHeight(blindHeight(i, p.S.CurrentHeight));
+        p.mainWindow->setHeight(blindHeight(i, p.state.ui.currentHeight));
         platform::WAIT(kBlindStepMs);
     }
 }
@@ -162,7 +162,7 @@ void runOpeningBlind() {
 void runClosingBlind() {
     Program& p = P();
     for (int i = kBlindSteps; i >= 1; --i) {
-        p.mainWindow->setHeight(blindHeight(i, p.S.CurrentHeight));
+        p.mainWindow->setHeight(blindHeight(i, p.state.ui.currentHeight));
         platform::WAIT(kBlindStepMs);
     }
 }
@@ -178,7 +178,7 @@ bool entryExists(const QString& path) {
 
 void runOpeningSequence() {
     Program& p = P();
-    SharedState& S = p.S;
+    SharedState& S = p.state;
     platform::ErrTrap trap;
 
     trap.step([] { platform::WAIT(kBlindPauseMs); });
@@ -196,22 +196,22 @@ void runOpeningSequence() {
     platform::DoEvents();
 
     // Removes the link itself, never what it points to.
-    if (!S.PlayFilePath.isEmpty() && entryExists(S.PlayFilePath)) {
-        if (::unlink(QFile::encodeName(S.PlayFilePath).constData()) == 0)
+    if (!S.player.playFilePath.isEmpty() && entryExists(S.player.playFilePath)) {
+        if (::unlink(QFile::encodeName(S.player.playFilePath).constData()) == 0)
             platform::DoEvents();
         else
             MsgBox(msg::kLeftoverPlayFile, platform::Icon::Exclamation, platform::Buttons::Ok);
     }
-    S.PlayFileMade = false;
+    S.player.playFileMade = false;
 
-    if (S.CmdLinePending) {
-        if (QFileInfo(S.CmdLine).isFile()) {
-            if (p.openCommandLine) p.openCommandLine(S.CmdLine);
+    if (S.ui.commandLinePending) {
+        if (QFileInfo(S.ui.commandLine).isFile()) {
+            if (p.openCommandLine) p.openCommandLine(S.ui.commandLine);
         } else {
-            MsgBox(msg::kFileNotFound + S.CmdLine, platform::Icon::Exclamation, platform::Buttons::Ok);
+            MsgBox(msg::kFileNotFound + S.ui.commandLine, platform::Icon::Exclamation, platform::Buttons::Ok);
         }
-        S.CmdLinePending = false;
-        S.CmdLine.clear();
+        S.ui.commandLinePending = false;
+        S.ui.commandLine.clear();
     }
     p.finishStartUp();
 }
