@@ -13,9 +13,9 @@ std::int64_t msNow() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-void DoEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void processPendingEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
-void WAIT(int ms) {
+void waitMs(int ms) {
     const std::int64_t deadline = msNow() + ms;
     for (;;) {
         const std::int64_t left = deadline - msNow();

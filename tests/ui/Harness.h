@@ -61,7 +61,7 @@ inline bool waitUntil(const std::function<bool()>& pred, int timeoutMs) {
     const auto deadline = platform::msNow() + timeoutMs;
     while (!pred()) {
         if (platform::msNow() >= deadline) return false;
-        platform::WAIT(10);
+        platform::waitMs(10);
     }
     return true;
 }

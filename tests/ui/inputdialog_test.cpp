@@ -112,7 +112,7 @@ TEST_F(InputDialogTest, TypingStopsAtTheFieldsByteLimit) {
             type(fld, c.typed);
             EXPECT_EQ(fld->text(), c.kept);
             EXPECT_EQ(f.beeps(), c.beeps);
-            EXPECT_TRUE(f.LimitLock);
+            EXPECT_TRUE(f.limitLock);
             EXPECT_EQ(fld->cursorPosition(), c.kept.size());
             f.cmdCANCEL->click();
         });
@@ -128,7 +128,7 @@ TEST_F(InputDialogTest, APasteKeepsWhatFitsAndLocks) {
         key(f.txtADD, Qt::Key_V, Qt::ControlModifier);
         EXPECT_EQ(f.txtADD->text(), QStringLiteral("012345678901234567890123456789"));
         EXPECT_EQ(f.txtADD->cursorPosition(), 30);
-        EXPECT_TRUE(f.LimitLock);
+        EXPECT_TRUE(f.limitLock);
         EXPECT_EQ(f.beeps(), 0);
 
         // Into the artist after an odd byte: the 30th byte would be half a
@@ -138,7 +138,7 @@ TEST_F(InputDialogTest, APasteKeepsWhatFitsAndLocks) {
         QGuiApplication::clipboard()->setText(QStringLiteral("あ").repeated(20));
         key(f.txtADD_2, Qt::Key_V, Qt::ControlModifier);
         EXPECT_EQ(f.txtADD_2->text(), QStringLiteral("x") + QStringLiteral("あ").repeated(14));
-        EXPECT_TRUE(f.LimitLock);
+        EXPECT_TRUE(f.limitLock);
         f.cmdCANCEL->click();
     });
     EXPECT_EQ(modal->messageTexts(), QStringList{kCancelling});
@@ -149,7 +149,7 @@ TEST_F(InputDialogTest, BackspaceDeleteAndAChangeOfFieldReleaseTheLock) {
     open(1, [](InputDialog& f) {
         const QString thirty = QStringLiteral("a").repeated(30);
         type(f.txtADD, thirty);
-        ASSERT_TRUE(f.LimitLock);
+        ASSERT_TRUE(f.limitLock);
 
         // Left and Right still move the caret.
         key(f.txtADD, Qt::Key_Left);
@@ -161,11 +161,11 @@ TEST_F(InputDialogTest, BackspaceDeleteAndAChangeOfFieldReleaseTheLock) {
         // Delete at the end deletes nothing but opens the lock; the next
         // character is cut off again and locks once more.
         key(f.txtADD, Qt::Key_Delete);
-        EXPECT_FALSE(f.LimitLock);
+        EXPECT_FALSE(f.limitLock);
         EXPECT_EQ(f.txtADD->text(), thirty);
         type(f.txtADD, QStringLiteral("x"));
         EXPECT_EQ(f.txtADD->text(), thirty);
-        EXPECT_TRUE(f.LimitLock);
+        EXPECT_TRUE(f.limitLock);
         EXPECT_EQ(f.beeps(), 0);
 
         // One typed in the middle pushes the last character out.
@@ -179,7 +179,7 @@ TEST_F(InputDialogTest, BackspaceDeleteAndAChangeOfFieldReleaseTheLock) {
         type(f.txtADD, QStringLiteral("z"));
         EXPECT_EQ(f.beeps(), 1);
         key(f.txtADD, Qt::Key_Backspace);
-        EXPECT_FALSE(f.LimitLock);
+        EXPECT_FALSE(f.limitLock);
         type(f.txtADD, QStringLiteral("z"));
         EXPECT_EQ(f.txtADD->text(), QStringLiteral("a").repeated(29) + "z");
 
@@ -189,7 +189,7 @@ TEST_F(InputDialogTest, BackspaceDeleteAndAChangeOfFieldReleaseTheLock) {
         EXPECT_EQ(f.beeps(), 2);
         key(f.txtADD, Qt::Key_Tab);
         ASSERT_EQ(focused(f), f.txtADD_2);
-        EXPECT_FALSE(f.LimitLock);
+        EXPECT_FALSE(f.limitLock);
         type(f.txtADD_2, QStringLiteral("q"));
         EXPECT_EQ(f.txtADD_2->text(), QStringLiteral("q"));
         f.cmdCANCEL->click();
@@ -375,7 +375,7 @@ TEST_F(InputDialogTest, AddModeOffersTheTagBeforeTheMidiTextAndKeepsADeclinedInp
             EXPECT_EQ(f.txtADD_2->text(), QString::fromUtf8(c.artist));
             EXPECT_EQ(f.txtADD->cursorPosition(), f.txtADD->text().size());
             EXPECT_EQ(f.cmdRENEW->isEnabled(), *c.title != '\0');
-            EXPECT_EQ(f.ChangedMark, *c.title != '\0');
+            EXPECT_EQ(f.changedMark, *c.title != '\0');
             key(f.txtADD_2, Qt::Key_Return);
         });
         ASSERT_TRUE(answer);
@@ -450,12 +450,12 @@ TEST_F(InputDialogTest, ALockLeftAtClosingDoesNotOutliveTheDialog) {
     mode = InputMode::AddTrack;
     open([](InputDialog& f) {
         type(f.txtADD, QStringLiteral("a").repeated(30));
-        ASSERT_TRUE(f.LimitLock);
+        ASSERT_TRUE(f.limitLock);
         f.cmdRENEW->click();
     });
     mode = InputMode::AddTrack;
     open([](InputDialog& f) {
-        EXPECT_FALSE(f.LimitLock);
+        EXPECT_FALSE(f.limitLock);
         type(f.txtADD, QStringLiteral("b"));
         EXPECT_EQ(f.txtADD->text(), QStringLiteral("b"));
         EXPECT_EQ(f.beeps(), 0);

@@ -224,10 +224,10 @@ TEST_F(MainWindowTest, MinimisingPausesARunningTimerAndRestoringResumesIt) {
             f1().tmrDISK->stop();
         f1().setWindowState(Qt::WindowMinimized);
         EXPECT_FALSE(f1().tmrDISK->isActive());
-        EXPECT_EQ(f1().TimerWasOn, running);
+        EXPECT_EQ(f1().timerWasOn, running);
         f1().setWindowState(Qt::WindowNoState);
         EXPECT_EQ(f1().tmrDISK->isActive(), running);
-        EXPECT_FALSE(f1().TimerWasOn);
+        EXPECT_FALSE(f1().timerWasOn);
     }
 }
 

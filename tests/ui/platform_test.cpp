@@ -159,7 +159,7 @@ TEST(Waits, WaitLetsEventsRunUntilItsDeadline) {
     bool fired = false;
     QTimer::singleShot(10, [&] { fired = true; });
     const auto start = msNow();
-    WAIT(60);
+    waitMs(60);
     EXPECT_TRUE(fired);
     EXPECT_GE(msNow() - start, 60);
 }

@@ -242,7 +242,7 @@ TEST_F(Playback, AtTheEndRepeatPlayStartsTheFileAgainAndOtherwiseItRestsAtTheSta
         ASSERT_TRUE(waitForPlayer());
         prog->ActMovi->run();
         ASSERT_TRUE(waitUntil([&] { return ends > 0; }, 5000));
-        platform::DoEvents();
+        platform::processPendingEvents();
         EXPECT_EQ(prog->ActMovi->state(), repeat ? MediaPlayer::State::Running : MediaPlayer::State::Ready);
         QObject::disconnect(c);
         prog->ActMovi->setFileName(QString());

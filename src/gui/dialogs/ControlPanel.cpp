@@ -29,7 +29,6 @@ constexpr int kArrowHeight = 21;
 
 const QString kCaption = QStringLiteral("コントロール");
 const QString kReset = QStringLiteral("ディフォルトに戻す");
-const QString kClose = QStringLiteral("．．．閉じる");
 // "<number>-<description> ＝ 終了して下さい！"
 QString refusedText(int number, const QString& description) {
     return QStringLiteral("%1-%2 ＝ 終了して下さい！").arg(number).arg(description);
@@ -84,7 +83,7 @@ ControlPanel::ControlPanel(Program& program, QWidget* owner) : QWidget(owner), p
         connect(cmdRIGHT[r], &QPushButton::clicked, this, [this, r] { on_cmdRIGHT_clicked(r); });
     }
     cmdRESET = button(this, QStringLiteral("cmdRESET"), kReset, {63, 84, 113, 25});
-    cmdCLOSE = button(this, QStringLiteral("cmdCLOSE"), kClose, {184, 84, 99, 25});
+    cmdCLOSE = button(this, QStringLiteral("cmdCLOSE"), msg::kClosePanel, {184, 84, 99, 25});
     Command1 = button(this, QStringLiteral("Command1"), QStringLiteral("Command1"), {8, 130, 73, 25});
     connect(cmdRESET, &QPushButton::clicked, this, &ControlPanel::on_cmdRESET_clicked);
     connect(cmdCLOSE, &QPushButton::clicked, this, &ControlPanel::on_cmdCLOSE_clicked);
@@ -195,7 +194,7 @@ bool ControlPanel::send(int row, int lvl) {
                 output.rate(panel::kRate[i]);
                 break;
         }
-        platform::DoEvents();
+        platform::processPendingEvents();
         return true;
     } catch (const std::system_error& e) {
         number = e.code().value();

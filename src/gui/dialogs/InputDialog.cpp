@@ -160,8 +160,8 @@ void InputDialog::load() {
     setFixedSize(kOuterWidth - platform::kFrameWidth, kOuterHeight - platform::kFrameHeight);
     Label1->move(Label1->pos() + QPoint(0, 2));
     Label2->move(Label2->pos() + QPoint(0, 2));
-    LimitLock = false;
-    ChangedMark = false;
+    limitLock = false;
+    changedMark = false;
 
     if (mode_ == InputMode::NewDisk) {
         setWindowTitle(kNewDiskCaption);
@@ -179,12 +179,12 @@ void InputDialog::load() {
             txtADD_2->setText(kept_->artist);
             txtADD->setText(kept_->title);
             focusFieldEnd(txtADD);
-            ChangedMark = true;
+            changedMark = true;
         } else {
             if (!S.single.info.isEmpty()) {
                 txtADD->setText(S.single.info);
                 focusFieldEnd(txtADD);
-                ChangedMark = true;
+                changedMark = true;
             }
             // A tag names the title better than a MIDI file's text does.
             const Id3Tag& tag = S.tags[0];
@@ -192,7 +192,7 @@ void InputDialog::load() {
                 txtADD_2->setText(fromUtf8(tag.artist()));
                 txtADD->setText(fromUtf8(tag.title()));
                 focusFieldEnd(txtADD);
-                ChangedMark = true;
+                changedMark = true;
             }
         }
     } else if (mode_ == InputMode::TrackLabels) {
@@ -200,7 +200,7 @@ void InputDialog::load() {
         Label1->setText(kTitle);
         Label2->setText(kArtist);
         cmdRENEW->setText(kRenew);
-        ChangedMark = false;
+        changedMark = false;
         const int count = std::clamp(S.disk.trackCount, 0, disk::kMaxTracks);
         const int slot = disk::slotOfOrder(
             std::span(S.tracks).subspan(1, static_cast<std::size_t>(count)), S.disk.activeRow);
@@ -220,7 +220,7 @@ void InputDialog::load() {
         Label1->setText(kVolume);
         Label2->hide();
         txtADD_2->hide();
-        ChangedMark = false;
+        changedMark = false;
         lblA->setText(QString());
         txtADD_2->setText(QString());
         openingTitle_ = fromUtf8(S.disk.header.volumeTitle());
@@ -248,7 +248,7 @@ void InputDialog::fieldChanged(Field f) {
     // The button is enabled by the first change and never disabled again.
     if (!cmdRENEW->isEnabled()) {
         cmdRENEW->setEnabled(true);
-        ChangedMark = true;
+        changedMark = true;
     }
 
     const std::size_t limit = f == Field::Second && mode_ == InputMode::NewDisk ? kFileNameLimit : kTextLimit;
@@ -257,7 +257,7 @@ void InputDialog::fieldChanged(Field f) {
     if (text::byteLength(utf8) < limit) return;
     // At the limit the field locks; beyond it the text is cut back to the
     // limit, dropping a double-byte character that would be cut in half.
-    LimitLock = true;
+    limitLock = true;
     const QString cut = fromUtf8(text::cutText(utf8, limit));
     if (cut != fld->text()) fld->setText(cut);  // runs this again, which finds it within the limit
     fld->end(false);
@@ -278,13 +278,13 @@ bool InputDialog::eventFilter(QObject* watched, QEvent* e) {
             // Coming back to the window (from another program, a message or
             // a menu) is no change of field.
             const Qt::FocusReason r = static_cast<QFocusEvent*>(e)->reason();
-            if (r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason) LimitLock = false;
+            if (r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason) limitLock = false;
             fieldGotFocus(f);
             return false;
         }
         case QEvent::InputMethod:
             // Text composed with an input method is typed text too.
-            if (LimitLock && !static_cast<QInputMethodEvent*>(e)->commitString().isEmpty()) {
+            if (limitLock && !static_cast<QInputMethodEvent*>(e)->commitString().isEmpty()) {
                 beep();
                 return true;
             }
@@ -302,7 +302,7 @@ bool InputDialog::fieldKeyDown(Field f, QKeyEvent* e) {
             return false;  // moves the focus along the tab order
         case Qt::Key_Backspace:
         case Qt::Key_Delete:
-            LimitLock = false;
+            limitLock = false;
             return false;
         case Qt::Key_Left:
         case Qt::Key_Right:
@@ -318,13 +318,13 @@ bool InputDialog::fieldKeyDown(Field f, QKeyEvent* e) {
             [[fallthrough]];
         case Qt::Key_Down:
             if (f == Field::First) {
-                LimitLock = false;
+                limitLock = false;
                 if (txtADD_2->isVisibleTo(this)) focusFieldEnd(txtADD_2);
             }
             return true;
         case Qt::Key_Up:
             if (f == Field::Second) {
-                LimitLock = false;
+                limitLock = false;
                 focusFieldEnd(txtADD);
             }
             return true;
@@ -332,7 +332,7 @@ bool InputDialog::fieldKeyDown(Field f, QKeyEvent* e) {
             break;
     }
     if (isModifierOnly(key)) return false;
-    if (LimitLock) {
+    if (limitLock) {
         beep();
         return true;
     }
@@ -428,9 +428,9 @@ void InputDialog::unload(int result, bool byCloseBox) {
     const bool editsExisting = mode_ == InputMode::TrackLabels || mode_ == InputMode::VolumeTitle;
     if (cancelled_ && editsExisting) {
         const QString artist = mode_ == InputMode::VolumeTitle ? QString() : typedArtist_;
-        ChangedMark = typedTitle_ != openingTitle_ || artist != openingArtist_;
+        changedMark = typedTitle_ != openingTitle_ || artist != openingArtist_;
     }
-    if (ChangedMark && cancelled_) MsgBox(kCancelling, platform::Icon::Information);
+    if (changedMark && cancelled_) MsgBox(kCancelling, platform::Icon::Information);
     QDialog::done(result);
 }
 

@@ -71,8 +71,8 @@ public:
     QPushButton* Command1 = nullptr;  // focus sink outside the visible area
 
     // ---- dialog state ----------------------------------------------------
-    bool LimitLock = false;    // typed characters are refused
-    bool ChangedMark = false;  // a field changed since the opening (filling counts)
+    bool limitLock = false;    // typed characters are refused
+    bool changedMark = false;  // a field changed since the opening (filling counts)
 
     // Outer size, frame included (see platform::kFrameHeight).
     int outerWidth() const;

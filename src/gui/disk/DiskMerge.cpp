@@ -79,7 +79,7 @@ void mergeDisk() {
             break;
     }
     setBusy(false);
-    platform::DoEvents();
+    platform::processPendingEvents();
 }
 
 }  // namespace mivola

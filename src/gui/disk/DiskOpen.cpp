@@ -30,7 +30,6 @@ const QString kFirstTrackBad = QStringLiteral("トラブル！　ディスクフ
 const QString kIoFailure = QStringLiteral("66");
 const QString kInitFailed = QStringLiteral("INIT-DSK ");
 const QString kCloseWhilePlaying = QStringLiteral("再生中はディスクファイルを閉じられません！　　　　");
-const QString kCloseQuestion = QStringLiteral("現在のディスクファイルを閉じます。　よろしいですか？　　　　");
 
 QString fromUtf8(const std::string& s) { return QString::fromStdString(s); }
 
@@ -169,7 +168,7 @@ void loadDisk() {
         // The pointer becomes normal when the player has opened the file.
         S.player.source = PlayerSource::PlayFile;
         p.ActMovi->setFileName(S.player.playFilePath);
-        platform::DoEvents();
+        platform::processPendingEvents();
         return;
     }
     if (S.single.open) {
@@ -230,7 +229,7 @@ void on_mnuDISK_CLOSE_triggered() {
         MsgBox(kCloseWhilePlaying, Icon::Exclamation);
         return;
     }
-    if (MsgBox(kCloseQuestion, Icon::Question, Buttons::OkCancel) == platform::Answer::Cancel) return;
+    if (MsgBox(msg::kCloseDiskQuestion, Icon::Question, Buttons::OkCancel) == platform::Answer::Cancel) return;
     platform::showHourglass();
     if (S.disk.directoryDirty) saveDirectory();
     clearDisk();
@@ -239,7 +238,7 @@ void on_mnuDISK_CLOSE_triggered() {
         p.editPanel->cmdADD->setEnabled(false);
         S.player.source = PlayerSource::SingleFile;
         p.ActMovi->setFileName(S.single.path);
-        platform::DoEvents();
+        platform::processPendingEvents();
     }
     platform::showDefaultPointer();
 }

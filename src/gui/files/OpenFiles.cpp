@@ -32,8 +32,6 @@ const QString kStopFirst = QStringLiteral("再生を停止して下さい！　�
 const QString kAlreadyOpenHead = QStringLiteral("「 ");
 const QString kAlreadyOpenTail = QStringLiteral(" 」 は現在 既に 開いています！　　　");
 const QString kBadExtension = QStringLiteral("ファイル拡張子無効 ＝ ");
-const QString kCloseDiskQuestion =
-    QStringLiteral("現在のディスクファイルを閉じます。　よろしいですか？　　　　");
 const QString kMergeQuestion = QStringLiteral(
     "現在のディスクファイルに「選択されたディスクファイルの全曲」を　　　　\n\n"
     "追加します。　よろしいですか？");
@@ -103,7 +101,7 @@ void openChosen(const QString& path) {
                 return;
             }
             if (S.disk.open) {
-                const Answer a = MsgBox(kCloseDiskQuestion, Icon::Question, Buttons::YesNoCancel);
+                const Answer a = MsgBox(msg::kCloseDiskQuestion, Icon::Question, Buttons::YesNoCancel);
                 if (a == Answer::No) return;
                 if (a == Answer::Cancel) {
                     // The third answer keeps the open disk and offers to add
@@ -196,7 +194,7 @@ void probeSingleFile() {
     if (S.single.probePath.isEmpty()) return;
     S.single.type = 0;
     // The window system gets its turn once before the file is read.
-    platform::DoEvents();
+    platform::processPendingEvents();
     const audio::ProbeResult r = audio::probeFile(platform::fsPath(S.single.probePath), S.single.name.toStdString());
     S.tracks[0] = r.entry;
     S.tags[0] = r.tag;
@@ -277,7 +275,7 @@ void on_imgFILE_pressed(Qt::MouseButton button) {
         p.editPanel->cmdADD->setEnabled(false);
         S.player.source = PlayerSource::PlayFile;
         p.ActMovi->setFileName(S.player.playFilePath);
-        platform::DoEvents();
+        platform::processPendingEvents();
     }
     platform::showDefaultPointer();
 }

@@ -58,18 +58,18 @@ std::optional<platform::RunError> releasePlayer(KillFailure onFailure) {
     if (S.player.source != PlayerSource::Nothing) {
         if (S.play.playing()) {
             p.ActMovi->stop();
-            platform::DoEvents();
+            platform::processPendingEvents();
         }
         S.player.source = PlayerSource::Nothing;
         p.ActMovi->setFileName(QString());
-        platform::DoEvents();
+        platform::processPendingEvents();
     }
     if (S.player.playFileMade) {
         if (auto failed = platform::deleteFile(S.player.playFilePath)) {
             if (onFailure == KillFailure::Return) return failed;
             MsgBox(kKillFailed);
         } else {
-            platform::DoEvents();
+            platform::processPendingEvents();
         }
         S.player.playFileMade = false;
     }
@@ -166,15 +166,15 @@ void on_ActMovi_openComplete() {
         if (disk::type::isTaggedMpeg(S.single.type) && S.tags[0].hasTagMark()) {
             f.lblDSKt[0]->setText(fromUtf8(S.tags[0].title()) + QStringLiteral("  "));
             f.lblDSKa[0]->setText(QStringLiteral("  ") + fromUtf8(S.tags[0].artist()));
-            platform::DoEvents();
+            platform::processPendingEvents();
         }
         f.lblADD->setText(S.single.name);
-        platform::DoEvents();
+        platform::processPendingEvents();
         f.imgFILE->setPicture(
             f.imgP[static_cast<std::size_t>(audio::pictureIndex(S.tracks[0].typeCode()))]);
         S.single.open = true;
         S.single.opening = false;
-        platform::DoEvents();
+        platform::processPendingEvents();
         if (S.disk.open && !S.disk.full) {
             S.ui.addReady = true;
             p.editPanel->cmdADD->setEnabled(true);

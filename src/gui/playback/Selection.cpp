@@ -34,6 +34,11 @@ void endPlayback() {
     if (S.disk.activeRow > 0) updateEditCommands();
 }
 
+// A selection hands the new file to the player and lets pending events run;
+// a press arriving meanwhile waits for no second selection to start inside
+// the first.
+bool selecting = false;
+
 bool startingOrRunning(const platform::MediaPlayer& player) {
     using State = platform::MediaPlayer::State;
     return player.state() == State::Opening || player.state() == State::Running;
@@ -45,6 +50,8 @@ void on_lblDSKt_pressed(int index, Qt::MouseButton button) {
         on_lblADD_clicked();
         return;
     }
+    const platform::ReentryGuard guard(selecting);
+    if (!guard) return;
     Program& p = P();
     SharedState& S = p.state;
     if (S.editState() != EditState::Disk && S.editState() != EditState::Both) return;
@@ -79,10 +86,12 @@ void on_lblDSKt_pressed(int index, Qt::MouseButton button) {
     setBusy(false, true);
     S.player.source = PlayerSource::PlayFile;
     p.ActMovi->setFileName(S.player.playFilePath);
-    platform::DoEvents();
+    platform::processPendingEvents();
 }
 
 void on_lblADD_clicked() {
+    const platform::ReentryGuard guard(selecting);
+    if (!guard) return;
     Program& p = P();
     SharedState& S = p.state;
     if (S.editState() != EditState::Both || S.disk.activeRow <= 0) return;
@@ -112,7 +121,7 @@ void on_lblADD_clicked() {
     if (!S.single.path.isEmpty()) {
         S.player.source = PlayerSource::SingleFile;
         p.ActMovi->setFileName(S.single.path);
-        platform::DoEvents();
+        platform::processPendingEvents();
     } else {
         MsgBox(kNoSingleFile);
     }
@@ -187,6 +196,11 @@ void on_cmdAUTO_pressed(int index, Qt::MouseButton button) {
 }
 
 void on_tmrDISK_timeout() {
+    // Stepping AUTO on selects the next row, which lets pending events run;
+    // a tick arriving meanwhile must not step again.
+    static bool inTick = false;
+    const platform::ReentryGuard guard(inTick);
+    if (!guard) return;
     Program& p = P();
     SharedState& S = p.state;
     MainWindow& f = *p.mainWindow;
@@ -221,8 +235,8 @@ void on_tmrDISK_timeout() {
         return;
     }
 
-    f.FrameIndex = (f.FrameIndex + 1) % 4;
-    f.imgMIV->setPicture(f.imgDISK[static_cast<std::size_t>(f.FrameIndex)]);
+    f.frameIndex = (f.frameIndex + 1) % 4;
+    f.imgMIV->setPicture(f.imgDISK[static_cast<std::size_t>(f.frameIndex)]);
 }
 
 void installSelection(Program& program) {

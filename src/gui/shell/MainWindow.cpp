@@ -291,12 +291,12 @@ void MainWindow::changeEvent(QEvent* e) {
         const bool wasMinimised = sc->oldState().testFlag(Qt::WindowMinimized);
         if (minimised && !wasMinimised) {
             if (tmrDISK->isActive()) {
-                TimerWasOn = true;
+                timerWasOn = true;
                 tmrDISK->stop();
             }
         } else if (!minimised && wasMinimised) {
-            if (TimerWasOn) {
-                TimerWasOn = false;
+            if (timerWasOn) {
+                timerWasOn = false;
                 tmrDISK->start();
             }
         }
@@ -379,7 +379,7 @@ void showDiskList() {
 
 void paintBottomStrip() {
     P().mainWindow->setBottomStripPainted(true);
-    platform::DoEvents();
+    platform::processPendingEvents();
 }
 
 }  // namespace mivola

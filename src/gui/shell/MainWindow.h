@@ -58,8 +58,8 @@ public:
     std::array<QPixmap, 9> imgP;     // file-kind pictures, 38 x 27
 
     // Window variables.
-    bool TimerWasOn = false;  // tmrDISK ran when the window was minimised
-    int FrameIndex = 0;       // which imgDISK frame imgMIV shows
+    bool timerWasOn = false;  // tmrDISK ran when the window was minimised
+    int frameIndex = 0;       // which imgDISK frame imgMIV shows
 
     // The Load event: starting look, hidden edit panel.
     void load();

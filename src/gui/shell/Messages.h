@@ -26,6 +26,10 @@ inline QString openingFailed(int number, const QString& description) {
 inline const QString kBadDisk = QStringLiteral("ディスクファイル 不正！　　　　");
 inline const QString kDiskNotFound = QStringLiteral("ディスクファイルが見つかりません！　　　　");
 inline const QString kNoSelectWhilePlaying = QStringLiteral("再生中は選択できません！　　　　");
+// Asked before the open disk is closed, by the pop-up menu and before
+// another disk is opened in its place.
+inline const QString kCloseDiskQuestion =
+    QStringLiteral("現在のディスクファイルを閉じます。　よろしいですか？　　　　");
 inline const QString kErrorHead = QStringLiteral("エラー！　");
 
 // The main window.

@@ -77,7 +77,7 @@ void Program::start(const QString& cmdLine, const QString& exeFolder) {
 
     splashWindow->load();
     if (ended_) return;
-    platform::DoEvents();
+    platform::processPendingEvents();
 
     state.player.appFolder = platform::chooseAppFolder(exeFolder);
     state.player.playFilePath = state.player.appFolder + QStringLiteral("dsk.pfn");

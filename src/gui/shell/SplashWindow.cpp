@@ -90,7 +90,7 @@ void SplashWindow::load() {
     if (prog_.ended()) return;
     move(S.ui.windowLeft, S.ui.windowTop - geometry::CrestOffset);
     prog_.mainWindow->load();
-    platform::DoEvents();
+    platform::processPendingEvents();
     setHeight(kSplashHeight);
     setEnabled(false);
     show();
@@ -99,8 +99,8 @@ void SplashWindow::load() {
 }
 
 void SplashWindow::on_tmrFLASH_timeout() {
-    ++FlashCount;
-    if (FlashCount < kFlashTicks)
+    ++flashCount;
+    if (flashCount < kFlashTicks)
         prog_.mainWindow->flashCaption(true);
     else
         finishOpening();
@@ -121,11 +121,11 @@ void SplashWindow::closeEvent(QCloseEvent* e) {
 
 void applyCrestRegion(const RegionData& data) {
     Program& p = P();
-    platform::DoEvents();
+    platform::processPendingEvents();
     const std::optional<QRegion> region = createRegion(data);
     if (!region) {
         MsgBox(msg::kRegionDataFailed, platform::Icon::Critical, platform::Buttons::Ok, msg::kFatalTitle);
-        platform::DoEvents();
+        platform::processPendingEvents();
         p.endProgram();
         return;
     }
@@ -134,7 +134,7 @@ void applyCrestRegion(const RegionData& data) {
     p.splashWindow->update();
     if (p.splashWindow->mask() != *region) {
         MsgBox(msg::kSplashFailed, platform::Icon::Critical, platform::Buttons::Ok, msg::kFatalTitle);
-        platform::DoEvents();
+        platform::processPendingEvents();
         p.endProgram();
     }
 }
@@ -155,7 +155,7 @@ void runOpeningBlind() {
     Program& p = P();
     for (int i = 1; i <= kBlindSteps; ++i) {
         p.mainWindow->setHeight(blindHeight(i, p.state.ui.currentHeight));
-        platform::WAIT(kBlindStepMs);
+        platform::waitMs(kBlindStepMs);
     }
 }
 
@@ -163,7 +163,7 @@ void runClosingBlind() {
     Program& p = P();
     for (int i = kBlindSteps; i >= 1; --i) {
         p.mainWindow->setHeight(blindHeight(i, p.state.ui.currentHeight));
-        platform::WAIT(kBlindStepMs);
+        platform::waitMs(kBlindStepMs);
     }
 }
 
@@ -181,11 +181,11 @@ void runOpeningSequence() {
     SharedState& S = p.state;
     platform::ErrTrap trap;
 
-    trap.step([] { platform::WAIT(kBlindPauseMs); });
+    trap.step([] { platform::waitMs(kBlindPauseMs); });
     trap.step([] { runOpeningBlind(); });
     trap.step([] { hideDiskList(); });
     trap.step([&] {
-        platform::DoEvents();
+        platform::processPendingEvents();
         p.mainWindow->setEnabled(true);
         p.splashWindow->setHeight(kCrestHeight);
         p.mainWindow->Command1->setFocus();
@@ -193,12 +193,12 @@ void runOpeningSequence() {
     if (trap.failed())
         MsgBox(msg::openingFailed(trap.number(), trap.description()), platform::Icon::None,
                platform::Buttons::Ok);
-    platform::DoEvents();
+    platform::processPendingEvents();
 
     // Removes the link itself, never what it points to.
     if (!S.player.playFilePath.isEmpty() && entryExists(S.player.playFilePath)) {
         if (::unlink(QFile::encodeName(S.player.playFilePath).constData()) == 0)
-            platform::DoEvents();
+            platform::processPendingEvents();
         else
             MsgBox(msg::kLeftoverPlayFile, platform::Icon::Exclamation, platform::Buttons::Ok);
     }

@@ -48,7 +48,7 @@ public:
     explicit SplashWindow(Program& program, QWidget* owner);
 
     QTimer* tmrFLASH = nullptr;
-    int FlashCount = 0;
+    int flashCount = 0;
     QRegion RegionHandle;
 
     // The Load event: the start sequence.

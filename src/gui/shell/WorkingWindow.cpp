@@ -21,7 +21,7 @@ void WorkingWindow::showWorking() {
     }
     show();
     raise();
-    platform::DoEvents();
+    platform::processPendingEvents();
 }
 
 void WorkingWindow::hideWorking() { hide(); }
@@ -33,8 +33,8 @@ void WorkingWindow::paintEvent(QPaintEvent*) {
 
 void WorkingWindow::mousePressEvent(QMouseEvent* e) {
     const QPoint at = e->position().toPoint();
-    DragX = at.x();
-    DragY = at.y();
+    dragX = at.x();
+    dragY = at.y();
     e->accept();
 }
 
@@ -43,7 +43,7 @@ void WorkingWindow::mouseMoveEvent(QMouseEvent* e) {
     // follows the pointer.
     if (e->buttons() == Qt::LeftButton) {
         const QPoint at = e->position().toPoint();
-        move(pos() + QPoint(at.x() - DragX, at.y() - DragY));
+        move(pos() + QPoint(at.x() - dragX, at.y() - dragY));
     }
     e->accept();
 }

@@ -11,8 +11,8 @@ class WorkingWindow : public QWidget {
 public:
     explicit WorkingWindow(QWidget* owner);
 
-    int DragX = 0;  // the pointer's place at the last press, in the window
-    int DragY = 0;
+    int dragX = 0;  // the pointer's place at the last press, in the window
+    int dragY = 0;
 
     // Shows it modeless, centred on its owner, and lets it paint.
     void showWorking();
