@@ -256,7 +256,7 @@ TEST_F(InputDialogTest, EnterInTheSecondFieldConfirmsWhileTheButtonWaits) {
 
 TEST_F(InputDialogTest, NewDiskNeedsAFileNameButNoVolume) {
     mode = InputMode::NewDisk;
-    open(1, [this](InputDialog& f) {
+    open(1, [](InputDialog& f) {
         EXPECT_EQ(f.lblHELP->text(), kHelpBytes);
         type(f.txtADD, QStringLiteral("  ボリューム "));
         key(f.txtADD, Qt::Key_Return);
