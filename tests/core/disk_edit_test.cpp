@@ -433,7 +433,7 @@ TEST(DiskMerge, RefusalsInOrderLeaveTheBaseDiskUntouched) {
     EXPECT_EQ(readFile(base), baseBad);
 }
 
-TEST(SaveSpec, MovesChangeOnlyTheOrderNumberBytesAndTheTitle) {
+TEST(SaveDirectory, MovesChangeOnlyTheOrderNumberBytesAndTheTitle) {
     TempDir dir;
     const std::string disk = dir.file("d.dsk");
     const Bytes original = makeDisk(tracksOf(4), "OLD");
@@ -464,7 +464,7 @@ TEST(SaveSpec, MovesChangeOnlyTheOrderNumberBytesAndTheTitle) {
     EXPECT_EQ(reopened.entries, entries);
 }
 
-TEST(SaveSpec, ChecksRunInOrderAndNothingIsWrittenOnRefusal) {
+TEST(SaveDirectory, ChecksRunInOrderAndNothingIsWrittenOnRefusal) {
     TempDir dir;
     const std::string disk = dir.file("d.dsk");
     const Bytes sound = makeDisk(tracksOf(2));

@@ -6,6 +6,7 @@
 #include "disk_fixture.h"
 
 using namespace mivola::disk;
+using mivola::io::MemorySource;
 using namespace disktest;
 
 namespace {
@@ -159,7 +160,7 @@ TEST(TrackCopy, RefusalsCarryTheirValues) {
     EXPECT_EQ(r.status, CopyStatus::CheckMismatch);
     EXPECT_EQ(r.byteFound, 0x4D);
     EXPECT_EQ(r.checkByte, 0x99);
-    EXPECT_EQ(r.step, 1);
+    EXPECT_EQ(r.step, CopyStep::ReadSource);
 
     TrackEntry beyond = entries[1];
     beyond.setSize(100000);

@@ -14,6 +14,8 @@
 #include "core/text/Cp932.h"
 
 using namespace mivola::audio;
+using mivola::io::ByteSource;
+using mivola::io::MemorySource;
 using namespace fixtures;
 
 namespace {
@@ -36,7 +38,7 @@ public:
     FakeSource(Bytes head, std::int64_t size, std::int64_t failAt = -1)
         : head_(std::move(head)), size_(size), failAt_(failAt) {}
     std::int64_t size() const override { return size_; }
-    std::int64_t read(std::int64_t offset, std::span<std::uint8_t> out) override {
+    std::int64_t readAt(std::int64_t offset, std::span<std::uint8_t> out) const override {
         std::int64_t n = std::min<std::int64_t>(static_cast<std::int64_t>(out.size()), size_ - offset);
         if (failAt_ >= 0 && offset + n > failAt_) return -EIO;
         for (std::int64_t i = 0; i < n; ++i) {
@@ -312,14 +314,14 @@ TEST(Probe, ReadFailuresGiveThePositionFromOneTheNumberAndTheDescription) {
     put(huge, Bytes(100, 0));
     r = probeBytes(huge);
     ASSERT_TRUE(r.error);
-    EXPECT_EQ(r.error->number, kErrorOverflow);
+    EXPECT_EQ(r.error->number, faultNumber(ProbeFault::Overflow));
     EXPECT_EQ(r.error->message(), "13-0-1002 Arithmetic overflow");
 
     // A file beyond 32 bits is refused before anything is read.
     FakeSource giant({0xFF, 0xFB, 0x90, 0x64}, 3000000000LL);
     r = probe(giant, "giant.mp3");
     ASSERT_TRUE(r.error);
-    EXPECT_EQ(r.error->number, kErrorOverflow);
+    EXPECT_EQ(r.error->number, faultNumber(ProbeFault::Overflow));
 
     // The system's failure keeps its errno and text.
     FakeSource failing({0xFF, 0xFB, 0x90, 0x64}, 100000, 50000);

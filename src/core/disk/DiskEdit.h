@@ -1,8 +1,8 @@
 #pragma once
-// Every change to a disk file: creating a disk (CREATE_DISK), adding the
-// single file as a track (WRITE_ADD), merging another disk (DSK_ADD_DSK),
-// deleting a track, writing the directory back (SAVE_SPEC) and writing a
-// track's ID3v1 tag, plus the in-memory directory edits (moving a track,
+// Every change to a disk file: creating a disk (createDisk), adding the
+// single file as a track (addTrack), merging another disk (mergeDisk),
+// deleting a track (deleteTrack), writing the directory back (saveDirectory)
+// and writing a track's ID3v1 tag (writeTrackTag), plus the in-memory directory edits (moving a track,
 // copying a title into a track's tag) that the windows and the tool share.
 //
 // Promises:
@@ -39,7 +39,7 @@ namespace mivola::disk {
 
 struct CreateResult {
     bool ok = false;
-    SysError error;     // "CREATE_DISK エラー！　" number "-" description
+    SysError error;     // shown as its number "-" description
     DiskHeader header;  // the new Header: "DSK", no tracks, the volume title
 };
 
@@ -183,13 +183,23 @@ enum class DeleteStatus {
     IoError,        // stage "-ERR-" number description
 };
 
+// Where a delete failed, for the message "stage-ERR-number description".
+enum class DeleteStage {
+    None,         // 0: no failure, or none of the file work below
+    Rewrite,      // 1: reading the old file or writing the new one
+    Replace,      // 2: the old file cannot be replaced (read-only file or
+                  //    folder, the rename failed); it stood for "cannot be
+                  //    deleted" when the old file was deleted first
+    FlushFolder,  // 3: flushing the folder after the new file took the old one's place
+};
+
+// The number a message shows for the stage: 0 to 3.
+int stageNumber(DeleteStage stage);
+
 struct DeleteResult {
     DeleteStatus status = DeleteStatus::IoError;
     SysError error;
-    // 1: reading the old file or writing the new one, 2: the old file cannot
-    // be replaced (read-only file or folder, the rename failed), 3: flushing
-    // the folder after the new file took the old one's place.
-    int stage = 0;
+    DeleteStage stage = DeleteStage::None;
     bool replaced = false;
     int slot = 0;                   // s, the slot deleted
     std::uint8_t byteFound = 0;     // the track's first byte as read
@@ -200,7 +210,7 @@ struct DeleteResult {
 
 DeleteResult deleteTrack(const DeleteInput& in);
 
-// --- Writing the directory back (SAVE_SPEC) ------------------------------------
+// --- Writing the directory back -------------------------------------------------
 
 struct SaveInput {
     std::string diskPath;

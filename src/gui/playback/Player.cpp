@@ -136,7 +136,7 @@ void CHENG_FILE_OUT(int slot) {
         S.PlayFileMade = true;
         return;
     }
-    int step = r.step;
+    int step = disk::stepNumber(r.step);
     switch (r.status) {
         case disk::CopyStatus::BadHeader:
             MsgBox(msg::kBadDisk, Icon::Critical);
