@@ -16,7 +16,7 @@ std::vector<Track> tracksOf(int n, int seedBase = 0) {
         auto seed = static_cast<std::uint8_t>(seedBase + i + 1);
         out.push_back({audio(static_cast<std::size_t>(10 + 7 * (seedBase + i)),
                              static_cast<std::uint8_t>(0x40 + seed), seed),
-                       10, 0, "t" + std::to_string(seedBase + i + 1), "a", "x.wav",
+                       10, 0, std::string("t").append(std::to_string(seedBase + i + 1)), "a", "x.wav",
                        static_cast<std::int16_t>(i + 1)});
     }
     return out;

@@ -180,6 +180,51 @@ TEST_P(DiskFaults, WriteFailureMidwayLeavesTheOldFileAndNoTemporaryFile) {
     }
 }
 
+// The stage a failed delete reports, as its message numbers it: 2 when the
+// old file cannot be replaced, 1 when writing the new one fails.
+TEST(DiskDeleteStage, NamesThePartOfTheRewriteThatFailed) {
+    const bool root = ::geteuid() == 0;
+    struct Case {
+        const char* name;
+        std::function<void(Fixture&)> before;  // in the test, before the child
+        std::function<void()> inChild;
+        int stage;
+    } cases[] = {
+        {"read-only folder",
+         [root](Fixture& f) {
+             if (!root) ::chmod(f.dir.path().c_str(), 0555);
+         },
+         [root] {
+             if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(50);
+         },
+         2},
+        {"file-size limit", [](Fixture&) {},
+         [] {
+             ::signal(SIGXFSZ, SIG_IGN);
+             struct rlimit lim {
+                 1000, 1000
+             };
+             ::setrlimit(RLIMIT_FSIZE, &lim);
+         },
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        c.before(f);
+        int code = inChild(c.inChild, [&] {
+            auto r = deleteTrack({f.disk, f.open.header, f.open.entries, 1});
+            return r.status == DeleteStatus::IoError ? stageNumber(r.stage) : 10;
+        });
+        ::chmod(f.dir.path().c_str(), 0755);
+        EXPECT_EQ(code, c.stage);
+    }
+    Fixture f;
+    auto done = deleteTrack({f.disk, f.open.header, f.open.entries, 1});
+    ASSERT_TRUE(done.ok());
+    EXPECT_EQ(stageNumber(done.stage), 0);
+}
+
 TEST(DiskLeftovers, ARewriteRemovesOnlyTheLeftoversOfAKilledRewriteOfTheSameFile) {
     Fixture f;
     for (const char* name : {".d.dsk.mivola-abcdefgh", ".d.dsk.mivola-short", ".a.dsk.mivola-abcdefgh"}) {

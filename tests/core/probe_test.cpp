@@ -10,8 +10,8 @@
 #include <fstream>
 #include <string>
 
-#include "probe_fixtures.h"
 #include "core/text/Cp932.h"
+#include "probe_fixtures.h"
 
 using namespace mivola::audio;
 using mivola::io::ByteSource;
@@ -305,6 +305,7 @@ TEST(Probe, ReadFailuresGiveThePositionFromOneTheNumberAndTheDescription) {
     ASSERT_TRUE(r.error);
     EXPECT_EQ(r.kind, KindNone);
     EXPECT_EQ(r.error->message(), "0-0-1001 Read position before the start of the file");
+    EXPECT_EQ(r.error->number, faultNumber(ProbeFault::ReadBeforeStart));
     EXPECT_EQ(probeBytes(mpeg({0xFF, 0xFB, 0x90, 0x64}, 20)).error->position, -107);
     // Nothing was stored in slot 0 before the failure.
     EXPECT_EQ(r.entry, mivola::disk::TrackEntry{});
@@ -358,6 +359,15 @@ TEST(Probe, ReadFileProbesFilesAndReportsThoseItCannotOpen) {
     ASSERT_TRUE(folder.error);
     EXPECT_EQ(folder.error->number, EISDIR);
 
+    // A pipe is probed as no bytes: nothing waits for a writer.
+    const std::string fifo = std::string(dir) + "/pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ProbeResult piped = probeFile(fifo, "pipe");
+    EXPECT_FALSE(piped.error);
+    EXPECT_EQ(piped.kind, KindNone);
+    EXPECT_EQ(piped.fileLength, 0);
+    std::remove(fifo.c_str());
+
     // An empty path probes nothing.
     ProbeResult none = probeFile("", "");
     EXPECT_FALSE(none.error);
@@ -372,9 +382,27 @@ TEST(Probe, BitRateTables) {
         int version, layer, index, kbps;
     };
     const Rate rates[] = {
-        {1, 3, 9, 128},  {2, 3, 9, 80}, {1, 1, 14, 448}, {1, 2, 14, 384}, {1, 3, 14, 320}, {2, 1, 14, 256},
-        {2, 2, 14, 160}, {1, 3, 1, 32}, {2, 2, 1, 8},    {1, 2, 10, 192}, {2, 1, 9, 144},  {1, 3, 0, 0},
-        {1, 3, 15, 0},   {2, 2, 15, 0}, {1, 4, 9, 0},    {2, 4, 9, 0},
+        {1, 3, 9, 128},
+        {2, 3, 9, 80},
+        {1, 1, 14, 448},
+        {1, 2, 14, 384},
+        {1, 3, 14, 320},
+        {2, 1, 14, 256},
+        {2, 2, 14, 160},
+        {1, 3, 1, 32},
+        {2, 2, 1, 8},
+        {1, 2, 10, 192},
+        {2, 1, 9, 144},
+        {1, 3, 0, 0},
+        {1, 3, 15, 0},
+        {2, 2, 15, 0},
+        {1, 4, 9, 0},
+        {2, 4, 9, 0},
+        // MPEG 2.5 shares MPEG-2's rows; no other version has a table.
+        {25, 1, 14, 256},
+        {25, 3, 9, 80},
+        {3, 3, 9, 0},
+        {0, 1, 14, 0},
     };
     for (const Rate& r : rates) {
         EXPECT_EQ(mpegBitRate(r.version, r.layer, r.index), r.kbps)
