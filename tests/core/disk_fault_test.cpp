@@ -115,7 +115,10 @@ INSTANTIATE_TEST_SUITE_P(TemporaryFile, DiskFaults, ::testing::Values(false, tru
                          [](const auto& info) { return info.param ? "Named" : "Unnamed"; });
 
 TEST_P(DiskFaults, ReadOnlyFolderLeavesTheOldFileAndNoTemporaryFile) {
-    for (const auto& [name, op] : operations()) {
+    // Named, not bound: clang 14 lets no lambda capture a structured binding.
+    for (const auto& item : operations()) {
+        const char* name = item.first;
+        const Operation& op = item.second;
         SCOPED_TRACE(name);
         Fixture f;
         auto before = f.dir.names();
@@ -136,7 +139,9 @@ TEST_P(DiskFaults, ReadOnlyFolderLeavesTheOldFileAndNoTemporaryFile) {
 }
 
 TEST_P(DiskFaults, ReadOnlyDiskFileInAWritableFolderIsNotReplaced) {
-    for (const auto& [name, op] : operations()) {
+    for (const auto& item : operations()) {
+        const char* name = item.first;
+        const Operation& op = item.second;
         SCOPED_TRACE(name);
         Fixture f;
         auto before = f.dir.names();
@@ -157,7 +162,9 @@ TEST_P(DiskFaults, ReadOnlyDiskFileInAWritableFolderIsNotReplaced) {
 }
 
 TEST_P(DiskFaults, WriteFailureMidwayLeavesTheOldFileAndNoTemporaryFile) {
-    for (const auto& [name, op] : operations()) {
+    for (const auto& item : operations()) {
+        const char* name = item.first;
+        const Operation& op = item.second;
         // A file-size limit makes every write past 1,000 bytes fail (EFBIG):
         // the new file is cut off in the middle of the track data. A new
         // empty disk is 38 bytes and never reaches the limit.
