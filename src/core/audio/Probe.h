@@ -52,7 +52,7 @@ struct ProbeError {
 
 struct ProbeResult {
     int kind = KindNone;                         // SingleType
-    disk::TrackEntry entry;                        // TrackTable slot 0
+    disk::TrackEntry entry;                      // TrackTable slot 0
     disk::Id3Tag tag = disk::Id3Tag::cleared();  // TagTable slot 0
     std::optional<std::string> midiName;         // SingleInfo, UTF-8; none for an empty name
     std::optional<ProbeError> error;             // the read failed

@@ -61,9 +61,9 @@ struct OpenResult {
     OpenStatus status = OpenStatus::IoError;
     SysError error;
 
-    DiskHeader header;              // the 38 bytes read (zero beyond the end of a short file)
+    DiskHeader header;                // the 38 bytes read (zero beyond the end of a short file)
     std::vector<TrackEntry> entries;  // slots 1..count in slot order
-    std::vector<Id3Tag> tags;       // one per entry; cleared where not read
+    std::vector<Id3Tag> tags;         // one per entry; cleared where not read
     std::vector<TagWarning> tagWarnings;
     std::int64_t fileSize = 0;
 
@@ -95,8 +95,8 @@ struct OpenOptions {
 OpenResult openDisk(const std::string& path, const OpenOptions& options = {});
 
 // Receives the first track's bytes: length bytes of src from offset.
-using TrackSink =
-    std::function<ReadOutcome(const io::ByteSource& src, std::int64_t offset, std::int64_t length, SysError& err)>;
+using TrackSink = std::function<ReadOutcome(const io::ByteSource& src, std::int64_t offset,
+                                            std::int64_t length, SysError& err)>;
 // A sink that reads the bytes in bounded chunks and drops them.
 TrackSink readingSink();
 
