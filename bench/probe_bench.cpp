@@ -41,7 +41,9 @@ std::vector<std::string> makeFiles(const fs::path& dir) {
     int n = 0;
     for (const Kind& k : kinds) {
         for (int i = 0; i < kFilesPerKind; ++i) {
-            fs::path p = dir / ("f" + std::to_string(n++) + "." + k.ext);
+            std::string name = "f";
+            name.append(std::to_string(n++)).append(".").append(k.ext);
+            fs::path p = dir / name;
             std::ofstream out(p, std::ios::binary);
             out.write(reinterpret_cast<const char*>(k.bytes.data()),
                       static_cast<std::streamsize>(k.bytes.size()));

@@ -13,6 +13,7 @@
 #include "core/disk/Records.h"
 
 using namespace mivola::disk;
+using mivola::io::MemorySource;
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "core/disk/Records.h"
 
 using namespace mivola::audio;
+using mivola::io::MemorySource;
 namespace type = mivola::disk::type;
 
 namespace {

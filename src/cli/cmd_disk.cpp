@@ -209,7 +209,7 @@ std::string saveProblem(const SaveResult& r) {
     }
 }
 
-// Writes the directory and the volume title back (SAVE_SPEC).
+// Writes the directory and the volume title back (saveDirectory).
 int save(const std::string& path, const DiskHeader& header, std::span<const TrackEntry> entries) {
     auto r = saveDirectory({path, header, entries});
     if (r.ok()) return kExitOk;
@@ -321,7 +321,7 @@ int cmdExtract(const Words& words) {
         case CopyStatus::OutOfRange:
             return damaged(path, "track " + n2s(order) + " lies outside the file");
         case CopyStatus::IoError:
-            return ioFailure(c.step == 1 ? path : target, c.error);
+            return ioFailure(c.step == CopyStep::ReadSource ? path : target, c.error);
     }
     return kExitUsage;
 }

@@ -19,7 +19,8 @@
 #include <mutex>
 #include <optional>
 
-#include "platform/MpegLayout.h"
+#include "core/audio/MpegLayout.h"
+#include "core/io/ByteSource.h"
 
 namespace mivola::platform {
 
@@ -50,9 +51,9 @@ constexpr guint kPlayFlagAudioOnly = 1u << 1;
 constexpr int kAppStreamSeekable = 1;
 constexpr int kAppStreamRandomAccess = 2;
 
-bool isAiff(const ReadAt& read) {
+bool isAiff(const io::ByteSource& src) {
     std::array<std::uint8_t, 12> h{};
-    if (read(0, h) != static_cast<std::int64_t>(h.size())) return false;
+    if (src.readAt(0, h) != static_cast<std::int64_t>(h.size())) return false;
     return std::memcmp(h.data(), "FORM", 4) == 0 &&
            (std::memcmp(h.data() + 8, "AIFF", 4) == 0 || std::memcmp(h.data() + 8, "AIFC", 4) == 0);
 }
@@ -95,7 +96,7 @@ struct MediaPlayer::Impl {
     bool atStart = true;
     double lastPosition = 0;
     bool runWhenOpen = false;
-    std::optional<MpegLayout> mpeg;
+    std::optional<audio::MpegLayout> mpeg;
 
     int volume = 0;
     int balance = 0;
@@ -388,33 +389,26 @@ void MediaPlayer::Impl::open(const QString& path) {
     // A file we cannot open is left to GStreamer, whose message then names
     // the problem.
     const QByteArray local = QFile::encodeName(path);
-    const int fd = ::open(local.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    io::FileSource file;  // regular files only
     bool fed = false;
-    if (fd >= 0) {
-        struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-            ReadAt reader = [fd](std::int64_t offset, std::span<std::uint8_t> out) -> std::int64_t {
-                return ::pread(fd, out.data(), out.size(), offset);
-            };
-            mpeg = findMpegLayout(reader, st.st_size);
-            std::lock_guard lock(feed.mutex);
-            if (mpeg && mpeg->insideRiff) {
-                fed = true;
-                feed.begin = mpeg->begin;
-                feed.length = mpeg->end - mpeg->begin;
-                feed.streamType = kAppStreamRandomAccess;
-            } else if (isAiff(reader)) {
-                fed = true;
-                feed.begin = 0;
-                feed.length = st.st_size;
-                feed.streamType = kAppStreamSeekable;
-            }
-            if (fed) {
-                feed.fd = fd;
-                feed.offset = 0;
-            }
+    if (file.open(local.toStdString()) == 0) {
+        mpeg = audio::findMpegLayout(file);
+        std::lock_guard lock(feed.mutex);
+        if (mpeg && mpeg->insideRiff) {
+            fed = true;
+            feed.begin = mpeg->begin;
+            feed.length = mpeg->end - mpeg->begin;
+            feed.streamType = kAppStreamRandomAccess;
+        } else if (isAiff(file)) {
+            fed = true;
+            feed.begin = 0;
+            feed.length = file.size();
+            feed.streamType = kAppStreamSeekable;
         }
-        if (!fed) ::close(fd);
+        if (fed) {
+            feed.fd = file.release();
+            feed.offset = 0;
+        }
     }
 
     if (!applySink()) return;

@@ -16,7 +16,7 @@ std::vector<Track> tracksOf(int n, int seedBase = 0) {
         auto seed = static_cast<std::uint8_t>(seedBase + i + 1);
         out.push_back({audio(static_cast<std::size_t>(10 + 7 * (seedBase + i)),
                              static_cast<std::uint8_t>(0x40 + seed), seed),
-                       10, 0, "t" + std::to_string(seedBase + i + 1), "a", "x.wav",
+                       10, 0, std::string("t").append(std::to_string(seedBase + i + 1)), "a", "x.wav",
                        static_cast<std::int16_t>(i + 1)});
     }
     return out;
@@ -433,7 +433,7 @@ TEST(DiskMerge, RefusalsInOrderLeaveTheBaseDiskUntouched) {
     EXPECT_EQ(readFile(base), baseBad);
 }
 
-TEST(SaveSpec, MovesChangeOnlyTheOrderNumberBytesAndTheTitle) {
+TEST(SaveDirectory, MovesChangeOnlyTheOrderNumberBytesAndTheTitle) {
     TempDir dir;
     const std::string disk = dir.file("d.dsk");
     const Bytes original = makeDisk(tracksOf(4), "OLD");
@@ -464,7 +464,7 @@ TEST(SaveSpec, MovesChangeOnlyTheOrderNumberBytesAndTheTitle) {
     EXPECT_EQ(reopened.entries, entries);
 }
 
-TEST(SaveSpec, ChecksRunInOrderAndNothingIsWrittenOnRefusal) {
+TEST(SaveDirectory, ChecksRunInOrderAndNothingIsWrittenOnRefusal) {
     TempDir dir;
     const std::string disk = dir.file("d.dsk");
     const Bytes sound = makeDisk(tracksOf(2));

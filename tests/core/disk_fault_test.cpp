@@ -115,7 +115,10 @@ INSTANTIATE_TEST_SUITE_P(TemporaryFile, DiskFaults, ::testing::Values(false, tru
                          [](const auto& info) { return info.param ? "Named" : "Unnamed"; });
 
 TEST_P(DiskFaults, ReadOnlyFolderLeavesTheOldFileAndNoTemporaryFile) {
-    for (const auto& [name, op] : operations()) {
+    // Named, not bound: clang 14 lets no lambda capture a structured binding.
+    for (const auto& item : operations()) {
+        const char* name = item.first;
+        const Operation& op = item.second;
         SCOPED_TRACE(name);
         Fixture f;
         auto before = f.dir.names();
@@ -136,7 +139,9 @@ TEST_P(DiskFaults, ReadOnlyFolderLeavesTheOldFileAndNoTemporaryFile) {
 }
 
 TEST_P(DiskFaults, ReadOnlyDiskFileInAWritableFolderIsNotReplaced) {
-    for (const auto& [name, op] : operations()) {
+    for (const auto& item : operations()) {
+        const char* name = item.first;
+        const Operation& op = item.second;
         SCOPED_TRACE(name);
         Fixture f;
         auto before = f.dir.names();
@@ -157,7 +162,9 @@ TEST_P(DiskFaults, ReadOnlyDiskFileInAWritableFolderIsNotReplaced) {
 }
 
 TEST_P(DiskFaults, WriteFailureMidwayLeavesTheOldFileAndNoTemporaryFile) {
-    for (const auto& [name, op] : operations()) {
+    for (const auto& item : operations()) {
+        const char* name = item.first;
+        const Operation& op = item.second;
         // A file-size limit makes every write past 1,000 bytes fail (EFBIG):
         // the new file is cut off in the middle of the track data. A new
         // empty disk is 38 bytes and never reaches the limit.
@@ -178,6 +185,51 @@ TEST_P(DiskFaults, WriteFailureMidwayLeavesTheOldFileAndNoTemporaryFile) {
         EXPECT_EQ(readFile(f.disk), f.diskBytes);
         EXPECT_EQ(f.dir.names(), before);
     }
+}
+
+// The stage a failed delete reports, as its message numbers it: 2 when the
+// old file cannot be replaced, 1 when writing the new one fails.
+TEST(DiskDeleteStage, NamesThePartOfTheRewriteThatFailed) {
+    const bool root = ::geteuid() == 0;
+    struct Case {
+        const char* name;
+        std::function<void(Fixture&)> before;  // in the test, before the child
+        std::function<void()> inChild;
+        int stage;
+    } cases[] = {
+        {"read-only folder",
+         [root](Fixture& f) {
+             if (!root) ::chmod(f.dir.path().c_str(), 0555);
+         },
+         [root] {
+             if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(50);
+         },
+         2},
+        {"file-size limit", [](Fixture&) {},
+         [] {
+             ::signal(SIGXFSZ, SIG_IGN);
+             struct rlimit lim {
+                 1000, 1000
+             };
+             ::setrlimit(RLIMIT_FSIZE, &lim);
+         },
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        c.before(f);
+        int code = inChild(c.inChild, [&] {
+            auto r = deleteTrack({f.disk, f.open.header, f.open.entries, 1});
+            return r.status == DeleteStatus::IoError ? stageNumber(r.stage) : 10;
+        });
+        ::chmod(f.dir.path().c_str(), 0755);
+        EXPECT_EQ(code, c.stage);
+    }
+    Fixture f;
+    auto done = deleteTrack({f.disk, f.open.header, f.open.entries, 1});
+    ASSERT_TRUE(done.ok());
+    EXPECT_EQ(stageNumber(done.stage), 0);
 }
 
 TEST(DiskLeftovers, ARewriteRemovesOnlyTheLeftoversOfAKilledRewriteOfTheSameFile) {

@@ -6,6 +6,7 @@
 #include "disk_fixture.h"
 
 using namespace mivola::disk;
+using mivola::io::MemorySource;
 using namespace disktest;
 
 namespace {
@@ -159,7 +160,7 @@ TEST(TrackCopy, RefusalsCarryTheirValues) {
     EXPECT_EQ(r.status, CopyStatus::CheckMismatch);
     EXPECT_EQ(r.byteFound, 0x4D);
     EXPECT_EQ(r.checkByte, 0x99);
-    EXPECT_EQ(r.step, 1);
+    EXPECT_EQ(r.step, CopyStep::ReadSource);
 
     TrackEntry beyond = entries[1];
     beyond.setSize(100000);
@@ -174,6 +175,13 @@ TEST(TrackCopy, RefusalsCarryTheirValues) {
     EXPECT_EQ(copyTrackOut(disk, entries[1], play).status, CopyStatus::BadHeader);
     EXPECT_TRUE(copyTrackOut(disk, entries[1], play, HeaderCheck::Skip).ok());
     EXPECT_EQ(copyTrackOut(dir.file("gone.dsk"), entries[1], play).status, CopyStatus::NotFound);
+    // The messages number the steps: 1 reading the disk, 2 writing the target.
+    EXPECT_EQ(stepNumber(r.step), 1);
+    auto nowhere = copyTrackOut(disk, entries[1], dir.file("no/folder/x"), HeaderCheck::Skip);
+    EXPECT_EQ(nowhere.status, CopyStatus::IoError);
+    EXPECT_EQ(nowhere.error.number, ENOENT);
+    EXPECT_EQ(nowhere.step, CopyStep::WriteTarget);
+    EXPECT_EQ(stepNumber(nowhere.step), 2);
 }
 
 TEST(TrackCopy, WritingOutReplacesALongerFileWhole) {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <string_view>
 #include <vector>
@@ -13,8 +14,16 @@ namespace fixtures {
 
 using Bytes = std::vector<std::uint8_t>;
 
-inline void put(Bytes& b, std::string_view s) { b.insert(b.end(), s.begin(), s.end()); }
-inline void put(Bytes& b, const Bytes& more) { b.insert(b.end(), more.begin(), more.end()); }
+// Grows b first and copies after: GCC 12 at -O3 misreads an insert at the
+// end of a vector (a "region of size 0") and stops a -Werror build.
+inline void putBytes(Bytes& b, const void* data, std::size_t n) {
+    if (n == 0) return;
+    const std::size_t at = b.size();
+    b.resize(at + n);
+    std::memcpy(b.data() + at, data, n);
+}
+inline void put(Bytes& b, std::string_view s) { putBytes(b, s.data(), s.size()); }
+inline void put(Bytes& b, const Bytes& more) { putBytes(b, more.data(), more.size()); }
 
 inline void le16(Bytes& b, std::uint32_t v) {
     b.push_back(static_cast<std::uint8_t>(v));

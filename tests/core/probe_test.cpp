@@ -10,10 +10,12 @@
 #include <fstream>
 #include <string>
 
-#include "probe_fixtures.h"
 #include "core/text/Cp932.h"
+#include "probe_fixtures.h"
 
 using namespace mivola::audio;
+using mivola::io::ByteSource;
+using mivola::io::MemorySource;
 using namespace fixtures;
 
 namespace {
@@ -36,7 +38,7 @@ public:
     FakeSource(Bytes head, std::int64_t size, std::int64_t failAt = -1)
         : head_(std::move(head)), size_(size), failAt_(failAt) {}
     std::int64_t size() const override { return size_; }
-    std::int64_t read(std::int64_t offset, std::span<std::uint8_t> out) override {
+    std::int64_t readAt(std::int64_t offset, std::span<std::uint8_t> out) const override {
         std::int64_t n = std::min<std::int64_t>(static_cast<std::int64_t>(out.size()), size_ - offset);
         if (failAt_ >= 0 && offset + n > failAt_) return -EIO;
         for (std::int64_t i = 0; i < n; ++i) {
@@ -303,6 +305,7 @@ TEST(Probe, ReadFailuresGiveThePositionFromOneTheNumberAndTheDescription) {
     ASSERT_TRUE(r.error);
     EXPECT_EQ(r.kind, KindNone);
     EXPECT_EQ(r.error->message(), "0-0-1001 Read position before the start of the file");
+    EXPECT_EQ(r.error->number, faultNumber(ProbeFault::ReadBeforeStart));
     EXPECT_EQ(probeBytes(mpeg({0xFF, 0xFB, 0x90, 0x64}, 20)).error->position, -107);
     // Nothing was stored in slot 0 before the failure.
     EXPECT_EQ(r.entry, mivola::disk::TrackEntry{});
@@ -312,14 +315,14 @@ TEST(Probe, ReadFailuresGiveThePositionFromOneTheNumberAndTheDescription) {
     put(huge, Bytes(100, 0));
     r = probeBytes(huge);
     ASSERT_TRUE(r.error);
-    EXPECT_EQ(r.error->number, kErrorOverflow);
+    EXPECT_EQ(r.error->number, faultNumber(ProbeFault::Overflow));
     EXPECT_EQ(r.error->message(), "13-0-1002 Arithmetic overflow");
 
     // A file beyond 32 bits is refused before anything is read.
     FakeSource giant({0xFF, 0xFB, 0x90, 0x64}, 3000000000LL);
     r = probe(giant, "giant.mp3");
     ASSERT_TRUE(r.error);
-    EXPECT_EQ(r.error->number, kErrorOverflow);
+    EXPECT_EQ(r.error->number, faultNumber(ProbeFault::Overflow));
 
     // The system's failure keeps its errno and text.
     FakeSource failing({0xFF, 0xFB, 0x90, 0x64}, 100000, 50000);
@@ -356,6 +359,15 @@ TEST(Probe, ReadFileProbesFilesAndReportsThoseItCannotOpen) {
     ASSERT_TRUE(folder.error);
     EXPECT_EQ(folder.error->number, EISDIR);
 
+    // A pipe is probed as no bytes: nothing waits for a writer.
+    const std::string fifo = std::string(dir) + "/pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ProbeResult piped = probeFile(fifo, "pipe");
+    EXPECT_FALSE(piped.error);
+    EXPECT_EQ(piped.kind, KindNone);
+    EXPECT_EQ(piped.fileLength, 0);
+    std::remove(fifo.c_str());
+
     // An empty path probes nothing.
     ProbeResult none = probeFile("", "");
     EXPECT_FALSE(none.error);
@@ -370,9 +382,27 @@ TEST(Probe, BitRateTables) {
         int version, layer, index, kbps;
     };
     const Rate rates[] = {
-        {1, 3, 9, 128},  {2, 3, 9, 80}, {1, 1, 14, 448}, {1, 2, 14, 384}, {1, 3, 14, 320}, {2, 1, 14, 256},
-        {2, 2, 14, 160}, {1, 3, 1, 32}, {2, 2, 1, 8},    {1, 2, 10, 192}, {2, 1, 9, 144},  {1, 3, 0, 0},
-        {1, 3, 15, 0},   {2, 2, 15, 0}, {1, 4, 9, 0},    {2, 4, 9, 0},
+        {1, 3, 9, 128},
+        {2, 3, 9, 80},
+        {1, 1, 14, 448},
+        {1, 2, 14, 384},
+        {1, 3, 14, 320},
+        {2, 1, 14, 256},
+        {2, 2, 14, 160},
+        {1, 3, 1, 32},
+        {2, 2, 1, 8},
+        {1, 2, 10, 192},
+        {2, 1, 9, 144},
+        {1, 3, 0, 0},
+        {1, 3, 15, 0},
+        {2, 2, 15, 0},
+        {1, 4, 9, 0},
+        {2, 4, 9, 0},
+        // MPEG 2.5 shares MPEG-2's rows; no other version has a table.
+        {25, 1, 14, 256},
+        {25, 3, 9, 80},
+        {3, 3, 9, 0},
+        {0, 1, 14, 0},
     };
     for (const Rate& r : rates) {
         EXPECT_EQ(mpegBitRate(r.version, r.layer, r.index), r.kbps)

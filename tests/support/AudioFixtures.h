@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <numbers>
@@ -37,8 +38,16 @@ inline void putLe(Bytes& b, std::uint32_t v, int n) {
 inline void putBe(Bytes& b, std::uint32_t v, int n) {
     for (int i = n - 1; i >= 0; --i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
-inline void putText(Bytes& b, const std::string& s) { b.insert(b.end(), s.begin(), s.end()); }
-inline void append(Bytes& b, const Bytes& more) { b.insert(b.end(), more.begin(), more.end()); }
+// Grows b first and copies after: GCC 12 at -O3 misreads an insert at the
+// end of a vector (a "region of size 0") and stops a -Werror build.
+inline void putBytes(Bytes& b, const void* data, std::size_t n) {
+    if (n == 0) return;
+    const std::size_t at = b.size();
+    b.resize(at + n);
+    std::memcpy(b.data() + at, data, n);
+}
+inline void putText(Bytes& b, const std::string& s) { putBytes(b, s.data(), s.size()); }
+inline void append(Bytes& b, const Bytes& more) { putBytes(b, more.data(), more.size()); }
 
 // A RIFF-style chunk: four-character id, little-endian size, body, and the
 // pad byte that keeps the next chunk on an even offset.

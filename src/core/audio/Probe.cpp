@@ -1,9 +1,5 @@
 #include "core/audio/Probe.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -18,23 +14,32 @@ namespace {
 
 constexpr std::int64_t kMax32 = std::numeric_limits<std::int32_t>::max();
 
-// The texts of the probe's own error numbers (Probe.h). Everything else
-// reported is an errno with the system's text.
+// The probe's own faults: the number and the text its messages show.
+struct FaultRow {
+    ProbeFault fault;
+    int number;
+    const char* text;
+};
+constexpr FaultRow kFaults[] = {
+    {ProbeFault::ReadBeforeStart, 1001, "Read position before the start of the file"},
+    {ProbeFault::Overflow, 1002, "Arithmetic overflow"},
+};
+
+// The text of a reported number: a fault's own, else the system's for the errno.
 std::string errorText(int number) {
-    switch (number) {
-        case kErrorBeforeStart:
-            return "Read position before the start of the file";
-        case kErrorOverflow:
-            return "Arithmetic overflow";
-        default:
-            return std::strerror(number);
+    for (const FaultRow& row : kFaults) {
+        if (row.number == number) return row.text;
     }
+    return std::strerror(number);
 }
 
-// Thrown inside the probe at the first failed read; offset counts from 0.
+// Thrown inside the probe at the first failed read; offset counts from 0 and
+// number is an errno value or a fault's number.
 struct ReadFailure {
     std::int64_t offset;
     int number;
+    ReadFailure(std::int64_t at, int err) : offset(at), number(err) {}
+    ReadFailure(std::int64_t at, ProbeFault fault) : offset(at), number(faultNumber(fault)) {}
 };
 
 // Reads through a small window so that the walks, which read a few bytes at a
@@ -42,13 +47,13 @@ struct ReadFailure {
 // window rather than per field.
 class Reader {
 public:
-    explicit Reader(ByteSource& src, std::int64_t length) : src_(src), end_(length) {}
+    explicit Reader(const io::ByteSource& src, std::int64_t length) : src_(src), end_(length) {}
 
     // Bytes past the end read as zero, as a read past the end of a file opened
     // for raw bytes leaves its buffer: the walks rely on that to stop quietly.
     // A read before the start and a failing source are errors.
     void read(std::int64_t offset, std::span<std::uint8_t> out) {
-        if (offset < 0) throw ReadFailure{offset, kErrorBeforeStart};
+        if (offset < 0) throw ReadFailure(offset, ProbeFault::ReadBeforeStart);
         std::size_t done = 0;
         while (done < out.size()) {
             std::int64_t at = offset + static_cast<std::int64_t>(done);
@@ -72,15 +77,15 @@ public:
 private:
     void fill(std::int64_t at) {
         std::int64_t want = std::min<std::int64_t>(static_cast<std::int64_t>(window_.size()), end_ - at);
-        std::int64_t got = src_.read(at, std::span(window_.data(), static_cast<std::size_t>(want)));
-        if (got < 0) throw ReadFailure{at, static_cast<int>(-got)};
+        std::int64_t got = src_.readAt(at, std::span(window_.data(), static_cast<std::size_t>(want)));
+        if (got < 0) throw ReadFailure(at, static_cast<int>(-got));
         winStart_ = at;
         winLen_ = got;
         // A file that shrank since its length was taken ends here.
         if (got < want) end_ = at + got;
     }
 
-    ByteSource& src_;
+    const io::ByteSource& src_;
     std::int64_t end_;
     std::array<std::uint8_t, 4096> window_{};
     std::int64_t winStart_ = 0;
@@ -95,7 +100,7 @@ std::uint16_t be16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[
 // overflow, reported like any other failure of the walk.
 std::int64_t advance(std::int64_t pos, std::int64_t step) {
     std::int64_t next = pos + step;
-    if (next > kMax32) throw ReadFailure{pos, kErrorOverflow};
+    if (next > kMax32) throw ReadFailure(pos, ProbeFault::Overflow);
     return next;
 }
 
@@ -112,11 +117,11 @@ std::int16_t secondsOf(std::int64_t seconds) {
 
 class Prober {
 public:
-    Prober(ByteSource& src, const std::string& singleName, ProbeResult& r)
+    Prober(const io::ByteSource& src, const std::string& singleName, ProbeResult& r)
         : in_(src, r.fileLength), name_(singleName), r_(r), len_(r.fileLength) {}
 
     void walk() {
-        if (len_ > kMax32) throw ReadFailure{0, kErrorOverflow};
+        if (len_ > kMax32) throw ReadFailure(0, ProbeFault::Overflow);
         first_ = in_.byte(0);
         switch (first_) {
             case 'R':
@@ -327,8 +332,9 @@ private:
         if (rate != 0 && r_.audioLength >= 0 && bits <= kMax32) {
             r_.entry.setSeconds(secondsOf(bits / (std::int64_t{rate} * 1000)));
         }
-        static constexpr std::uint8_t kRates[2][4] = {{44, 48, 32, 0}, {22, 24, 16, 0}};
-        r_.entry.setMedia(0, kRates[version - 1][(h[2] >> 2) & 3]);
+        // Whole kilohertz, rounded down (22 for 22.05 kHz); 0 for the
+        // reserved frequency.
+        r_.entry.setMedia(0, static_cast<std::uint8_t>(mpegSampleRate(version, (h[2] >> 2) & 3) / 1000));
         r_.entry.setMedia(1, static_cast<std::uint8_t>(rate / 2));
         r_.entry.setMedia(2, static_cast<std::uint8_t>(h[3] >> 6));
         if (r_.kind == KindTaggedMpeg) {
@@ -359,71 +365,13 @@ private:
     bool badHeader_ = false;
 };
 
-class FileSource final : public ByteSource {
-public:
-    FileSource(int fd, std::int64_t size) : fd_(fd), size_(size) {}
-    ~FileSource() override { ::close(fd_); }
-    FileSource(const FileSource&) = delete;
-    FileSource& operator=(const FileSource&) = delete;
-
-    std::int64_t size() const override { return size_; }
-
-    std::int64_t read(std::int64_t offset, std::span<std::uint8_t> out) override {
-        if (offset < 0) return -EINVAL;
-        std::size_t want = out.size();
-        if (offset >= size_) return 0;
-        want =
-            static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(want), size_ - offset));
-        std::size_t done = 0;
-        while (done < want) {
-            ssize_t n = ::pread(fd_, out.data() + done, want - done,
-                                static_cast<off_t>(offset) + static_cast<off_t>(done));
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                return -errno;
-            }
-            if (n == 0) break;
-            done += static_cast<std::size_t>(n);
-        }
-        return static_cast<std::int64_t>(done);
-    }
-
-private:
-    int fd_;
-    std::int64_t size_;
-};
-
 }  // namespace
 
-std::int64_t MemorySource::read(std::int64_t offset, std::span<std::uint8_t> out) {
-    if (offset < 0) return -EINVAL;
-    if (offset >= size()) return 0;
-    std::size_t n = std::min(out.size(), data_.size() - static_cast<std::size_t>(offset));
-    std::memcpy(out.data(), data_.data() + offset, n);
-    return static_cast<std::int64_t>(n);
-}
-
-std::unique_ptr<ByteSource> openFileSource(const std::string& path, int* errnoOut) {
-    auto failWith = [&](int e) -> std::unique_ptr<ByteSource> {
-        if (errnoOut) *errnoOut = e;
-        return nullptr;
-    };
-    // Not blocking: a named pipe must not hang the program on opening.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return failWith(errno);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        int e = errno;
-        ::close(fd);
-        return failWith(e);
+int faultNumber(ProbeFault fault) {
+    for (const FaultRow& row : kFaults) {
+        if (row.fault == fault) return row.number;
     }
-    if (S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return failWith(EISDIR);
-    }
-    // Pipes and devices have no length: nothing of them is read.
-    std::int64_t size = S_ISREG(st.st_mode) ? static_cast<std::int64_t>(st.st_size) : 0;
-    return std::make_unique<FileSource>(fd, size);
+    return 0;
 }
 
 std::string ProbeError::message() const {
@@ -436,7 +384,7 @@ std::string ProbeResult::syncMessage() const {
     return std::string("MPEG Audio ファイルではありません！　　　") + kHex[*syncNibble & 0xF];
 }
 
-ProbeResult probe(ByteSource& src, const std::string& singleName) {
+ProbeResult probe(const io::ByteSource& src, const std::string& singleName) {
     ProbeResult r;
     r.fileLength = src.size();
     Prober p(src, singleName, r);
@@ -453,33 +401,16 @@ ProbeResult probe(ByteSource& src, const std::string& singleName) {
 
 ProbeResult probeFile(const std::string& path, const std::string& singleName) {
     if (path.empty()) return {};
-    int err = 0;
-    auto src = openFileSource(path, &err);
-    if (!src) {
+    io::FileSource src;
+    // A pipe or a device is probed as no bytes, without a read that could
+    // wait for a writer.
+    if (int err = src.open(path, io::FileSource::Access::ReadOnly, io::FileSource::Special::Empty)) {
         ProbeResult r;
         // Nothing was read yet: the failure stands at the first byte.
         r.error = ProbeError{1, err, errorText(err)};
         return r;
     }
-    return probe(*src, singleName);
-}
-
-std::int32_t mpegBitRate(int version, int layer, int index) {
-    // ISO/IEC 11172-3 (MPEG-1, one column per layer) and 13818-3 (the lower
-    // sampling frequencies: Layer I, and Layers II and III together).
-    static constexpr std::int16_t kMpeg1[3][16] = {
-        {0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448, 0},
-        {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 0},
-        {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0},
-    };
-    static constexpr std::int16_t kMpeg2[2][16] = {
-        {0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256, 0},
-        {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0},
-    };
-    if (index < 0 || index > 15 || layer < 1 || layer > 3) return 0;
-    if (version == 1) return kMpeg1[layer - 1][index];
-    if (version == 2) return kMpeg2[layer == 1 ? 0 : 1][index];
-    return 0;
+    return probe(src, singleName);
 }
 
 int pictureIndex(int typeCode) {

@@ -1,13 +1,13 @@
 #include "core/audio/TagWrite.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <cstring>
 
+#include "core/disk/Io.h"
+#include "core/io/ByteSource.h"
 #include "core/text/Cp932.h"
 
 namespace mivola::audio {
@@ -19,60 +19,6 @@ constexpr std::size_t kGenreAt = 127;
 
 void putField(disk::Id3Tag& tag, std::size_t at, TagField field, const std::string& utf8) {
     text::writeField(std::span(tag.raw).subspan(at, tagFieldLimit(field)), text::trimBlanks(utf8));
-}
-
-// Owns the descriptor so that every road out closes it. Once fsync has
-// succeeded the tag is on the disk, so the result of close adds nothing.
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-// Reads all of out at offset; returns the number read (short at the end), or
-// -1 with errno set.
-ssize_t readAt(int fd, std::span<std::uint8_t> out, std::int64_t offset) {
-    std::size_t done = 0;
-    while (done < out.size()) {
-        ssize_t n = ::pread(fd, out.data() + done, out.size() - done,
-                            static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return -1;
-        }
-        if (n == 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    return static_cast<ssize_t>(done);
-}
-
-// Writes all of data at offset; false with errno set when any of it fails. A
-// write that stops short without an error (the file-size limit, a full disk)
-// is retried, and the retry then reports why.
-bool writeAt(int fd, std::span<const std::uint8_t> data, std::int64_t offset) {
-    std::size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::pwrite(fd, data.data() + done, data.size() - done,
-                             static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (n == 0) {
-            errno = EIO;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 TagWriteResult ioError(TagWriteStage stage, int number, std::int64_t offset) {
@@ -122,16 +68,17 @@ disk::Id3Tag buildTag(const TagFields& f) {
 }
 
 TagWriteResult writeSingleFileTag(const std::string& path, const disk::Id3Tag& tag, TagWriteMode mode) {
-    Fd fd(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK));
-    if (fd.get() < 0) return ioError(TagWriteStage::Open, errno, 0);
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) return ioError(TagWriteStage::Open, errno, 0);
-    if (!S_ISREG(st.st_mode)) return ioError(TagWriteStage::Open, S_ISDIR(st.st_mode) ? EISDIR : EINVAL, 0);
-    const std::int64_t length = st.st_size;
+    // Closed on every road out. Once fsync has succeeded the tag is on the
+    // disk, so the result of close adds nothing.
+    io::FileSource file;
+    if (int e = file.open(path, io::FileSource::Access::ReadWrite)) return ioError(TagWriteStage::Open, e, 0);
+    const std::int64_t length = file.size();
 
     TagWriteResult r;
     std::uint8_t first = 0;
-    if (readAt(fd.get(), std::span(&first, 1), 0) < 0) return ioError(TagWriteStage::Read, errno, 0);
+    if (std::int64_t n = file.readAt(0, std::span(&first, 1)); n < 0) {
+        return ioError(TagWriteStage::Read, static_cast<int>(-n), 0);
+    }
     if (first != 0xFF) {
         r.status = TagWriteStatus::NotMpeg;
         r.foundByte = first;
@@ -145,11 +92,11 @@ TagWriteResult writeSingleFileTag(const std::string& path, const disk::Id3Tag& t
             r.status = TagWriteStatus::NoTag;
             return r;
         }
-        ssize_t n = readAt(fd.get(), old, r.offset);
-        if (n < 0) return ioError(TagWriteStage::Read, errno, r.offset);
+        std::int64_t n = file.readAt(r.offset, old);
+        if (n < 0) return ioError(TagWriteStage::Read, static_cast<int>(-n), r.offset);
         // All three letters, not only the "T": 128 bytes of sound that happen
         // to start with a "T" must not be written over.
-        if (n != static_cast<ssize_t>(old.size()) || std::memcmp(old.data(), "TAG", 3) != 0) {
+        if (n != static_cast<std::int64_t>(old.size()) || std::memcmp(old.data(), "TAG", 3) != 0) {
             r.status = TagWriteStatus::NoTag;
             r.foundByte = old[0];
             return r;
@@ -159,21 +106,24 @@ TagWriteResult writeSingleFileTag(const std::string& path, const disk::Id3Tag& t
     }
 
     // Puts the file back as it was: the old tag's bytes, or the old length.
+    // Nothing more can be done if that fails too.
     auto undo = [&] {
         if (mode == TagWriteMode::Overwrite) {
-            writeAt(fd.get(), old, r.offset);
+            disk::SysError ignored;
+            disk::writeAll(file.fd(), r.offset, old, ignored, path);
         } else {
-            while (::ftruncate(fd.get(), static_cast<off_t>(length)) != 0 && errno == EINTR) {
+            while (::ftruncate(file.fd(), static_cast<off_t>(length)) != 0 && errno == EINTR) {
             }
         }
     };
 
-    if (!writeAt(fd.get(), tag.raw, r.offset)) {
-        int e = errno;
+    // A write that stops short without an error (the file-size limit, a full
+    // disk) is retried, and the retry then reports why.
+    if (disk::SysError err; !disk::writeAll(file.fd(), r.offset, tag.raw, err, path)) {
         undo();
-        return ioError(TagWriteStage::Write, e, r.offset);
+        return ioError(TagWriteStage::Write, err.number, r.offset);
     }
-    if (::fsync(fd.get()) != 0) {
+    if (::fsync(file.fd()) != 0) {
         int e = errno;
         undo();
         return ioError(TagWriteStage::Sync, e, r.offset);

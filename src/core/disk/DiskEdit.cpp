@@ -160,7 +160,7 @@ AddResult addTrack(const AddInput& in) {
     res.status = AddStatus::IoError;
     const bool withTag = in.provisionalTag == ProvisionalTag::Yes;
 
-    FileSource single;
+    io::FileSource single;
     if (int e = single.open(in.singlePath)) {
         res.error = SysError::fromErrno(e, "open " + in.singlePath);
         return res;
@@ -189,7 +189,7 @@ AddResult addTrack(const AddInput& in) {
         res.playFileWritten = true;
     }
 
-    FileSource disk;
+    io::FileSource disk;
     if (int e = disk.open(in.diskPath)) {
         res.error = SysError::fromErrno(e, "open " + in.diskPath);
         return res;
@@ -261,7 +261,7 @@ MergeCheck checkMerge(const std::string& basePath, const std::string& addedPath,
         res.status = MergeStatus::BaseNotFound;
         return res;
     }
-    FileSource added;
+    io::FileSource added;
     if (int e = added.open(addedPath)) {
         res.error = SysError::fromErrno(e, "open " + addedPath);
         return res;
@@ -297,7 +297,7 @@ MergeResult mergeDisk(const MergeInput& in) {
     if (b == 0) return fail(MergeStatus::AddedEmpty);
     if (a + b > kMaxTracks) return fail(MergeStatus::TooManyTracks);
 
-    FileSource added;
+    io::FileSource added;
     if (int e = added.open(in.addedPath)) {
         res.error = SysError::fromErrno(e, "open " + in.addedPath);
         return fail(MergeStatus::IoError);
@@ -353,7 +353,7 @@ MergeResult mergeDisk(const MergeInput& in) {
         e.setOrderNumber(static_cast<std::uint8_t>(e.orderNumber() + a));
     }
 
-    FileSource base;
+    io::FileSource base;
     if (int e = base.open(in.basePath)) {
         res.error = SysError::fromErrno(e, "open " + in.basePath);
         return fail(MergeStatus::IoError);
@@ -401,6 +401,20 @@ MergeResult mergeDisk(const MergeInput& in) {
 
 // --- Deleting ---------------------------------------------------------------
 
+int stageNumber(DeleteStage stage) {
+    switch (stage) {
+        case DeleteStage::None:
+            return 0;
+        case DeleteStage::Rewrite:
+            return 1;
+        case DeleteStage::Replace:
+            return 2;
+        case DeleteStage::FlushFolder:
+            return 3;
+    }
+    return 0;
+}
+
 DeleteResult deleteTrack(const DeleteInput& in) {
     DeleteResult res;
     auto fail = [&](DeleteStatus s) {
@@ -416,8 +430,8 @@ DeleteResult deleteTrack(const DeleteInput& in) {
     const std::int64_t P = victim.position();
     const std::int64_t S = victim.size();
 
-    res.stage = 1;
-    FileSource src;
+    res.stage = DeleteStage::Rewrite;
+    io::FileSource src;
     if (int e = src.open(in.diskPath)) {
         res.error = SysError::fromErrno(e, "open " + in.diskPath);
         return fail(DeleteStatus::IoError);
@@ -459,11 +473,9 @@ DeleteResult deleteTrack(const DeleteInput& in) {
 
     // Header, the bytes before the track, the bytes after it, the directory:
     // written one after the other, as the old layout had them.
-    // Stage 2 stands for "the old file cannot be replaced", as it stood for
-    // "cannot be deleted" when the old file was deleted first.
     ReplaceFile out;
     if (!out.begin(in.diskPath, Durability::Flush, LinkPolicy::Follow, res.error)) {
-        res.stage = 2;
+        res.stage = DeleteStage::Replace;
         return fail(DeleteStatus::IoError);
     }
     if (!out.write(0, res.header.raw, res.error)) return fail(DeleteStatus::IoError);
@@ -489,10 +501,12 @@ DeleteResult deleteTrack(const DeleteInput& in) {
     res.replaced = c.replaced;
     if (!c.ok) {
         res.error = c.error;
-        res.stage = c.failedStep == ReplaceFile::Step::Rename ? 2 : c.replaced ? 3 : 1;
+        res.stage = c.failedStep == ReplaceFile::Step::Rename ? DeleteStage::Replace
+                    : c.replaced                              ? DeleteStage::FlushFolder
+                                                              : DeleteStage::Rewrite;
         return fail(DeleteStatus::IoError);
     }
-    res.stage = 0;
+    res.stage = DeleteStage::None;
     res.status = DeleteStatus::Ok;
     return res;
 }
@@ -505,7 +519,7 @@ SaveResult saveDirectory(const SaveInput& in) {
         res.status = s;
         return res;
     };
-    FileSource src;
+    io::FileSource src;
     if (int e = src.open(in.diskPath)) {
         // No file reads as zero bytes: the magic check refuses it.
         if (e == ENOENT) return fail(SaveStatus::BadMagic);
@@ -554,7 +568,7 @@ TagWriteResult writeTrackTag(const TagWriteInput& in) {
         res.status = s;
         return res;
     };
-    FileSource src;
+    io::FileSource src;
     if (int e = src.open(in.diskPath)) {
         res.error = SysError::fromErrno(e, "open " + in.diskPath);
         return fail(TagWriteStatus::IoError);

@@ -1,8 +1,8 @@
 #pragma once
-// Every change to a disk file: creating a disk (CREATE_DISK), adding the
-// single file as a track (WRITE_ADD), merging another disk (DSK_ADD_DSK),
-// deleting a track, writing the directory back (SAVE_SPEC) and writing a
-// track's ID3v1 tag, plus the in-memory directory edits (moving a track,
+// Every change to a disk file: creating a disk (createDisk), adding the
+// single file as a track (addTrack), merging another disk (mergeDisk),
+// deleting a track (deleteTrack), writing the directory back (saveDirectory)
+// and writing a track's ID3v1 tag (writeTrackTag), plus the in-memory directory edits (moving a track,
 // copying a title into a track's tag) that the windows and the tool share.
 //
 // Promises:
@@ -39,7 +39,7 @@ namespace mivola::disk {
 
 struct CreateResult {
     bool ok = false;
-    SysError error;     // "CREATE_DISK エラー！　" number "-" description
+    SysError error;     // shown as its number "-" description
     DiskHeader header;  // the new Header: "DSK", no tracks, the volume title
 };
 
@@ -56,13 +56,13 @@ enum class ProvisionalTag { No, Yes };
 struct AddInput {
     std::string diskPath;
     std::string singlePath;
-    DiskHeader header;                  // Header: its volume title is written
+    DiskHeader header;                    // Header: its volume title is written
     std::span<const TrackEntry> entries;  // TrackTable slots 1..dskINnum
     TrackEntry single;                    // TrackTable slot 0, as the probe made it
-    Id3Tag singleTag;                   // TagTable slot 0
-    std::string title;                  // InputTitle (UTF-8, at most 30 CP932 bytes)
-    std::string artist;                 // InputArtist
-    std::int64_t seconds = 0;           // AddSeconds
+    Id3Tag singleTag;                     // TagTable slot 0
+    std::string title;                    // InputTitle (UTF-8, at most 30 CP932 bytes)
+    std::string artist;                   // InputArtist
+    std::int64_t seconds = 0;             // AddSeconds
     ProvisionalTag provisionalTag = ProvisionalTag::No;
     std::string playFilePath;  // the play file to write; empty: none
 };
@@ -90,8 +90,8 @@ struct AddResult {
 
     int slot = 0;                   // n, the new track's slot and order number
     DiskHeader header;              // the new Header
-    TrackEntry single;                // slot 0 with the raise of a provisional tag
-    TrackEntry entry;                 // TrackTable slot n
+    TrackEntry single;              // slot 0 with the raise of a provisional tag
+    TrackEntry entry;               // TrackTable slot n
     Id3Tag tag;                     // TagTable slot n
     std::int64_t fileCount = 0;     // count read from the file (CountMismatch)
     std::int64_t singleLength = 0;  // the single file's length (SingleChanged)
@@ -142,20 +142,20 @@ MergeCheck checkMerge(const std::string& basePath, const std::string& addedPath,
 struct MergeInput {
     std::string basePath;
     std::string addedPath;
-    DiskHeader header;                  // Header of the base disk (volume title, L)
+    DiskHeader header;                    // Header of the base disk (volume title, L)
     std::span<const TrackEntry> entries;  // the base disk's TrackTable slots 1..a
-    DiskHeader addedHeader;             // from checkMerge
+    DiskHeader addedHeader;               // from checkMerge
 };
 
 struct MergeResult {
     MergeStatus status = MergeStatus::IoError;
     SysError error;
     bool replaced = false;
-    int failedSlot = 0;             // AddedTagMissing: the slot a+1..a+b
-    std::uint8_t byteFound = 0;     // AddedTagMissing, AddedFirstByte
-    DiskHeader header;              // the base disk's new header
+    int failedSlot = 0;               // AddedTagMissing: the slot a+1..a+b
+    std::uint8_t byteFound = 0;       // AddedTagMissing, AddedFirstByte
+    DiskHeader header;                // the base disk's new header
     std::vector<TrackEntry> entries;  // slots 1..a+b as written
-    std::vector<Id3Tag> addedTags;  // TagTable slots a+1..a+b
+    std::vector<Id3Tag> addedTags;    // TagTable slots a+1..a+b
     bool ok() const { return status == MergeStatus::Ok; }
 };
 
@@ -167,9 +167,9 @@ MergeResult mergeDisk(const MergeInput& in);
 
 struct DeleteInput {
     std::string diskPath;
-    DiskHeader header;                  // Header: its volume title is written
+    DiskHeader header;                    // Header: its volume title is written
     std::span<const TrackEntry> entries;  // TrackTable slots 1..dskINnum
-    int activeTrack = 0;                // order number t of the track to delete
+    int activeTrack = 0;                  // order number t of the track to delete
 };
 
 enum class DeleteStatus {
@@ -183,28 +183,38 @@ enum class DeleteStatus {
     IoError,        // stage "-ERR-" number description
 };
 
+// Where a delete failed, for the message "stage-ERR-number description".
+enum class DeleteStage {
+    None,         // 0: no failure, or none of the file work below
+    Rewrite,      // 1: reading the old file or writing the new one
+    Replace,      // 2: the old file cannot be replaced (read-only file or
+                  //    folder, the rename failed); it stood for "cannot be
+                  //    deleted" when the old file was deleted first
+    FlushFolder,  // 3: flushing the folder after the new file took the old one's place
+};
+
+// The number a message shows for the stage: 0 to 3.
+int stageNumber(DeleteStage stage);
+
 struct DeleteResult {
     DeleteStatus status = DeleteStatus::IoError;
     SysError error;
-    // 1: reading the old file or writing the new one, 2: the old file cannot
-    // be replaced (read-only file or folder, the rename failed), 3: flushing
-    // the folder after the new file took the old one's place.
-    int stage = 0;
+    DeleteStage stage = DeleteStage::None;
     bool replaced = false;
-    int slot = 0;                   // s, the slot deleted
-    std::uint8_t byteFound = 0;     // the track's first byte as read
-    DiskHeader header;              // the new header
+    int slot = 0;                     // s, the slot deleted
+    std::uint8_t byteFound = 0;       // the track's first byte as read
+    DiskHeader header;                // the new header
     std::vector<TrackEntry> entries;  // slots 1..n-1 as written
     bool ok() const { return status == DeleteStatus::Ok; }
 };
 
 DeleteResult deleteTrack(const DeleteInput& in);
 
-// --- Writing the directory back (SAVE_SPEC) ------------------------------------
+// --- Writing the directory back -------------------------------------------------
 
 struct SaveInput {
     std::string diskPath;
-    DiskHeader header;                  // Header: its volume title is written
+    DiskHeader header;                    // Header: its volume title is written
     std::span<const TrackEntry> entries;  // TrackTable slots 1..dskINnum
 };
 
@@ -235,7 +245,7 @@ SaveResult saveDirectory(const SaveInput& in);
 struct TagWriteInput {
     std::string diskPath;
     int trackCount = 0;  // dskINnum
-    TrackEntry entry;      // the active track's entry
+    TrackEntry entry;    // the active track's entry
     Id3Tag tag;          // the record to write
 };
 

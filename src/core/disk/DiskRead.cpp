@@ -31,23 +31,32 @@ bool trackInside(const TrackEntry& e, std::int64_t fileSize) {
 
 }  // namespace
 
+int stepNumber(CopyStep step) {
+    switch (step) {
+        case CopyStep::ReadSource:
+            return 1;
+        case CopyStep::WriteTarget:
+            return 2;
+    }
+    return 0;
+}
+
 TrackSink readingSink() {
-    return [](const Source& src, std::int64_t offset, std::int64_t length, SysError& err) {
+    return [](const io::ByteSource& src, std::int64_t offset, std::int64_t length, SysError& err) {
         // Uninitialised: every byte is read into before it is looked at.
-        std::unique_ptr<std::uint8_t[]> buf(new std::uint8_t[static_cast<std::size_t>(
-            std::min<std::int64_t>(std::max<std::int64_t>(length, 1), kCopyChunk))]);
+        const CopyBuffer buf(length);
         while (length > 0) {
-            auto chunk = static_cast<std::size_t>(std::min<std::int64_t>(length, kCopyChunk));
-            auto r = readExact(src, offset, std::span(buf.get(), chunk), err);
+            const auto chunk = buf.chunkFor(length);
+            auto r = readExact(src, offset, chunk, err);
             if (r != ReadOutcome::Ok) return r;
-            offset += static_cast<std::int64_t>(chunk);
-            length -= static_cast<std::int64_t>(chunk);
+            offset += static_cast<std::int64_t>(chunk.size());
+            length -= static_cast<std::int64_t>(chunk.size());
         }
         return ReadOutcome::Ok;
     };
 }
 
-OpenResult readDisk(const Source& src, const TrackSink& sink) {
+OpenResult readDisk(const io::ByteSource& src, const TrackSink& sink) {
     OpenResult res;
     res.fileSize = src.size();
     auto fail = [&](OpenStatus s) {
@@ -135,7 +144,7 @@ OpenResult openDisk(const std::string& path, const OpenOptions& options) {
         res.status = OpenStatus::NotFound;
         return res;
     }
-    FileSource src;
+    io::FileSource src;
     if (int e = src.open(path)) {
         OpenResult res;
         res.status = OpenStatus::IoError;
@@ -147,7 +156,7 @@ OpenResult openDisk(const std::string& path, const OpenOptions& options) {
     // The play file is made only once the first track has passed its checks,
     // and appears whole or not at all.
     ReplaceFile play;
-    auto sink = [&](const Source& s, std::int64_t offset, std::int64_t length, SysError& err) {
+    auto sink = [&](const io::ByteSource& s, std::int64_t offset, std::int64_t length, SysError& err) {
         if (!play.begin(options.playFilePath, Durability::None, LinkPolicy::Replace, err)) {
             return ReadOutcome::WriteError;
         }
@@ -170,7 +179,7 @@ CopyResult copyTrackOut(const std::string& diskPath, const TrackEntry& entry, co
         res.status = CopyStatus::NotFound;
         return res;
     }
-    FileSource src;
+    io::FileSource src;
     if (int e = src.open(diskPath)) {
         res.error = SysError::fromErrno(e, "open " + diskPath);
         return res;
@@ -195,17 +204,17 @@ CopyResult copyTrackOut(const std::string& diskPath, const TrackEntry& entry, co
         return res;
     }
 
-    res.step = 2;
+    res.step = CopyStep::WriteTarget;
     ReplaceFile out;
     if (!out.begin(target, durability, LinkPolicy::Replace, res.error)) return res;
     auto r = copyRange(src, std::int64_t{entry.position()} - 1, out.fd(), 0, entry.size(), res.error, target);
     if (r == ReadOutcome::PastEnd) {
-        res.step = 1;
+        res.step = CopyStep::ReadSource;
         res.status = CopyStatus::OutOfRange;
         return res;
     }
     if (r == ReadOutcome::Error) {
-        res.step = 1;
+        res.step = CopyStep::ReadSource;
         return res;
     }
     if (r != ReadOutcome::Ok) return res;
@@ -224,19 +233,19 @@ CopyResult copyWholeFile(const std::string& from, const std::string& to) {
         res.status = CopyStatus::NotFound;
         return res;
     }
-    FileSource src;
+    io::FileSource src;
     if (int e = src.open(from)) {
         res.error = SysError::fromErrno(e, "open " + from);
         return res;
     }
-    res.step = 2;
+    res.step = CopyStep::WriteTarget;
     ReplaceFile out;
     if (!out.begin(to, Durability::Flush, LinkPolicy::Replace, res.error)) return res;
     auto r = copyRange(src, 0, out.fd(), 0, src.size(), res.error, to);
     if (r == ReadOutcome::Error || r == ReadOutcome::PastEnd) {
         // A file that shrank while it was copied is as much a failed read.
         if (r == ReadOutcome::PastEnd) res.error = SysError::fromErrno(EIO, "read " + from);
-        res.step = 1;
+        res.step = CopyStep::ReadSource;
         return res;
     }
     if (r != ReadOutcome::Ok) return res;
@@ -250,7 +259,7 @@ CopyResult copyWholeFile(const std::string& from, const std::string& to) {
 }
 
 VerifyResult verifyDisk(const std::string& path) {
-    FileSource src;
+    io::FileSource src;
     if (int e = src.open(path)) {
         VerifyResult res;
         res.error = SysError::fromErrno(e, "open " + path);
@@ -259,7 +268,7 @@ VerifyResult verifyDisk(const std::string& path) {
     return verifyDisk(src);
 }
 
-VerifyResult verifyDisk(const Source& src) {
+VerifyResult verifyDisk(const io::ByteSource& src) {
     VerifyResult res;
     auto add = [&](int n, std::string what) { res.violations.push_back({n, std::move(what)}); };
     const std::int64_t size = src.size();

@@ -1,7 +1,8 @@
 #pragma once
-// Reading disk files: opening a disk (the file work of READ_DSK), copying one
-// track out of it (CHENG_FILE_OUT, and the copy of the first track when the
-// single file is closed), and checking a disk against every invariant of the
+// Reading disk files: opening a disk (the file work of the disk window's
+// open), copying one track out of it (to the play file when another track
+// becomes the active one, and the copy of the first track when the single
+// file is closed), and checking a disk against every invariant of the
 // format (the command-line tool's verify).
 //
 // Promises:
@@ -60,9 +61,9 @@ struct OpenResult {
     OpenStatus status = OpenStatus::IoError;
     SysError error;
 
-    DiskHeader header;              // the 38 bytes read (zero beyond the end of a short file)
+    DiskHeader header;                // the 38 bytes read (zero beyond the end of a short file)
     std::vector<TrackEntry> entries;  // slots 1..count in slot order
-    std::vector<Id3Tag> tags;       // one per entry; cleared where not read
+    std::vector<Id3Tag> tags;         // one per entry; cleared where not read
     std::vector<TagWarning> tagWarnings;
     std::int64_t fileSize = 0;
 
@@ -94,13 +95,13 @@ struct OpenOptions {
 OpenResult openDisk(const std::string& path, const OpenOptions& options = {});
 
 // Receives the first track's bytes: length bytes of src from offset.
-using TrackSink =
-    std::function<ReadOutcome(const Source& src, std::int64_t offset, std::int64_t length, SysError& err)>;
+using TrackSink = std::function<ReadOutcome(const io::ByteSource& src, std::int64_t offset,
+                                            std::int64_t length, SysError& err)>;
 // A sink that reads the bytes in bounded chunks and drops them.
 TrackSink readingSink();
 
 // The same checks on any source; the first track goes to sink (none: not read).
-OpenResult readDisk(const Source& src, const TrackSink& sink = {});
+OpenResult readDisk(const io::ByteSource& src, const TrackSink& sink = {});
 
 // --- Copying a track out ---------------------------------------------------------
 
@@ -109,9 +110,18 @@ enum class CopyStatus {
     NotFound,       // the disk file is missing
     BadHeader,      // "ディスクファイル 不正！": magic not "DSK" or no tracks
     CheckMismatch,  // "トラブル！　ディスクファイルＩＤ-" byteFound "-" checkByte
-    OutOfRange,     // the entry's bytes lie outside the file (step 1)
-    IoError,        // error; step 1: reading the disk, 2: writing the target
+    OutOfRange,     // the entry's bytes lie outside the file (step ReadSource)
+    IoError,        // error; step tells which file failed
 };
+
+// Which file a failed copy was at. The messages show it as a number.
+enum class CopyStep {
+    ReadSource,   // 1: reading the disk (or the file being copied)
+    WriteTarget,  // 2: writing the target
+};
+
+// The number a message shows for the step: 1 or 2.
+int stepNumber(CopyStep step);
 
 // Copying a track to the play file checks the disk's header first; the copy
 // made when the single file is closed checks only the track's first byte.
@@ -120,7 +130,7 @@ enum class HeaderCheck { Required, Skip };
 struct CopyResult {
     CopyStatus status = CopyStatus::IoError;
     SysError error;
-    int step = 1;  // 1 while the disk file is read, 2 while the target is written
+    CopyStep step = CopyStep::ReadSource;
     std::uint8_t byteFound = 0;
     std::uint8_t checkByte = 0;
     bool ok() const { return status == CopyStatus::Ok; }
@@ -152,6 +162,6 @@ struct VerifyResult {
 };
 
 VerifyResult verifyDisk(const std::string& path);
-VerifyResult verifyDisk(const Source& src);
+VerifyResult verifyDisk(const io::ByteSource& src);
 
 }  // namespace mivola::disk

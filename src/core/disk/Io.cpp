@@ -24,74 +24,18 @@ std::string SysError::text() const {
     return operation + ": " + description;
 }
 
-std::int64_t MemorySource::readAt(std::int64_t offset, std::span<std::uint8_t> out) const {
-    if (offset < 0) return -EINVAL;
-    if (offset >= size()) return 0;
-    auto n = std::min<std::int64_t>(size() - offset, static_cast<std::int64_t>(out.size()));
-    std::copy_n(data_.begin() + offset, n, out.begin());
-    return n;
+CopyBuffer::CopyBuffer(std::int64_t want)
+    // Clamped before the allocation, so no value of want can ask for more.
+    : size_(static_cast<std::size_t>(std::clamp<std::int64_t>(want, 1, kCopyChunk))),
+      data_(new std::uint8_t[size_]) {}
+
+std::span<std::uint8_t> CopyBuffer::chunkFor(std::int64_t left) const {
+    return {data_.get(),
+            static_cast<std::size_t>(std::clamp<std::int64_t>(left, 0, static_cast<std::int64_t>(size_)))};
 }
 
-FileSource::~FileSource() {
-    if (fd_ >= 0) ::close(fd_);
-}
-
-FileSource::FileSource(FileSource&& o) noexcept : fd_(o.fd_), size_(o.size_), path_(std::move(o.path_)) {
-    o.fd_ = -1;
-}
-
-FileSource& FileSource::operator=(FileSource&& o) noexcept {
-    if (this != &o) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = o.fd_;
-        size_ = o.size_;
-        path_ = std::move(o.path_);
-        o.fd_ = -1;
-    }
-    return *this;
-}
-
-int FileSource::open(const std::string& path) {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
-    path_ = path;
-    // Non-blocking, so that a FIFO or a device named by mistake is refused
-    // below instead of waiting for a writer.
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return errno;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        int e = errno;
-        ::close(fd);
-        return e;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    }
-    fd_ = fd;
-    size_ = st.st_size;
-    return 0;
-}
-
-std::int64_t FileSource::readAt(std::int64_t offset, std::span<std::uint8_t> out) const {
-    if (offset < 0) return -EINVAL;
-    std::size_t done = 0;
-    while (done < out.size()) {
-        ssize_t r = ::pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
-        if (r < 0) {
-            if (errno == EINTR) continue;
-            return -errno;
-        }
-        if (r == 0) break;
-        done += static_cast<std::size_t>(r);
-    }
-    return static_cast<std::int64_t>(done);
-}
-
-ReadOutcome readExact(const Source& src, std::int64_t offset, std::span<std::uint8_t> out, SysError& err) {
+ReadOutcome readExact(const io::ByteSource& src, std::int64_t offset, std::span<std::uint8_t> out,
+                      SysError& err) {
     std::fill(out.begin(), out.end(), 0);
     if (offset < 0) return ReadOutcome::PastEnd;
     std::int64_t r = src.readAt(offset, out);
@@ -102,7 +46,7 @@ ReadOutcome readExact(const Source& src, std::int64_t offset, std::span<std::uin
     return r == static_cast<std::int64_t>(out.size()) ? ReadOutcome::Ok : ReadOutcome::PastEnd;
 }
 
-std::uint8_t byteAt(const Source& src, std::int64_t offset, SysError& err) {
+std::uint8_t byteAt(const io::ByteSource& src, std::int64_t offset, SysError& err) {
     std::uint8_t b = 0;
     readExact(src, offset, std::span(&b, 1), err);
     return b;
@@ -116,6 +60,12 @@ bool writeAll(int fd, std::int64_t offset, std::span<const std::uint8_t> data, S
         if (w < 0) {
             if (errno == EINTR) continue;
             err = SysError::fromErrno(errno, "write " + what);
+            return false;
+        }
+        // Nothing written and no error: the kernel gives no reason, and
+        // asking again would only spin.
+        if (w == 0) {
+            err = SysError::fromErrno(EIO, "write " + what);
             return false;
         }
         done += static_cast<std::size_t>(w);
@@ -146,7 +96,7 @@ bool fallBackOn(int err) {
 
 }  // namespace
 
-ReadOutcome copyRange(const Source& src, std::int64_t srcOffset, int dstFd, std::int64_t dstOffset,
+ReadOutcome copyRange(const io::ByteSource& src, std::int64_t srcOffset, int dstFd, std::int64_t dstOffset,
                       std::int64_t length, SysError& err, const std::string& dstName) {
     if (length <= 0) return ReadOutcome::Ok;
     if (srcOffset < 0) return ReadOutcome::PastEnd;
@@ -170,19 +120,17 @@ ReadOutcome copyRange(const Source& src, std::int64_t srcOffset, int dstFd, std:
     }
     std::int64_t copied = length - left;
     // Uninitialised, and no larger than what is left to copy.
-    std::unique_ptr<std::uint8_t[]> buf(
-        new std::uint8_t[static_cast<std::size_t>(std::min<std::int64_t>(left, kCopyChunk))]);
+    const CopyBuffer buf(left);
     while (left > 0) {
-        auto chunk = static_cast<std::size_t>(std::min<std::int64_t>(left, kCopyChunk));
-        std::int64_t r = src.readAt(srcOffset + copied, std::span(buf.get(), chunk));
+        const auto chunk = buf.chunkFor(left);
+        std::int64_t r = src.readAt(srcOffset + copied, chunk);
         if (r < 0) {
             err = SysError::fromErrno(static_cast<int>(-r),
                                       "read at offset " + std::to_string(srcOffset + copied));
             return ReadOutcome::Error;
         }
         if (r == 0) return ReadOutcome::PastEnd;
-        if (!writeAll(dstFd, dstOffset + copied, std::span(buf.get(), static_cast<std::size_t>(r)), err,
-                      dstName)) {
+        if (!writeAll(dstFd, dstOffset + copied, chunk.first(static_cast<std::size_t>(r)), err, dstName)) {
             return ReadOutcome::WriteError;
         }
         copied += r;

@@ -48,11 +48,25 @@ std::string randomSuffix() {
     return s;
 }
 
+// ".name.mivola-": how every temporary name for target begins, in its folder.
+// Built by appending to one string: the rewrite and the leftover sweep must
+// agree on it to the byte.
+std::string tempPrefixFor(const std::string& target) {
+    std::string prefix(1, '.');
+    prefix.append(baseOf(target));
+    prefix.append(".mivola-");
+    return prefix;
+}
+
 std::string tempNameFor(const std::string& target) {
-    std::string folder = folderOf(target);
-    std::string prefix = folder == "/" ? "/" : folder + "/";
-    if (target.find('/') == std::string::npos) prefix.clear();
-    return prefix + "." + baseOf(target) + ".mivola-" + randomSuffix();
+    std::string name;
+    if (target.find('/') != std::string::npos) {
+        name = folderOf(target);
+        if (name != "/") name.push_back('/');
+    }
+    name.append(tempPrefixFor(target));
+    name.append(randomSuffix());
+    return name;
 }
 
 // A rewrite killed between naming its new file and the rename leaves that
@@ -60,7 +74,7 @@ std::string tempNameFor(const std::string& target) {
 // rewrite). The next rewrite of the same file removes such leftovers: only
 // names of our exact pattern for this file's name are touched.
 void removeLeftovers(const std::string& folder, const std::string& target) {
-    const std::string prefix = "." + baseOf(target) + ".mivola-";
+    const std::string prefix = tempPrefixFor(target);
     DIR* d = ::opendir(folder.c_str());
     if (!d) return;
     while (dirent* ent = ::readdir(d)) {
@@ -178,7 +192,7 @@ bool ReplaceFile::begin(const std::string& target, Durability durability, LinkPo
     return true;
 }
 
-bool ReplaceFile::cloneFrom(const FileSource& src, std::int64_t length, SysError& err) {
+bool ReplaceFile::cloneFrom(const io::FileSource& src, std::int64_t length, SysError& err) {
     if (length <= 0) return true;
     if (::ioctl(fd_, FICLONE, src.fd()) == 0) return true;
     auto r = copyRange(src, 0, fd_, 0, std::min(length, src.size()), err, target_);

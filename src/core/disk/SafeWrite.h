@@ -58,7 +58,7 @@ public:
     // a merge costs nothing for the old data; copied bytes otherwise. After a
     // clone the file may be longer than length; the caller sets the final
     // length with truncate().
-    bool cloneFrom(const FileSource& src, std::int64_t length, SysError& err);
+    bool cloneFrom(const io::FileSource& src, std::int64_t length, SysError& err);
 
     bool write(std::int64_t offset, std::span<const std::uint8_t> data, SysError& err);
     bool truncate(std::int64_t length, SysError& err);

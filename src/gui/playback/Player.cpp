@@ -120,7 +120,7 @@ bool copyPlayFileOut(int slot) {
         S.player.playFileMade = true;
         return true;
     }
-    int step = r.step;
+    int step = disk::stepNumber(r.step);
     switch (r.status) {
         case disk::CopyStatus::BadHeader:
             MsgBox(msg::kBadDisk, Icon::Critical);

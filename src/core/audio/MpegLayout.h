@@ -9,27 +9,12 @@
 // hands the data chunk to the MPEG parser itself.
 
 #include <cstdint>
-#include <functional>
 #include <optional>
-#include <span>
 
-namespace mivola::platform {
+#include "core/audio/MpegHeader.h"
+#include "core/io/ByteSource.h"
 
-// Reads bytes at an offset into out; returns how many were read (fewer at the
-// end of the data), negative on an error.
-using ReadAt = std::function<std::int64_t(std::int64_t offset, std::span<std::uint8_t> out)>;
-
-struct MpegFrameHeader {
-    int version = 0;     // 1, 2, or 25 for MPEG 2.5
-    int layer = 0;       // 1..3
-    int bitrate = 0;     // bits per second; 0 for free format
-    int sampleRate = 0;  // Hz
-    bool padding = false;
-    int frameBytes() const;  // 0 for free format
-};
-
-// Decodes four bytes as an MPEG audio frame header; none when they are not one.
-std::optional<MpegFrameHeader> parseMpegFrameHeader(const std::uint8_t* b);
+namespace mivola::audio {
 
 struct MpegLayout {
     bool insideRiff = false;
@@ -43,7 +28,7 @@ struct MpegLayout {
 
 // Finds the MPEG audio of a plain MPEG file (optionally behind an ID3v2 tag)
 // or of a RIFF file whose data chunk holds MPEG frames. None for anything
-// else: PCM WAVE, MIDI, AIFF, unknown bytes.
-std::optional<MpegLayout> findMpegLayout(const ReadAt& read, std::int64_t size);
+// else: PCM WAVE, MIDI, AIFF, unknown bytes, and a source that fails.
+std::optional<MpegLayout> findMpegLayout(const io::ByteSource& src);
 
-}  // namespace mivola::platform
+}  // namespace mivola::audio

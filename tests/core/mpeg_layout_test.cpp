@@ -2,24 +2,17 @@
 // own feed for MPEG inside RIFF rest on it.
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "../support/AudioFixtures.h"
-#include "platform/MpegLayout.h"
+#include "core/audio/MpegLayout.h"
 
 namespace fx = mivola::fixtures;
-using namespace mivola::platform;
+using namespace mivola::audio;
 
 namespace {
 
 std::optional<MpegLayout> layoutOf(const fx::Bytes& b) {
-    ReadAt read = [&b](std::int64_t offset, std::span<std::uint8_t> out) -> std::int64_t {
-        if (offset < 0 || offset >= static_cast<std::int64_t>(b.size())) return 0;
-        const auto n = std::min<std::size_t>(out.size(), b.size() - static_cast<std::size_t>(offset));
-        std::memcpy(out.data(), b.data() + offset, n);
-        return static_cast<std::int64_t>(n);
-    };
-    return findMpegLayout(read, static_cast<std::int64_t>(b.size()));
+    const mivola::io::MemorySource src(b);
+    return findMpegLayout(src);
 }
 
 fx::Bytes id3v2(std::size_t bodySize) {
