@@ -12,8 +12,12 @@ all: build
 deps:
 	@scripts/install-deps
 
+# Our own builds treat warnings as errors and include the benchmarks; a
+# plain `cmake` configure (a packager's) does neither.
+DEV_OPTIONS = -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DMIVOLA_BENCH=ON
+
 configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(DEV_OPTIONS) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -31,7 +35,8 @@ test: build
 
 # libFuzzer targets with clang and the sanitizers; each runs FUZZ_SECONDS.
 fuzz: deps
-	@CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DMIVOLA_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
+	@CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DMIVOLA_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	@scripts/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
