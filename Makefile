@@ -30,8 +30,11 @@ run: build
 	fi
 	@if [ -f $(BUILD)/demo/demo.dsk ]; then exec $(BUILD)/mivola $(BUILD)/demo/demo.dsk; else exec $(BUILD)/mivola; fi
 
+# CTest keeps a skipped test's output to itself; the reasons are listed after.
 test: build
-	@cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
+	@cd $(BUILD) && status=0 && \
+	  { ctest --output-on-failure --no-tests=error -j $(JOBS) --output-junit ctest-results.xml || status=$$?; } && \
+	  $(CURDIR)/scripts/skip-reasons ctest-results.xml && exit $$status
 
 # libFuzzer targets with clang and the sanitizers; each runs FUZZ_SECONDS.
 fuzz: deps
