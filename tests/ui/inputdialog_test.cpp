@@ -498,36 +498,3 @@ TEST_F(InputDialogTest, ALockLeftAtClosingDoesNotOutliveTheDialog) {
     });
     EXPECT_EQ(S().InputTitle, QStringLiteral("b"));
 }
-
-TEST_F(InputDialogTest, Screenshots) {
-    const QString dir = qEnvironmentVariable("MIVOLA_INPUT_SHOTS");
-    if (dir.isEmpty()) GTEST_SKIP() << "set MIVOLA_INPUT_SHOTS to a folder to save a picture of each mode";
-
-    S().dskINnum = 1;
-    S().ActiveTrack = 1;
-    S().TrackTable[1].setOrderNumber(1);
-    S().TrackTable[1].setTitle("夜明けのメロディー");
-    S().TrackTable[1].setArtist("ミヴォラ楽団");
-    S().Header.setVolumeTitle("ベスト・セレクション ２０２６");
-    S().TagTable[0] = Id3Tag::cleared();
-    S().TagTable[0].setTagMark();
-    S().TagTable[0].setTitle("Morning Song");
-    S().TagTable[0].setArtist("The Players");
-    const std::pair<Mode, const char*> shots[] = {{Mode::NewDisk, "newdisk"},
-                                                  {Mode::Add, "add"},
-                                                  {Mode::TrackLabel, "label"},
-                                                  {Mode::Volume, "volume"}};
-    for (const auto& [mode, name] : shots) {
-        setMode(S(), mode);
-        open([&, name = name, mode = mode](Form4& f) {
-            if (mode == Mode::NewDisk) {
-                type(f.txtADD, QStringLiteral("新しいディスク"));
-                key(f.txtADD, Qt::Key_Return);
-                type(f.txtADD_2, QStringLiteral("mydisk"));
-            }
-            waitUntil([] { return false; }, 200);
-            EXPECT_TRUE(f.grab().save(dir + QStringLiteral("/input-%1.png").arg(QLatin1String(name))));
-            f.cmdRENEW->click();
-        });
-    }
-}
