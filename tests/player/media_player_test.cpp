@@ -112,9 +112,9 @@ protected:
 // where and how fast it played.
 
 struct SinkEvent {
-    bool end = false;    // the end of the stream; otherwise a segment
-    double rate = 0;     // the segment's rate
-    double time = 0;     // the stream time the segment starts at, seconds
+    bool end = false;  // the end of the stream; otherwise a segment
+    double rate = 0;   // the segment's rate
+    double time = 0;   // the stream time the segment starts at, seconds
 };
 
 class SinkLog {
@@ -172,7 +172,8 @@ static gboolean mivola_recording_sink_event(GstBaseSink* sink, GstEvent* event) 
         const GstSegment* seg = nullptr;
         gst_event_parse_segment(event, &seg);
         if (seg->format == GST_FORMAT_TIME)
-            sinkLog().add({false, seg->rate * seg->applied_rate, static_cast<double>(seg->time) / GST_SECOND});
+            sinkLog().add(
+                {false, seg->rate * seg->applied_rate, static_cast<double>(seg->time) / GST_SECOND});
     } else if (GST_EVENT_TYPE(event) == GST_EVENT_EOS) {
         sinkLog().add({true, 0, 0});
     }

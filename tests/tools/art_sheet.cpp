@@ -2,14 +2,14 @@
 // the main window, the panels and the splash crest mocked up around them,
 // written to the PNG path MIVOLA_ART_SHEET names. Run by scripts/art-sheet;
 // a picture to look at, not a test.
-#include "gui/shell/Artwork.h"
-
 #include <gtest/gtest.h>
 
 #include <QFont>
 #include <QPainter>
 #include <algorithm>
 #include <vector>
+
+#include "gui/shell/Artwork.h"
 
 namespace art = mivola::art;
 
