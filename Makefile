@@ -12,8 +12,12 @@ all: build
 deps:
 	@scripts/install-deps
 
+# Our own builds treat warnings as errors and include the benchmarks; a
+# plain `cmake` configure (a packager's) does neither.
+DEV_OPTIONS = -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DMIVOLA_BENCH=ON
+
 configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(DEV_OPTIONS) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -26,12 +30,16 @@ run: build
 	fi
 	@if [ -f $(BUILD)/demo/demo.dsk ]; then exec $(BUILD)/mivola $(BUILD)/demo/demo.dsk; else exec $(BUILD)/mivola; fi
 
+# CTest keeps a skipped test's output to itself; the reasons are listed after.
 test: build
-	@cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
+	@cd $(BUILD) && status=0 && \
+	  { ctest --output-on-failure --no-tests=error -j $(JOBS) --output-junit ctest-results.xml || status=$$?; } && \
+	  $(CURDIR)/scripts/skip-reasons ctest-results.xml && exit $$status
 
 # libFuzzer targets with clang and the sanitizers; each runs FUZZ_SECONDS.
 fuzz: deps
-	@CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DMIVOLA_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
+	@CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DMIVOLA_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	@scripts/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS)
 

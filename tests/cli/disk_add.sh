@@ -28,10 +28,13 @@ run 1 $o $e -- "$tool" add d.dsk t.wav --title "1234567890123456789012345678901"
 check "a 31-byte title is refused" contains $e "31 bytes"
 check "the refusals left the disk" same d.dsk empty.dsk
 
+# Adding is what this test is about: without a probe that recognises the
+# WAVE file the refusals alone must pass, and then the test counts as skipped
+# (77), not passed.
 if ! "$tool" probe t.wav >/dev/null 2>&1; then
+    finish || exit 1
     echo "skipped: the probe of this build recognises no audio file; only the refusals were tested"
-    finish
-    exit $?
+    exit 77
 fi
 
 # A WAVE file into the empty disk: position 39, 38 + size + 100 bytes, and

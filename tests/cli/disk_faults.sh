@@ -9,8 +9,9 @@ set -u
 tool=${1:?path to mivola-disk}
 . "$(dirname "$0")/disk_fixtures.bash"
 if ! command -v strace >/dev/null || ! strace -qq -o /dev/null true 2>/dev/null; then
+    # 77: CTest shows the test as skipped, not passed.
     echo "skipped: strace is missing or may not trace here (scripts/install-deps installs it)"
-    exit 0
+    exit 77
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

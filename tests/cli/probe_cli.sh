@@ -14,8 +14,8 @@ cd "$work" || exit 1
 head -c 200 /dev/zero > probe-check.bin
 if ! "$tool" probe probe-check.bin > /dev/null 2> probe-check.err &&
   grep -qE 'not available in this build|usage: mivola-disk COMMAND' probe-check.err; then
-  echo "SKIP: mivola-disk probe is not available in this build"
-  exit 0
+  echo "skipped: mivola-disk probe is not available in this build"
+  exit 77
 fi
 
 failures=0

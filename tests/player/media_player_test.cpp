@@ -1,7 +1,11 @@
 // The media player on the real playbin, with short files made by code. The
 // sink is MIVOLA_AUDIO_SINK ("fakesink sync=true" under CTest), so playing
-// takes the media's own time; the level tests capture the output instead.
+// takes the media's own time; the level tests capture the output instead, and
+// the seek and rate tests read what reached a recording sink of their own.
+// Nothing here measures the wall clock: a busy machine stretches it.
 #include <fcntl.h>
+#include <gst/base/gstbasesink.h>
+#include <gst/gst.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -14,6 +18,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -87,17 +92,124 @@ protected:
         return done && e.errors == 0;
     }
 
-    // Plays from the start to the end and returns the wall time in seconds.
-    static double playThrough(MediaPlayer& p, Events& e, double mediaSeconds) {
+    // Plays from the current position to the end. The time limit only keeps
+    // a player that never ends from hanging the test.
+    static void playThrough(MediaPlayer& p, Events& e, double mediaSeconds) {
         const int before = e.ended;
-        QElapsedTimer t;
-        t.start();
         p.run();
         EXPECT_TRUE(waitUntil([&] { return e.ended > before || e.errors > 0; },
-                              static_cast<int>(mediaSeconds * 1000) + 5000));
-        return t.elapsed() / 1000.0;
+                              static_cast<int>(mediaSeconds * 1000) + 5000))
+            << "the end of the media never came";
     }
 };
+
+// ---- a sink that records what reaches it ----------------------------------------
+//
+// It synchronises to the clock like "fakesink sync=true" and notes, in order,
+// every time segment it receives (the rate it plays at, rate times applied
+// rate, so a tempo filter in front changes nothing, and the stream time it
+// starts at) and the end of the stream. That is the pipeline's own account of
+// where and how fast it played.
+
+struct SinkEvent {
+    bool end = false;  // the end of the stream; otherwise a segment
+    double rate = 0;   // the segment's rate
+    double time = 0;   // the stream time the segment starts at, seconds
+};
+
+class SinkLog {
+public:
+    void reset() {
+        std::lock_guard lock(m_);
+        events_.clear();
+    }
+    void add(const SinkEvent& e) {
+        std::lock_guard lock(m_);
+        events_.push_back(e);
+    }
+    std::vector<SinkEvent> events() const {
+        std::lock_guard lock(m_);
+        return events_;
+    }
+    // The segments that came before the first end of the stream.
+    std::vector<SinkEvent> segmentsBeforeEnd() const {
+        std::vector<SinkEvent> out;
+        for (const auto& e : events()) {
+            if (e.end) break;
+            out.push_back(e);
+        }
+        return out;
+    }
+    int ends() const {
+        int n = 0;
+        for (const auto& e : events()) n += e.end;
+        return n;
+    }
+
+private:
+    mutable std::mutex m_;
+    std::vector<SinkEvent> events_;
+};
+
+SinkLog& sinkLog() {
+    static SinkLog log;
+    return log;
+}
+
+}  // namespace
+
+struct MivolaRecordingSink {
+    GstBaseSink parent;
+};
+struct MivolaRecordingSinkClass {
+    GstBaseSinkClass parent_class;
+};
+
+G_DEFINE_TYPE(MivolaRecordingSink, mivola_recording_sink, GST_TYPE_BASE_SINK)
+
+static gboolean mivola_recording_sink_event(GstBaseSink* sink, GstEvent* event) {
+    if (GST_EVENT_TYPE(event) == GST_EVENT_SEGMENT) {
+        const GstSegment* seg = nullptr;
+        gst_event_parse_segment(event, &seg);
+        if (seg->format == GST_FORMAT_TIME)
+            sinkLog().add(
+                {false, seg->rate * seg->applied_rate, static_cast<double>(seg->time) / GST_SECOND});
+    } else if (GST_EVENT_TYPE(event) == GST_EVENT_EOS) {
+        sinkLog().add({true, 0, 0});
+    }
+    return GST_BASE_SINK_CLASS(mivola_recording_sink_parent_class)->event(sink, event);
+}
+
+static GstFlowReturn mivola_recording_sink_render(GstBaseSink*, GstBuffer*) { return GST_FLOW_OK; }
+
+static void mivola_recording_sink_class_init(MivolaRecordingSinkClass* klass) {
+    static GstStaticPadTemplate sinkTemplate =
+        GST_STATIC_PAD_TEMPLATE("sink", GST_PAD_SINK, GST_PAD_ALWAYS, GST_STATIC_CAPS_ANY);
+    auto* element = GST_ELEMENT_CLASS(klass);
+    gst_element_class_add_static_pad_template(element, &sinkTemplate);
+    gst_element_class_set_static_metadata(element, "Recording sink", "Sink", "Notes segments and the end",
+                                          "Mivola tests");
+    auto* base = GST_BASE_SINK_CLASS(klass);
+    base->event = mivola_recording_sink_event;
+    base->render = mivola_recording_sink_render;
+}
+
+static void mivola_recording_sink_init(MivolaRecordingSink* self) {
+    gst_base_sink_set_sync(GST_BASE_SINK(self), TRUE);
+}
+
+namespace {
+
+// The sink description for MediaPlayer::setAudioSink; registers the element
+// on first use.
+QString recordingSink() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (!gst_is_initialized()) gst_init(nullptr, nullptr);
+        gst_element_register(nullptr, "mivolarecordingsink", GST_RANK_NONE, mivola_recording_sink_get_type());
+    });
+    return QStringLiteral("mivolarecordingsink");
+}
 
 // Is the file open anywhere in this process?
 bool fileIsOpen(const std::string& path) {
@@ -242,6 +354,7 @@ TEST_F(PlayerTest, StopRewindsAndEndsTheTimer) {
     for (const auto& path : files) {
         SCOPED_TRACE(path);
         MediaPlayer p;
+        p.setAudioSink(recordingSink());
         Events e(p);
         ASSERT_TRUE(openAndWait(p, e, path));
 
@@ -258,12 +371,19 @@ TEST_F(PlayerTest, StopRewindsAndEndsTheTimer) {
         EXPECT_EQ(e.ticks, ticks);
         EXPECT_EQ(e.ended, 0);  // stop is no end of the media
 
+        sinkLog().reset();
         p.setPositionSeconds(1.6);
         EXPECT_NEAR(p.positionSeconds(), 1.6, 0.05);
-        const double wall = playThrough(p, e, 0.4);
-        EXPECT_LT(wall, 1.5);  // from 1.6 s on, not from the start
+        playThrough(p, e, 0.4);
         EXPECT_EQ(e.ended, 1);
         EXPECT_EQ(p.positionSeconds(), 0.0);
+
+        // From 1.6 s on, not from the start: up to the end of the stream the
+        // sink was only given the stretch that starts at the seek.
+        const auto played = sinkLog().segmentsBeforeEnd();
+        ASSERT_FALSE(played.empty());
+        for (const auto& seg : played) EXPECT_NEAR(seg.time, 1.6, 0.05);
+        EXPECT_EQ(sinkLog().ends(), 1);
     }
 }
 
@@ -443,31 +563,57 @@ TEST_F(PlayerTest, VolumeAndBalanceChangeTheOutputByTheirDecibels) {
     }
 }
 
-TEST_F(PlayerTest, RateTwoHalvesTheWallTimeAndStaysForTheNextFile) {
+TEST_F(PlayerTest, RateTwoReachesThePipelineAndStaysForTheNextFile) {
     fx::Tone tone;
     tone.seconds = 1.0;
     fx::MidiTune tune;  // eight notes of 125 ms
     tune.notes = {60, 62, 64, 65, 67, 69, 71, 72};
     const std::vector<std::string> files = {write("t.wav", fx::wave(tone)), write("t.mid", fx::midi(tune)),
                                             write("t.aif", fx::aiff(tone))};
+    auto rateOfLastSegmentBeforeEnd = [] {
+        const auto played = sinkLog().segmentsBeforeEnd();
+        return played.empty() ? 0.0 : played.back().rate;
+    };
 
     for (const auto& path : files) {
         SCOPED_TRACE(path);
         MediaPlayer p;
+        p.setAudioSink(recordingSink());
         Events e(p);
+        sinkLog().reset();
         ASSERT_TRUE(openAndWait(p, e, path));
-        const double normal = playThrough(p, e, 1.0);
+        EXPECT_EQ(p.rate(), 1.0);
+        playThrough(p, e, 1.0);
+        EXPECT_EQ(e.ended, 1);
+        EXPECT_EQ(sinkLog().ends(), 1);
+        EXPECT_EQ(rateOfLastSegmentBeforeEnd(), 1.0);
 
-        p.setRate(2.0);  // set on the loaded file; the next file keeps it
+        // Set on the loaded file, the rate reaches its pipeline at once.
+        sinkLog().reset();
+        p.setRate(2.0);
+        EXPECT_EQ(p.rate(), 2.0);
+        EXPECT_TRUE(waitUntil(
+            [] {
+                const auto seen = sinkLog().events();
+                return !seen.empty() && seen.back().rate == 2.0;
+            },
+            5000))
+            << "no segment at rate 2 reached the sink";
+
+        // The next file keeps it, from its start to its end.
+        sinkLog().reset();
         ASSERT_TRUE(openAndWait(p, e, path));
+        EXPECT_EQ(p.rate(), 2.0);
         EXPECT_NEAR(p.durationSeconds(), 1.0, 0.02);  // the media's length, not the playing time
-        const double fast = playThrough(p, e, 1.0);
+        playThrough(p, e, 1.0);
         EXPECT_EQ(e.errors, 0);
+        EXPECT_EQ(e.ended, 2);
+        EXPECT_EQ(sinkLog().ends(), 1);
+        EXPECT_EQ(rateOfLastSegmentBeforeEnd(), 2.0);
+        const auto played = sinkLog().segmentsBeforeEnd();
+        ASSERT_FALSE(played.empty());
+        EXPECT_EQ(played.back().time, 0.0);  // from the start
         EXPECT_EQ(p.positionSeconds(), 0.0);
-
-        // Loose bounds: a busy machine stretches both runs.
-        EXPECT_GT(fast / normal, 0.35) << normal << " s then " << fast << " s";
-        EXPECT_LT(fast / normal, 0.70) << normal << " s then " << fast << " s";
     }
 }
 

@@ -464,36 +464,3 @@ TEST_F(InputDialogTest, ALockLeftAtClosingDoesNotOutliveTheDialog) {
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->title, QStringLiteral("b"));
 }
-
-TEST_F(InputDialogTest, Screenshots) {
-    const QString dir = qEnvironmentVariable("MIVOLA_INPUT_SHOTS");
-    if (dir.isEmpty()) GTEST_SKIP() << "set MIVOLA_INPUT_SHOTS to a folder to save a picture of each mode";
-
-    S().disk.trackCount = 1;
-    S().disk.activeRow = 1;
-    S().tracks[1].setOrderNumber(1);
-    S().tracks[1].setTitle("夜明けのメロディー");
-    S().tracks[1].setArtist("ミヴォラ楽団");
-    S().disk.header.setVolumeTitle("ベスト・セレクション ２０２６");
-    S().tags[0] = Id3Tag::cleared();
-    S().tags[0].setTagMark();
-    S().tags[0].setTitle("Morning Song");
-    S().tags[0].setArtist("The Players");
-    const std::pair<InputMode, const char*> shots[] = {{InputMode::NewDisk, "newdisk"},
-                                                  {InputMode::AddTrack, "add"},
-                                                  {InputMode::TrackLabels, "label"},
-                                                  {InputMode::VolumeTitle, "volume"}};
-    for (const auto& [shotMode, name] : shots) {
-        mode = shotMode;
-        open([&, name = name](InputDialog& f) {
-            if (f.mode() == InputMode::NewDisk) {
-                type(f.txtADD, QStringLiteral("新しいディスク"));
-                key(f.txtADD, Qt::Key_Return);
-                type(f.txtADD_2, QStringLiteral("mydisk"));
-            }
-            waitUntil([] { return false; }, 200);
-            EXPECT_TRUE(f.grab().save(dir + QStringLiteral("/input-%1.png").arg(QLatin1String(name))));
-            f.cmdRENEW->click();
-        });
-    }
-}
