@@ -7,6 +7,7 @@
 #include "gui/files/OpenFiles.h"
 #include "gui/dialogs/LabelEdits.h"
 #include "gui/disk/DiskOpen.h"
+#include "gui/mpris/MprisService.h"
 #include "gui/playback/Player.h"
 #include "gui/playback/Selection.h"
 
@@ -18,6 +19,7 @@ void installSubsystems(Program& program) {
     installFileOpening(program);
     installLabelEdits(program);
     installSelection(program);
+    installMpris(program);
 }
 
 }  // namespace mivola

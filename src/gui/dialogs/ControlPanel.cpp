@@ -245,14 +245,25 @@ void ControlPanel::closeEvent(QCloseEvent* e) {
     on_cmdCLOSE_clicked();
 }
 
-void showControlPanel() {
+ControlPanel& loadedControlPanel() {
     Program& p = P();
     if (p.controlPanel == nullptr) {
         p.controlPanel = new ControlPanel(p, p.mainWindow);
         p.controlPanel->load();
+    }
+    return *p.controlPanel;
+}
+
+void showControlPanel() {
+    Program& p = P();
+    ControlPanel& panel = loadedControlPanel();
+    // Centred on the main window where it stands when the panel is first
+    // shown, which may be long after the panel was made.
+    if (!panel.placed) {
         const QRect owner = p.mainWindow->frameGeometry();
-        p.controlPanel->move(owner.x() + (owner.width() - p.controlPanel->outerWidth()) / 2,
-                      owner.y() + (owner.height() - p.controlPanel->outerHeight()) / 2);
+        panel.move(owner.x() + (owner.width() - panel.outerWidth()) / 2,
+                   owner.y() + (owner.height() - panel.outerHeight()) / 2);
+        panel.placed = true;
     }
     p.controlPanel->show();
     p.controlPanel->raise();

@@ -80,6 +80,7 @@ public:
     Output output;
 
     std::int16_t level(int row) const { return levels_[static_cast<std::size_t>(row)]; }
+    bool placed = false;  // it has been shown, so it stays where it was left
 
     // Outer size, frame included (see platform::kFrameHeight).
     int outerWidth() const;
@@ -115,5 +116,8 @@ private:
 // panel and shows it centred on the main window; later shows it again where
 // it was left.
 void showControlPanel();
+// The panel, made and loaded the first time without showing it, for those
+// that step its levels while it is hidden (the desktop's media controls).
+ControlPanel& loadedControlPanel();
 
 }  // namespace mivola

@@ -180,18 +180,25 @@ void on_cmdAUTO_pressed(int index, Qt::MouseButton button) {
     if (!S.player.repeat) {
         if (S.player.source == PlayerSource::Nothing) return;
         if (MsgBox(kAskRepeat, Icon::Question, Buttons::OkCancel) != platform::Answer::Ok) return;
-        S.player.repeat = true;
-        f.cmdAUTO[2]->show();
-        // A file standing at its start begins at once; one that plays goes
-        // on and repeats from its end.
-        if (p.ActMovi->positionSeconds() == 0) {
-            S.play.requestStart();
-            p.ActMovi->run();
-        }
+        turnRepeatOn();
     } else {
         MsgBox(kBackToNormal, Icon::Information);
         S.player.repeat = false;
         f.cmdAUTO[2]->hide();
+    }
+}
+
+void turnRepeatOn() {
+    Program& p = P();
+    SharedState& S = p.state;
+    if (S.player.repeat || S.player.source == PlayerSource::Nothing) return;
+    S.player.repeat = true;
+    p.mainWindow->cmdAUTO[2]->show();
+    // A file standing at its start begins at once; one that plays goes on
+    // and repeats from its end.
+    if (p.ActMovi->positionSeconds() == 0) {
+        S.play.requestStart();
+        p.ActMovi->run();
     }
 }
 

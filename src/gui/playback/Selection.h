@@ -27,6 +27,9 @@ void on_imgMIV_pressed(Qt::MouseButton button);
 // Left: AUTO on (0), AUTO off (1), repeat off (2). Other buttons: ask to
 // turn repeat on, or turn it off.
 void on_cmdAUTO_pressed(int index, Qt::MouseButton button);
+// Repeat on, as the answer OK to the question above turns it on; nothing
+// without a file in the player.
+void turnRepeatOn();
 // One tick of tmrDISK.
 void on_tmrDISK_timeout();
 
