@@ -14,8 +14,8 @@
 #include <QTimer>
 
 #include "../ui/PlayerHarness.h"
-#include "gui/dialogs/ControlPanel.h"
 #include "core/disk/DiskRead.h"
+#include "gui/dialogs/ControlPanel.h"
 #include "gui/disk/DiskOpen.h"
 #include "gui/disk/SaveDirectory.h"
 #include "gui/mpris/MprisService.h"
@@ -78,8 +78,8 @@ protected:
     // PATH"; its standard output. The event loop runs meanwhile, since it is
     // the program under test that answers.
     QString gdbus(const QString& command, QStringList args) {
-        args = QStringList{command, QStringLiteral("--session"), QStringLiteral("--dest"), kName,
-                           QStringLiteral("--object-path"), kPath} +
+        args = QStringList{command, QStringLiteral("--session"),     QStringLiteral("--dest"),
+                           kName,   QStringLiteral("--object-path"), kPath} +
                args;
         QProcess p;
         p.start(QStringLiteral("gdbus"), args);
@@ -118,7 +118,8 @@ protected:
     // Three tracks that play long enough for the checks made while they
     // play; stopping ends them early.
     void openThreeTracks() {
-        openDisk({track("One", 3.0, 300, "A1"), track("Two", 3.0, 400, "A2"), track("Three", 3.0, 500, "A3")});
+        openDisk(
+            {track("One", 3.0, 300, "A1"), track("Two", 3.0, 400, "A2"), track("Three", 3.0, 500, "A3")});
     }
     bool waitFor(const std::function<bool()>& pred) { return waitUntil(pred, 10000); }
     bool announcedAs(const QString& name, const QVariant& value) {
@@ -133,10 +134,11 @@ protected:
 TEST_F(Mpris, IntrospectionShowsBothInterfacesAndTheRootNamesTheProgram) {
     const QString xml = gdbus(QStringLiteral("introspect"), {});
     for (const char* part :
-         {"interface org.mpris.MediaPlayer2 {", "interface org.mpris.MediaPlayer2.Player {", "Raise();", "Quit();",
-          "PlayPause();", "Next();", "Previous();", "Stop();", "Play();", "Pause();", "Seek(in  x Offset);",
-          "SetPosition(in  o TrackId,", "Seeked(x Position);", "readonly a{sv} Metadata", "readwrite d Volume",
-          "readwrite d Rate", "readwrite s LoopStatus", "readonly x Position", "readonly s PlaybackStatus"})
+         {"interface org.mpris.MediaPlayer2 {", "interface org.mpris.MediaPlayer2.Player {", "Raise();",
+          "Quit();", "PlayPause();", "Next();", "Previous();", "Stop();", "Play();", "Pause();",
+          "Seek(in  x Offset);", "SetPosition(in  o TrackId,", "Seeked(x Position);",
+          "readonly a{sv} Metadata", "readwrite d Volume", "readwrite d Rate", "readwrite s LoopStatus",
+          "readonly x Position", "readonly s PlaybackStatus"})
         EXPECT_TRUE(xml.contains(QString::fromUtf8(part))) << part;
 
     const QString root = call(QStringLiteral("org.freedesktop.DBus.Properties.GetAll"), {kRoot});
@@ -178,8 +180,9 @@ TEST_F(Mpris, PlayPauseStartsAndStopsTheActiveTrackAsTheDiscDoes) {
 }
 
 TEST_F(Mpris, MetadataCarriesTheActiveRowsTextsInUtf8) {
-    openDisk({track("さくらさくら", 1.0, 300, "ミヴォラ合奏団"), track("荒城の月", 2.0, 400, "ミヴォラ電子楽団")},
-             "ミヴォラ　デモ");
+    openDisk(
+        {track("さくらさくら", 1.0, 300, "ミヴォラ合奏団"), track("荒城の月", 2.0, 400, "ミヴォラ電子楽団")},
+        "ミヴォラ　デモ");
     QString m = get(kPlayer, QStringLiteral("Metadata"));
     for (const char* part : {"'mpris:trackid': <objectpath '/org/mpris/MediaPlayer2/mivola/track/1'>",
                              "'mpris:length': <int64 1000000>", "'xesam:title': <'さくらさくら'>",
@@ -194,7 +197,8 @@ TEST_F(Mpris, MetadataCarriesTheActiveRowsTextsInUtf8) {
                QStringLiteral("荒城の月");
     }));
     const QVariantMap sent = asMap(announced.last(QStringLiteral("Metadata")));
-    EXPECT_EQ(sent.value(QStringLiteral("xesam:artist")).toStringList(), QStringList{QStringLiteral("ミヴォラ電子楽団")});
+    EXPECT_EQ(sent.value(QStringLiteral("xesam:artist")).toStringList(),
+              QStringList{QStringLiteral("ミヴォラ電子楽団")});
     EXPECT_EQ(sent.value(QStringLiteral("xesam:trackNumber")).toInt(), 2);
     EXPECT_EQ(sent.value(QStringLiteral("mpris:length")).toLongLong(), 2'000'000);
     m = get(kPlayer, QStringLiteral("Metadata"));
@@ -214,13 +218,17 @@ TEST_F(Mpris, NextAndPreviousSelectRowsAsTheirPressesDo) {
                           Step{"Previous", 1}, Step{"Previous", 1}}) {
         player(QString::fromLatin1(s.method));
         ASSERT_TRUE(waitFor([&] {
-            return S().disk.activeRow == s.row && prog->ActMovi->state() == platform::MediaPlayer::State::Ready;
-        })) << s.method << " to row " << s.row << ", at " << S().disk.activeRow;
+            return S().disk.activeRow == s.row &&
+                   prog->ActMovi->state() == platform::MediaPlayer::State::Ready;
+        })) << s.method
+            << " to row " << s.row << ", at " << S().disk.activeRow;
         EXPECT_TRUE(lit(s.row)) << s.row;
         EXPECT_EQ(playFile(), tracksOnDisk[static_cast<std::size_t>(s.row - 1)].bytes) << s.row;
     }
     EXPECT_TRUE(announcedAs(QStringLiteral("CanGoPrevious"), false));
-    EXPECT_EQ(asMap(announced.last(QStringLiteral("Metadata"))).value(QStringLiteral("xesam:trackNumber")).toInt(), 1);
+    EXPECT_EQ(
+        asMap(announced.last(QStringLiteral("Metadata"))).value(QStringLiteral("xesam:trackNumber")).toInt(),
+        1);
     EXPECT_TRUE(modal->prompts().empty());
 }
 
@@ -255,8 +263,8 @@ TEST_F(Mpris, VolumeAndRateMoveTheControlPanelAndFollowIt) {
         double rate;
         int level;
     };
-    for (const Case& c : {Case{"<1.5>", 1.5, 3}, Case{"<0.75>", 0.7, -3}, Case{"<9.0>", 2.0, 4},
-                          Case{"<1.0>", 1.0, 0}}) {
+    for (const Case& c :
+         {Case{"<1.5>", 1.5, 3}, Case{"<0.75>", 0.7, -3}, Case{"<9.0>", 2.0, 4}, Case{"<1.0>", 1.0, 0}}) {
         set(QStringLiteral("Rate"), QString::fromLatin1(c.sent));
         EXPECT_TRUE(waitFor([&] { return panel.level(panel::Speed) == c.level; })) << c.sent;
         EXPECT_TRUE(announcedAs(QStringLiteral("Rate"), c.rate)) << c.sent;

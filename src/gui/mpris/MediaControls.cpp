@@ -92,7 +92,8 @@ QVariantMap metadata() {
     const int row = S.disk.activeRow;
     if (S.disk.open && row > 0) {
         const int slot = slotOfRow(row);
-        if (slot == 0) return {{QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath(kNoTrack))}};
+        if (slot == 0)
+            return {{QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath(kNoTrack))}};
         const disk::TrackEntry& e = S.tracks[static_cast<std::size_t>(slot)];
         id = kTrackIds + QString::number(row);
         seconds = e.seconds();

@@ -28,8 +28,8 @@ MprisService::~MprisService() {
 }
 
 bool MprisService::start() {
-    objectRegistered_ = bus_.registerObject(QString::fromLatin1(kMprisObjectPath), this,
-                                            QDBusConnection::ExportAdaptors);
+    objectRegistered_ =
+        bus_.registerObject(QString::fromLatin1(kMprisObjectPath), this, QDBusConnection::ExportAdaptors);
     if (!objectRegistered_) return false;
     nameOwned_ = bus_.registerService(QString::fromLatin1(kMprisServiceName));
     if (!nameOwned_) return false;
@@ -72,8 +72,8 @@ void MprisService::announceChanges() {
         if (announced_.value(it.key()) != it.value()) changed.insert(it.key(), it.value());
     if (changed.isEmpty()) return;
     announced_ = now;
-    QDBusMessage signal = QDBusMessage::createSignal(QString::fromLatin1(kMprisObjectPath), kPropertiesInterface,
-                                                     QStringLiteral("PropertiesChanged"));
+    QDBusMessage signal = QDBusMessage::createSignal(
+        QString::fromLatin1(kMprisObjectPath), kPropertiesInterface, QStringLiteral("PropertiesChanged"));
     signal << QString::fromLatin1(kMprisPlayerInterface) << changed << QStringList();
     bus_.send(signal);
 }
