@@ -30,6 +30,10 @@ void on_cmdAUTO_pressed(int index, Qt::MouseButton button);
 // One tick of tmrDISK.
 void on_tmrDISK_timeout();
 
+// Playback has ended or will not start: back to Idle, the disc stops, the
+// open button (and a disk track's commands) come back.
+void endPlayback();
+
 // Connects the handlers above to the main window.
 void installSelection(Program& program);
 
