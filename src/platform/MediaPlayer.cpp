@@ -131,6 +131,7 @@ struct MediaPlayer::Impl {
     void drain();
     void handle(const Queued& item);
     void clearQueue();
+    void discardBusMessages();
 
     static GstBusSyncReply onBusMessage(GstBus*, GstMessage* message, gpointer data);
     static void onSourceSetup(GstElement*, GstElement* source, gpointer data);
@@ -187,6 +188,7 @@ void MediaPlayer::Impl::destroy() {
     if (playbin) gst_element_set_state(playbin, GST_STATE_NULL);
     if (bus) {
         gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+        discardBusMessages();
         gst_object_unref(bus);
     }
     clearQueue();
@@ -207,7 +209,13 @@ GstBusSyncReply MediaPlayer::Impl::onBusMessage(GstBus*, GstMessage* message, gp
         case GST_MESSAGE_DURATION_CHANGED:
             break;
         default:
-            return GST_BUS_DROP;
+            // The rest stay on the bus until the Qt loop empties it
+            // (discardBusMessages). Dropping them here would be simpler,
+            // but a dropped STATE_CHANGED leaves the element that posted it
+            // referenced for ever (measured on 1.22: every decodebin, parser
+            // and MIDI synthesizer of every file stayed alive, 1.5 MB a file
+            // and a soundfont per MIDI file); popped and unreffed they go.
+            return GST_BUS_PASS;
     }
     bool wake;
     {
@@ -222,7 +230,13 @@ GstBusSyncReply MediaPlayer::Impl::onBusMessage(GstBus*, GstMessage* message, gp
     return GST_BUS_DROP;
 }
 
+void MediaPlayer::Impl::discardBusMessages() {
+    if (!bus) return;
+    while (GstMessage* m = gst_bus_pop(bus)) gst_message_unref(m);
+}
+
 void MediaPlayer::Impl::drain() {
+    discardBusMessages();
     // One message at a time: a handler of our signals may set another file or
     // yield to the event loop, which drains the queue from inside this loop.
     for (;;) {
@@ -288,6 +302,7 @@ void MediaPlayer::Impl::release() {
     ++fileSerial;
     ++seekSerial;
     clearQueue();
+    discardBusMessages();
     feed.close();
     state = State::Empty;
     file.clear();
