@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The windows' parts may include only the parts below them, the platform and
-# the core; the core includes nothing but itself; the platform nothing of the
-# windows. A include that reaches upwards would tie two libraries in a
+# the core; the core includes nothing but itself; the GStreamer part shared by
+# the platform and the command-line tool (media) only the core; the platform
+# nothing of the windows. A include that reaches upwards would tie two libraries in a
 # circle, which the linker only notices once a function is called.
 set -euo pipefail
 src=${1:?source folder}/src
@@ -9,13 +10,14 @@ src=${1:?source folder}/src
 # Each part with what it may include besides itself.
 declare -A below=(
   [core]=""
-  [platform]="core"
+  [media]="core"
+  [platform]="core media"
   [gui/shell]="core platform"
   [gui/dialogs]="core platform gui/shell"
   [gui/playback]="core platform gui/shell gui/dialogs"
   [gui/disk]="core platform gui/shell gui/dialogs gui/playback"
   [gui/files]="core platform gui/shell gui/dialogs gui/playback gui/disk"
-  [cli]="core"
+  [cli]="core media"
 )
 
 status=0
