@@ -91,9 +91,12 @@ int main(int argc, char** argv) {
     fx::Tone none = tone;
     none.seconds = 0;
     const std::vector<std::pair<QString, fx::Bytes>> kinds = {
-        {"tone.wav", fx::wave(tone)},          {"odd.wav", fx::wave(odd)},
-        {"tone.aif", fx::aiff(tone)},          {"tone.mp2", fx::mpegFrames(mp2)},
-        {"tone.mpg", fx::riffMpeg(fx::mpegFrames(mp2), riff)}, {"tune.mid", fx::midi(tune)},
+        {"tone.wav", fx::wave(tone)},
+        {"odd.wav", fx::wave(odd)},
+        {"tone.aif", fx::aiff(tone)},
+        {"tone.mp2", fx::mpegFrames(mp2)},
+        {"tone.mpg", fx::riffMpeg(fx::mpegFrames(mp2), riff)},
+        {"tune.mid", fx::midi(tune)},
     };
     std::vector<QString> paths;
     for (const auto& [name, bytes] : kinds) {
@@ -113,7 +116,8 @@ int main(int argc, char** argv) {
     const int warmUp = static_cast<int>(paths.size()) * 10;
     for (int i = 0; i < warmUp; ++i) {
         if (!playOnce(p, c, paths[static_cast<std::size_t>(i) % paths.size()])) {
-            std::fprintf(stderr, "warm-up: %s did not play\n", qPrintable(paths[static_cast<std::size_t>(i) % paths.size()]));
+            std::fprintf(stderr, "warm-up: %s did not play\n",
+                         qPrintable(paths[static_cast<std::size_t>(i) % paths.size()]));
             return 1;
         }
     }

@@ -38,7 +38,7 @@ struct FeedPlan {
         Push,  // our feed, seekable stream (push mode): AIFF
     };
     Route route = Route::Uri;
-    std::int64_t begin = 0;   // the range of the file the feed hands over
+    std::int64_t begin = 0;  // the range of the file the feed hands over
     std::int64_t length = 0;
     // The MPEG audio of the file, if it is MPEG: the player estimates the
     // duration of Layer I/II files from it until GStreamer knows better.

@@ -42,14 +42,19 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
     return true;
 }
 
-bool have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
+bool have(const char* tool) {
+    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
 
-bool run(const std::string& command) { return std::system((command + " </dev/null >/dev/null 2>&1").c_str()) == 0; }
+bool run(const std::string& command) {
+    return std::system((command + " </dev/null >/dev/null 2>&1").c_str()) == 0;
+}
 
 // ffprobe's duration of a file in seconds; none when it knows none.
 std::optional<double> ffprobeSeconds(const std::string& path) {
     const std::string cmd =
-        "ffprobe -v error -show_entries format=duration -of default=noprint_wrappers=1:nokey=1 '" + path + "'";
+        "ffprobe -v error -show_entries format=duration -of default=noprint_wrappers=1:nokey=1 '" + path +
+        "'";
     FILE* p = ::popen(cmd.c_str(), "r");
     if (!p) return std::nullopt;
     char line[128] = {};
@@ -68,7 +73,8 @@ fx::Bytes id3v2Tag(int version, std::size_t padding, bool footer = false) {
     fx::Bytes frame;
     auto size = [&](std::size_t n, int bytes, bool syncSafe) {
         for (int i = bytes - 1; i >= 0; --i)
-            frame.push_back(static_cast<std::uint8_t>(syncSafe ? (n >> (7 * i)) & 0x7F : (n >> (8 * i)) & 0xFF));
+            frame.push_back(
+                static_cast<std::uint8_t>(syncSafe ? (n >> (7 * i)) & 0x7F : (n >> (8 * i)) & 0xFF));
     };
     const std::size_t body = 1 + title.size();  // encoding byte, text
     if (version == 2) {
@@ -84,8 +90,8 @@ fx::Bytes id3v2Tag(int version, std::size_t padding, bool footer = false) {
     fx::putText(frame, title);
     frame.resize(frame.size() + padding, 0);
 
-    fx::Bytes tag = {'I', 'D', '3', static_cast<std::uint8_t>(version), 0,
-                     static_cast<std::uint8_t>(footer ? 0x10 : 0)};
+    fx::Bytes tag = {
+        'I', 'D', '3', static_cast<std::uint8_t>(version), 0, static_cast<std::uint8_t>(footer ? 0x10 : 0)};
     for (int i = 3; i >= 0; --i) tag.push_back(static_cast<std::uint8_t>((frame.size() >> (7 * i)) & 0x7F));
     const fx::Bytes header = tag;
     fx::append(tag, frame);
@@ -116,13 +122,16 @@ protected:
         ASSERT_TRUE(dir.isValid());
     }
 
-    std::string at(const std::string& name) const { return QDir(dir.path()).filePath(QString::fromStdString(name)).toStdString(); }
+    std::string at(const std::string& name) const {
+        return QDir(dir.path()).filePath(QString::fromStdString(name)).toStdString();
+    }
 
     // Makes the table's files; an empty list when a tool failed.
     std::vector<RealFile> makeFiles() {
         std::vector<RealFile> files;
         auto sox = [&](const std::string& name, const std::string& format, const std::string& synth) {
-            if (!run("sox -n " + format + " '" + at(name) + "' synth " + synth)) ADD_FAILURE() << "sox " << name;
+            if (!run("sox -n " + format + " '" + at(name) + "' synth " + synth))
+                ADD_FAILURE() << "sox " << name;
             files.push_back({name, at(name), audio::KindWave});
         };
         // The common sound file of old: 8-bit mono at 22.05 kHz. 1.5 s is an
@@ -182,7 +191,8 @@ TEST_F(RealWorld, ProbeDiscovererAndPlayerAgreeWithFfprobeAndPlayToTheEnd) {
         durationAtOpen = p.durationSeconds();
     });
     QObject::connect(&p, &MediaPlayer::stateChange, [&] { ++ended; });
-    QObject::connect(&p, &MediaPlayer::timer, [&] { lastPosition = std::max(lastPosition, p.positionSeconds()); });
+    QObject::connect(&p, &MediaPlayer::timer,
+                     [&] { lastPosition = std::max(lastPosition, p.positionSeconds()); });
     QObject::connect(&p, &MediaPlayer::error, [&](int, const QString& text) {
         ++errors;
         errorText = text;
