@@ -11,7 +11,7 @@
 #include "Args.h"
 #include "CliUtil.h"
 #include "DiskCommands.h"
-#include "PlayTime.h"
+#include "media/PlayTime.h"
 #include "core/audio/Probe.h"
 #include "core/disk/DiskEdit.h"
 #include "core/disk/DiskRead.h"
@@ -564,8 +564,8 @@ int cmdAdd(const Words& words) {
     if (const std::string* v = a.value("--artist")) artist = *v;
 
     if (seconds == 0) {
-        auto ns = discoverDuration(file);
-        seconds = ns ? roundedSeconds(*ns) : std::max<std::int64_t>(probe.entry.seconds(), 1);
+        auto ns = media::discoverDuration(file);
+        seconds = ns ? media::roundedSeconds(*ns) : std::max<std::int64_t>(probe.entry.seconds(), 1);
     }
     if (seconds > 32767) {
         return fail(kExitUsage,
