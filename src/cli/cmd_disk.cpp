@@ -362,7 +362,7 @@ int cmdExtract(const Words& words) {
         case CopyStatus::OutOfRange:
             return damaged(path, "track " + n2s(order) + " lies outside the file");
         case CopyStatus::IoError:
-            return ioFailure(c.step == CopyStep::ReadSource ? path : target, c.error);
+            return rewriteFailure(c.step == CopyStep::ReadSource ? path : target, c.replaced, c.error);
     }
     return kExitUsage;
 }

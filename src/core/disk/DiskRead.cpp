@@ -219,6 +219,7 @@ CopyResult copyTrackOut(const std::string& diskPath, const TrackEntry& entry, co
     }
     if (r != ReadOutcome::Ok) return res;
     auto c = out.commit();
+    res.replaced = c.replaced;
     if (!c.ok) {
         res.error = c.error;
         return res;
@@ -250,6 +251,7 @@ CopyResult copyWholeFile(const std::string& from, const std::string& to) {
     }
     if (r != ReadOutcome::Ok) return res;
     auto c = out.commit();
+    res.replaced = c.replaced;
     if (!c.ok) {
         res.error = c.error;
         return res;
