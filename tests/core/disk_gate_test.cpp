@@ -261,3 +261,21 @@ TEST(ReplaceFile, OnlyRegularFilesAreReplaced) {
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_EQ(readFile(disk).size(), 38u);
 }
+
+TEST(DamagedDisk, AnEmptyDiskThatClaimsDataIsDamaged) {
+    // No entries but 68 data bytes: the length matches the header, yet the
+    // next track would go after bytes that no entry owns.
+    Files f;
+    Bytes bad = makeDisk({});
+    putI32(bad, 4, 68);
+    bad.insert(bad.end(), 68, 0x55);
+    writeFile(f.disk, bad);
+    auto v = verifyDisk(f.disk);
+    ASSERT_FALSE(v.consistent());
+    EXPECT_EQ(v.violations.front().invariant, 3);
+
+    AddInput in = addInput(f);
+    in.entries = {};
+    EXPECT_EQ(addTrack(in).status, AddStatus::Damaged);
+    EXPECT_EQ(readFile(f.disk), bad);
+}

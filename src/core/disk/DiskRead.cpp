@@ -306,6 +306,11 @@ VerifyResult verifyDisk(const io::ByteSource& src) {
                    std::to_string(dataLength) + " + 100 x " + std::to_string(count) + " = " +
                    std::to_string(expected));
     }
+    // With no entries the sizes add up to nothing: data bytes that no entry
+    // owns would sit before the place where the next track goes.
+    if (count == 0 && dataLength > 0) {
+        add(3, "the data length is " + std::to_string(dataLength) + " but there are no entries");
+    }
     // Entries are checked only where the whole directory can be read; the
     // lines above already name why it cannot.
     if (count == 0 || count > kMaxTracks || !dirInside || expected > size) return res;
