@@ -1,8 +1,12 @@
 #include "core/disk/DiskEdit.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <limits>
+#include <system_error>
+#include <thread>
 
 #include "core/disk/DiskRead.h"
 #include "core/disk/SafeWrite.h"
@@ -61,6 +65,19 @@ Whole checkWhole(const io::ByteSource& src, Violation& problem, SysError& err) {
     return Whole::Damaged;
 }
 
+// The old file's blocks are freed when its last descriptor closes, after
+// the rename took its name: on ext4 that costs tens of milliseconds for a
+// few hundred megabytes, a tenth of a whole copy, which nobody needs to
+// wait for. A process that ends first leaves the same work to the kernel.
+void closeInBackground(int fd) {
+    if (fd < 0) return;
+    try {
+        std::thread([fd] { ::close(fd); }).detach();
+    } catch (const std::system_error&) {
+        ::close(fd);
+    }
+}
+
 struct RewriteOutcome {
     bool ok = false;
     bool replaced = false;
@@ -70,7 +87,7 @@ struct RewriteOutcome {
 // The small changes (directory, volume title, tags): a clone of the old file
 // (shared extents, or a copy where the file system cannot share) with the
 // patches written into it, flushed and renamed over the old file.
-RewriteOutcome rewriteWithPatches(const io::FileSource& src, const std::string& path,
+RewriteOutcome rewriteWithPatches(io::FileSource& src, const std::string& path,
                                   std::span<const Patch> patches) {
     RewriteOutcome res;
     ReplaceFile out;
@@ -81,6 +98,7 @@ RewriteOutcome rewriteWithPatches(const io::FileSource& src, const std::string& 
     }
     auto c = out.commit();
     res.replaced = c.replaced;
+    if (c.replaced) closeInBackground(src.release());
     if (!c.ok) {
         res.error = c.error;
         return res;
