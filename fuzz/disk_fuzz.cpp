@@ -11,58 +11,16 @@
 
 #include "core/disk/DiskRead.h"
 #include "core/disk/Records.h"
+#include "RewriteFuzz.h"
 
 using namespace mivola::disk;
 using mivola::io::MemorySource;
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-struct SeedTrack {
-    std::uint8_t first;
-    std::size_t size;
-    std::uint8_t type;
-    std::uint8_t order;
-};
-
-Bytes makeDisk(const std::vector<SeedTrack>& tracks) {
-    DiskHeader h;
-    h.setMagic();
-    h.setTrackCount(static_cast<std::uint8_t>(tracks.size()));
-    std::int32_t length = 0;
-    for (const auto& t : tracks) length += static_cast<std::int32_t>(t.size);
-    h.setDataLength(length);
-    h.setVolumeTitle("SEED");
-    Bytes out(h.raw.begin(), h.raw.end());
-    for (const auto& t : tracks) {
-        Bytes data(t.size, 0x55);
-        data[0] = t.first;
-        if (type::isTaggedMpeg(t.type) && t.size >= kTagSize) {
-            Id3Tag tag = Id3Tag::cleared();
-            tag.setTagMark();
-            tag.setTitle("tag");
-            std::copy(tag.raw.begin(), tag.raw.end(), data.end() - kTagSize);
-        }
-        out.insert(out.end(), data.begin(), data.end());
-    }
-    std::int32_t pos = 39;
-    for (const auto& t : tracks) {
-        TrackEntry e;
-        e.setMarker('D');
-        e.setCheckByte(t.first);
-        e.setTypeCode(t.type);
-        e.setOrderNumber(t.order);
-        e.setSize(static_cast<std::int32_t>(t.size));
-        e.setPosition(pos);
-        e.setSeconds(3);
-        e.setTitle("title");
-        e.setSourceName("a.mp3");
-        out.insert(out.end(), e.raw.begin(), e.raw.end());
-        pos += static_cast<std::int32_t>(t.size);
-    }
-    return out;
-}
+using rewritefuzz::Bytes;
+using rewritefuzz::makeDisk;
+using rewritefuzz::SeedTrack;
 
 void writeSeeds(const std::string& folder) {
     const std::vector<std::vector<SeedTrack>> disks = {

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "../support/AudioFixtures.h"
+#include "Wait.h"
 #include "platform/MediaPlayer.h"
 
 namespace fx = mivola::fixtures;
@@ -30,16 +31,7 @@ using mivola::platform::MediaPlayer;
 
 namespace {
 
-bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
-    return true;
-}
+using mivola::test::waitUntil;
 
 void pump(int ms) {
     waitUntil([] { return false; }, ms);

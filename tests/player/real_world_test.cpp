@@ -23,6 +23,7 @@
 #include "../support/AudioFixtures.h"
 #include "core/audio/Probe.h"
 #include "media/PlayTime.h"
+#include "Wait.h"
 #include "platform/MediaPlayer.h"
 
 namespace fx = mivola::fixtures;
@@ -31,16 +32,7 @@ using mivola::platform::MediaPlayer;
 
 namespace {
 
-bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
-    return true;
-}
+using mivola::test::waitUntil;
 
 bool have(const char* tool) {
     return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
