@@ -8,8 +8,16 @@
 // opens the next. Both use the same audio sink: $MIVOLA_AUDIO_SINK, else
 // "fakesink sync=true" (a benchmark machine need not have a sound card; a
 // sink's own start-up cost would fall on both sides alike). The bare playbin
-// has no audio filter and none of our feeds: what it lacks is exactly what
-// the ratio measures.
+// gets the same "flags" as the player's (audio only: a playbin with its
+// default flags also builds video and subtitle chains and is slower, which
+// would flatter us) and, for MIDI, the same sound font (fluiddec left to
+// itself searches its default places and loads more slowly, which would
+// flatter us too); it has no audio filter, none of our feeds and no Qt
+// event loop in between: what it lacks is exactly what the ratio measures.
+//
+// Where the bare playbin cannot open a file at all (MPEG audio inside RIFF,
+// which wavparse loses; AIFF, whose preroll in pull mode stalls now and
+// then), the failures are counted and no ratio is made from those runs.
 //
 // Settings: MIVOLA_BENCH_PAIRS (default 9), MIVOLA_BENCH_WARMUP (default 2).
 
@@ -19,6 +27,7 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -34,7 +43,11 @@ using namespace mivola::bench;
 
 namespace {
 
-constexpr int kTimeoutMs = 10000;
+// The slowest opening seen here (MIDI, with its sound font) takes about
+// 100 ms; a bare preroll that has not finished in 3 s never will.
+constexpr int kTimeoutMs = 3000;
+// playbin's GST_PLAY_FLAG_AUDIO, as the player sets it.
+constexpr guint kPlayFlagAudioOnly = 1u << 1;
 
 struct Format {
     std::string label;
@@ -150,6 +163,14 @@ double openBare(GstElement* playbin, const fs::path& file) {
     return seconds;
 }
 
+// The sound font the player gives fluiddec, given to the bare playbin too.
+void onElementSetup(GstElement*, GstElement* element, gpointer) {
+    GstElementFactory* factory = gst_element_get_factory(element);
+    if (factory && std::strcmp(GST_OBJECT_NAME(factory), "fluiddec") == 0 &&
+        fs::exists("/usr/share/sounds/sf2/TimGM6mb.sf2"))
+        g_object_set(element, "soundfont", "/usr/share/sounds/sf2/TimGM6mb.sf2", nullptr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -177,7 +198,8 @@ int main(int argc, char** argv) {
     GError* err = nullptr;
     GstElement* bareSink = gst_parse_bin_from_description(sink.toUtf8().constData(), TRUE, &err);
     g_clear_error(&err);
-    g_object_set(playbin, "audio-sink", bareSink, nullptr);
+    g_object_set(playbin, "audio-sink", bareSink, "flags", kPlayFlagAudioOnly, nullptr);
+    g_signal_connect(playbin, "element-setup", G_CALLBACK(onElementSetup), nullptr);
 
     std::printf("(%d warm-up rounds, %d interleaved pairs; target: ratio <= 1.2)\n", warmups, pairs);
     int failed = 0;

@@ -20,9 +20,11 @@
 // What the figures mean, kind by kind: the probe reads the first bytes and,
 // for MPEG, the last 128 (ID3v1); it does not read ID3v2 tags or Xing
 // headers (the system it follows does not), so an ID3v2-tagged MP3 is "not
-// recognised" at the cost of one read. TagLib has no reader for MIDI and RMI
-// and turns those down by their extension without reading them. Those kinds
-// are printed separately so that the corpus figure can be judged.
+// recognised" at the cost of one read, and a VBR file's time is worked out
+// from its first frame (the Xing frame) alone. TagLib has no reader for MIDI
+// and RMI: it knows neither extension and then looks at the content before
+// giving up. AIFF gets no play time from the probe. The table at the start
+// shows each side's answer per kind so that no ratio is read without that.
 //
 // Settings: MIVOLA_BENCH_PAIRS (default 15), MIVOLA_BENCH_WARMUP (default 2).
 
@@ -257,31 +259,38 @@ int main() {
     }
 
     long sink = 0;
+    // Each side of a pair runs the files enough rounds that the reference
+    // takes about 40 ms: shorter samples drown in the scheduler's noise on
+    // a shared machine.
+    auto roundsFor = [&](const std::vector<const Sample*>& files, Once reference) {
+        const double once = std::max(1e-7, timePass(files, 1, reference, sink));
+        return std::max(1, static_cast<int>(0.04 / once));
+    };
     auto measureSet = [&](const char* label, const std::vector<const Sample*>& files) {
-        // Enough rounds that TagLib's side of a pair takes about 20 ms.
-        const double once = std::max(1e-6, timePass(files, 1, taglibOnce, sink));
-        const int rounds = std::max(1, static_cast<int>(0.02 / once));
+        const double n = static_cast<double>(files.size());
+        const int rt = roundsFor(files, taglibOnce), rb = roundsFor(files, bareOnce);
         Pairs vsTaglib, vsBare;
         runPairs(
-            warmups, pairs, [&] { return timePass(files, rounds, probeOnce, sink); },
-            [&] { return timePass(files, rounds, taglibOnce, sink); }, vsTaglib);
+            warmups, pairs, [&] { return timePass(files, rt, probeOnce, sink); },
+            [&] { return timePass(files, rt, taglibOnce, sink); }, vsTaglib);
         runPairs(
-            warmups, pairs, [&] { return timePass(files, rounds, probeOnce, sink); },
-            [&] { return timePass(files, rounds, bareOnce, sink); }, vsBare);
-        const double perFile = 1e6 / (static_cast<double>(rounds) * static_cast<double>(files.size()));
+            warmups, pairs, [&] { return timePass(files, rb, probeOnce, sink); },
+            [&] { return timePass(files, rb, bareOnce, sink); }, vsBare);
         // TagLib's side is given as how many times faster the probe is:
         // TagLib's time over ours, pair by pair.
         std::vector<double> speedups;
         for (double r : vsTaglib.ratios()) speedups.push_back(1.0 / r);
-        std::printf("%-20s probe %7.2f us/file  TagLib %7.2f us/file  TagLib/probe median %5.1f min %5.1f  |"
-                    "  bare %6.2f us/file  probe/bare median %4.2f min %4.2f\n",
-                    label, median(vsTaglib.ours) * perFile, median(vsTaglib.reference) * perFile,
-                    median(speedups), minimum(speedups), median(vsBare.reference) * perFile,
+        const double us = 1e6 / n;
+        std::printf("%-16s %7.2f %7.2f  %6.1f %6.1f  | %7.2f %7.2f  %5.2f %5.2f\n", label,
+                    median(vsTaglib.ours) * us / rt, median(vsTaglib.reference) * us / rt, median(speedups),
+                    minimum(speedups), median(vsBare.ours) * us / rb, median(vsBare.reference) * us / rb,
                     vsBare.medianRatio(), vsBare.minRatio());
         std::fflush(stdout);
     };
     std::printf("(%d warm-up rounds, %d interleaved pairs per figure; targets: TagLib/probe >= 5, probe/bare <= 1.5)\n",
                 warmups, pairs);
+    std::printf("%-16s %7s %7s  %6s %6s  | %7s %7s  %5s %5s\n", "us per file", "probe", "TagLib", "TL/pr",
+                "min", "probe", "bare", "pr/ba", "min");
     for (const Kind& k : kinds) {
         std::vector<const Sample*> files;
         for (const Sample& s : k.files) files.push_back(&s);

@@ -12,7 +12,13 @@
 // The program runs with MIVOLA_BENCH_NO_ANIMATION=1 (no flashing caption,
 // no blind; the switch exists for measuring only), QT_QPA_PLATFORM=xcb, and
 // a fresh XDG_RUNTIME_DIR for each start so that its one-copy lock never
-// sees an earlier run. Both sides get the same environment.
+// sees an earlier run. Both sides get the same environment. run-bench gives
+// them a session bus of their own when there is none, as a desktop has one:
+// without a bus, libdbus forks to look for dbus-launch in every process
+// that asks for the bus (the program does, for its media controls).
+//
+// A second series, for reading the figure only, runs the reference with
+// --text (one line of Japanese text in the program's font).
 //
 // Usage: startup_bench PROGRAM REFERENCE (run-bench passes both; it also
 // starts an Xvfb when there is no DISPLAY). Exits 77 without a display.
@@ -60,8 +66,11 @@ long windowPid(xcb_window_t w) {
     return *static_cast<std::uint32_t*>(xcb_get_property_value(r.get()));
 }
 
+xcb_atom_t netWmName = 0;
+
+// The title in UTF-8 (_NET_WM_NAME; WM_NAME holds Japanese in compound text).
 std::string windowName(xcb_window_t w) {
-    auto cookie = xcb_get_property(conn, 0, w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256);
+    auto cookie = xcb_get_property(conn, 0, w, netWmName, XCB_GET_PROPERTY_TYPE_ANY, 0, 256);
     std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> r(xcb_get_property_reply(conn, cookie, nullptr),
                                                                         &std::free);
     if (!r) return {};
@@ -71,7 +80,7 @@ std::string windowName(xcb_window_t w) {
 
 // Starts program, waits for its first mapped window, kills it. Returns the
 // seconds, or -1; `mapped` gets the window's title.
-double timeToWindow(const std::string& program, std::string& mapped) {
+double timeToWindow(const std::vector<std::string>& command, std::string& mapped) {
     // Drain what earlier runs left.
     while (xcb_generic_event_t* e = xcb_poll_for_event(conn)) std::free(e);
 
@@ -90,8 +99,10 @@ double timeToWindow(const std::string& program, std::string& mapped) {
     std::vector<char*> envp;
     for (std::string& s : env) envp.push_back(s.data());
     envp.push_back(nullptr);
-    std::string prog = program;
-    char* argv[] = {prog.data(), nullptr};
+    std::vector<std::string> words = command;
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -99,7 +110,7 @@ double timeToWindow(const std::string& program, std::string& mapped) {
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     const auto t0 = std::chrono::steady_clock::now();
     pid_t pid = 0;
-    const int rc = ::posix_spawn(&pid, prog.c_str(), &actions, nullptr, argv, envp.data());
+    const int rc = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
         fs::remove_all(runtime);
@@ -162,6 +173,7 @@ int main(int argc, char** argv) {
     const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(conn, root, XCB_CW_EVENT_MASK, &mask);
     netWmPid = atom("_NET_WM_PID");
+    netWmName = atom("_NET_WM_NAME");
     xcb_flush(conn);
 
     const int pairs = std::max(1, envInt("MIVOLA_BENCH_PAIRS", 9));
@@ -169,17 +181,25 @@ int main(int argc, char** argv) {
     std::printf("start-up: start -> main window mapped (MIVOLA_BENCH_NO_ANIMATION=1) vs minimal Qt window + playbin\n");
     std::printf("(display %s, %d warm-up rounds, %d interleaved pairs; target: ratio <= 1.3)\n", display, warmups,
                 pairs);
-    std::string oursName, refName;
-    Pairs p;
-    const bool ok = runPairs(
-        warmups, pairs, [&] { return timeToWindow(argv[1], oursName); },
-        [&] { return timeToWindow(argv[2], refName); }, p);
+    std::string oursName, refName, textName;
+    Pairs plain, withText;
+    const std::vector<std::string> ours = {argv[1]}, reference = {argv[2]}, referenceText = {argv[2], "--text"};
+    const bool ok =
+        runPairs(
+            warmups, pairs, [&] { return timeToWindow(ours, oursName); },
+            [&] { return timeToWindow(reference, refName); }, plain) &&
+        runPairs(
+            0, pairs, [&] { return timeToWindow(ours, oursName); },
+            [&] { return timeToWindow(referenceText, textName); }, withText);
     if (!ok) {
         std::fprintf(stderr, "startup_bench: a start did not map a window within %d ms\n", kTimeoutMs);
         return 1;
     }
     std::printf("  first windows mapped: program \"%s\", reference \"%s\"\n", oursName.c_str(), refName.c_str());
-    printPairs("start to window", "minimal Qt", p);
+    printPairs("start to window", "minimal Qt", plain);
+    // Not the target's reference: the same window with one line of text,
+    // to show how much of the difference is Qt's font set-up.
+    printPairs("  (same, reference with text)", "Qt + text", withText);
     xcb_disconnect(conn);
     return 0;
 }
