@@ -222,10 +222,12 @@ int main(int argc, char** argv) {
                 p.reference.push_back(b);
             }
         }
+        // Only our own failures fail the benchmark: a file the bare playbin
+        // cannot open is a known limit of the reference, reported as such.
+        failed += oursFailed > 0;
         if (p.ours.empty()) {
-            std::printf("%-28s no pair completed (ours failed %d, bare failed %d of %d)\n", f.label.c_str(),
-                        oursFailed, bareFailed, warmups + pairs);
-            ++failed;
+            std::printf("%-28s no ratio: no pair completed (ours failed %d, bare failed %d of %d)\n",
+                        f.label.c_str(), oursFailed, bareFailed, warmups + pairs);
             continue;
         }
         printPairs(f.label.c_str(), "bare playbin", p);
