@@ -1,5 +1,11 @@
 #include "CliUtil.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "core/text/Cp932.h"
+
 namespace mivola::cli {
 
 std::string jsonString(std::string_view s) {
@@ -33,6 +39,29 @@ std::string jsonString(std::string_view s) {
     }
     out += '"';
     return out;
+}
+
+bool storable(const std::string& utf8, std::size_t limit, const std::string& what, std::string& error) {
+    auto bytes = text::encode(utf8);
+    auto count = [](auto first, auto last) { return std::count(first, last, '?'); };
+    if (count(bytes.begin(), bytes.end()) != count(utf8.begin(), utf8.end())) {
+        error = what + " \"" + utf8 + "\" holds characters that code page 932 cannot store";
+        return false;
+    }
+    if (bytes.size() > limit) {
+        error = what + " \"" + utf8 + "\" is " + std::to_string(bytes.size()) +
+                " bytes in code page 932; at most " + std::to_string(limit) + " fit";
+        return false;
+    }
+    return true;
+}
+
+int refuseNonRegular(const std::string& path) {
+    struct stat st {};
+    // A dangling link or no file at all: nothing is lost by writing there.
+    if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return 0;
+    if (S_ISDIR(st.st_mode)) return fail(kExitUsage, path + ": is a folder, not a file");
+    return fail(kExitUsage, path + ": is not a regular file (a FIFO, a device or a socket); only regular files are replaced");
 }
 
 int fail(int code, std::string_view message) {

@@ -20,4 +20,14 @@ std::string jsonString(std::string_view utf8);
 // Prints "mivola-disk: message" to standard error and returns code.
 int fail(int code, std::string_view message);
 
+// A text from the command line as a disk or a tag will store it: CP932
+// within its byte limit. Longer texts, characters CP932 cannot hold and
+// invalid UTF-8 are refused (error says why) rather than cut or turned into
+// "?".
+bool storable(const std::string& utf8, std::size_t limit, const std::string& what, std::string& error);
+
+// Refuses a path that exists but is not a regular file (or a link to one),
+// before anything would replace it: exit code and message, or 0.
+int refuseNonRegular(const std::string& path);
+
 }  // namespace mivola::cli

@@ -7,11 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "Args.h"
 #include "CliUtil.h"
 #include "DiskCommands.h"
-#include "PlayTime.h"
+#include "media/PlayTime.h"
 #include "core/audio/Probe.h"
 #include "core/disk/DiskEdit.h"
 #include "core/disk/DiskRead.h"
@@ -37,22 +38,30 @@ int damaged(const std::string& path, const std::string& what) {
     return fail(kExitDamaged, path + ": damaged disk file: " + what);
 }
 
-// A text from the command line as the disk will store it: CP932 within its
-// byte limit. Longer texts and characters CP932 cannot hold are refused
-// rather than cut or turned into "?".
-bool storable(const std::string& utf8, std::size_t limit, const std::string& what, std::string& error) {
-    auto bytes = text::encode(utf8);
-    auto count = [](auto first, auto last) { return std::count(first, last, '?'); };
-    if (count(bytes.begin(), bytes.end()) != count(utf8.begin(), utf8.end())) {
-        error = what + " \"" + utf8 + "\" holds characters that code page 932 cannot store";
-        return false;
+// The first rule a disk breaks, as verify words it; nothing was written.
+int damaged(const std::string& path, const Violation& v) {
+    return damaged(path, v.what + " (invariant " + std::to_string(v.invariant) + "); nothing was written");
+}
+
+// A rewrite that failed. When the new file already took the old one's place
+// and only the flush of the folder failed, the change is there but the
+// rename may be lost to a power cut: saying "failed" would be as wrong as
+// saying "done".
+int rewriteFailure(const std::string& path, bool replaced, const SysError& e) {
+    if (replaced) {
+        return fail(kExitUsage, path + ": the change is in place, but it may not survive a power loss (" +
+                                    e.text() + ")");
     }
-    if (bytes.size() > limit) {
-        error = what + " \"" + utf8 + "\" is " + n2s(static_cast<std::int64_t>(bytes.size())) +
-                " bytes in code page 932; at most " + n2s(static_cast<std::int64_t>(limit)) + " fit";
-        return false;
+    return ioFailure(path, e);
+}
+
+// A folder is named as such instead of "no such disk file".
+int refuseFolder(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        return fail(kExitUsage, path + ": is a folder, not a disk file");
     }
-    return true;
+    return kExitOk;
 }
 
 // ORDER: a row number 1..10.
@@ -68,6 +77,7 @@ bool parseOrder(const std::string& word, int& order) {
 // Opens a disk with all the checks of opening it in the program. On failure
 // prints why and returns the exit code; 0 on success.
 int openChecked(const std::string& path, OpenResult& r) {
+    if (int code = refuseFolder(path)) return code;
     r = openDisk(path);
     for (const auto& w : r.tagWarnings) {
         std::fprintf(stderr,
@@ -110,6 +120,17 @@ int openChecked(const std::string& path, OpenResult& r) {
             return ioFailure(path, r.error);
     }
     return kExitUsage;
+}
+
+// Opens a disk that is about to be rewritten: the checks of opening, then
+// every rule of the format, as verify checks them. A rewrite of a damaged
+// disk would carry the damage forward or build on it.
+int openForRewrite(const std::string& path, OpenResult& r) {
+    if (int code = openChecked(path, r)) return code;
+    auto v = verifyDisk(path);
+    if (!v.opened) return ioFailure(path, v.error);
+    if (!v.violations.empty()) return damaged(path, v.violations.front());
+    return kExitOk;
 }
 
 // Raw bytes as a JSON string: printable ASCII as itself, any other byte as
@@ -209,13 +230,30 @@ std::string saveProblem(const SaveResult& r) {
     }
 }
 
-// Writes the directory and the volume title back (saveDirectory).
-int save(const std::string& path, const DiskHeader& header, std::span<const TrackEntry> entries) {
-    auto r = saveDirectory({path, header, entries});
-    if (r.ok()) return kExitOk;
-    if (r.status == SaveStatus::IoError) return ioFailure(path, r.error);
-    if (r.status == SaveStatus::EmptyDisk) return fail(kExitUsage, path + ": " + saveProblem(r));
-    return damaged(path, saveProblem(r));
+// Writes the directory, the volume title and any tags back (saveDirectory),
+// all in one rewrite.
+int save(const std::string& path, const DiskHeader& header, std::span<const TrackEntry> entries,
+         std::span<const TrackTagWrite> tags = {}) {
+    auto r = saveDirectory({path, header, entries, tags});
+    switch (r.status) {
+        case SaveStatus::Ok:
+            return kExitOk;
+        case SaveStatus::IoError:
+            return rewriteFailure(path, r.replaced, r.error);
+        case SaveStatus::EmptyDisk:
+            return fail(kExitUsage, path + ": " + saveProblem(r));
+        case SaveStatus::NoTag:
+            return damaged(path, "slot " + n2s(r.tagSlot) + " has no whole \"TAG\" record at offset " +
+                                     n2s(r.tagOffset) + " (byte " + n2s(r.byteFound) + "); nothing was written");
+        case SaveStatus::Damaged:
+            if (r.problemInChange) {
+                return damaged(path, "the file changed since it was read; the new directory would break "
+                                     "a rule: " + r.problem.what + "; nothing was written");
+            }
+            return damaged(path, r.problem);
+        default:
+            return damaged(path, saveProblem(r));
+    }
 }
 
 bool existsAny(const std::string& path) {
@@ -246,6 +284,7 @@ int cmdVerify(const Words& words) {
     std::string err;
     if (!parseArgs(words, {}, {}, a, err) || a.positional.size() != 1) return usage("verify", "DISK", err);
     const std::string& path = a.positional[0];
+    if (int code = refuseFolder(path)) return code;
     if (!fileExists(path)) return fail(kExitUsage, path + ": no such disk file");
     auto r = verifyDisk(path);
     if (!r.opened) return ioFailure(path, r.error);
@@ -266,11 +305,12 @@ int cmdCreate(const Words& words) {
     const std::string& path = a.positional[0];
     std::string title = a.value("--title") ? *a.value("--title") : "";
     if (!storable(title, kTitleBytes, "the volume title", err)) return fail(kExitUsage, err);
+    if (int code = refuseNonRegular(path)) return code;
     if (existsAny(path) && !a.has("--force")) {
         return fail(kExitUsage, path + ": the file exists; --force replaces it with an empty disk");
     }
     auto r = createDisk(path, title);
-    if (!r.ok) return ioFailure(path, r.error);
+    if (!r.ok) return rewriteFailure(path, r.replaced, r.error);
     std::printf("created %s\n", path.c_str());
     return kExitOk;
 }
@@ -303,6 +343,7 @@ int cmdExtract(const Words& words) {
                                         "\" is no plain file name; give one with -o");
         }
     }
+    if (int code = refuseNonRegular(target)) return code;
     if (existsAny(target) && !a.has("--force")) {
         return fail(kExitUsage, target + ": the file exists; --force replaces it");
     }
@@ -321,7 +362,7 @@ int cmdExtract(const Words& words) {
         case CopyStatus::OutOfRange:
             return damaged(path, "track " + n2s(order) + " lies outside the file");
         case CopyStatus::IoError:
-            return ioFailure(c.step == CopyStep::ReadSource ? path : target, c.error);
+            return rewriteFailure(c.step == CopyStep::ReadSource ? path : target, c.replaced, c.error);
     }
     return kExitUsage;
 }
@@ -336,7 +377,7 @@ int cmdDelete(const Words& words) {
     }
     const std::string& path = a.positional[0];
     OpenResult r;
-    if (int code = openChecked(path, r)) return code;
+    if (int code = openForRewrite(path, r)) return code;
     auto d = deleteTrack({path, r.header, r.entries, order});
     switch (d.status) {
         case DeleteStatus::Ok:
@@ -356,8 +397,10 @@ int cmdDelete(const Words& words) {
                                      n2s(d.byteFound) + ")");
         case DeleteStatus::Truncated:
             return damaged(path, "the file ends inside the data to keep");
+        case DeleteStatus::Damaged:
+            return damaged(path, d.problem);
         case DeleteStatus::IoError:
-            return ioFailure(path, d.error);
+            return rewriteFailure(path, d.replaced, d.error);
     }
     return kExitUsage;
 }
@@ -372,7 +415,7 @@ int cmdMove(const Words& words) {
     }
     const std::string& path = a.positional[0];
     OpenResult r;
-    if (int code = openChecked(path, r)) return code;
+    if (int code = openForRewrite(path, r)) return code;
     auto dir = a.positional[2] == "up" ? MoveDirection::Up : MoveDirection::Down;
     if (order > r.count()) return fail(kExitUsage, path + ": no track has order number " + n2s(order));
     if (!moveTrack(r.entries, order, dir)) {
@@ -392,12 +435,14 @@ int cmdMerge(const Words& words) {
     const std::string& path = a.positional[0];
     const std::string& addedPath = a.positional[1];
     OpenResult r;
-    if (int code = openChecked(path, r)) return code;
+    if (int code = openForRewrite(path, r)) return code;
+    if (int code = refuseFolder(addedPath)) return code;
     auto check = checkMerge(path, addedPath, r.count());
     MergeResult m;
     if (check.ok()) m = mergeDisk({path, addedPath, r.header, r.entries, check.addedHeader});
     MergeStatus status = check.ok() ? m.status : check.status;
     const SysError& ioErr = check.ok() ? m.error : check.error;
+    const Violation& problem = check.ok() ? m.problem : check.problem;
     switch (status) {
         case MergeStatus::Ok:
             std::printf("merged %d tracks of %s; %d tracks now\n", check.addedCount, addedPath.c_str(),
@@ -409,6 +454,10 @@ int cmdMerge(const Words& words) {
             return fail(kExitUsage, path + ": no such disk file");
         case MergeStatus::AddedBadMagic:
             return damaged(addedPath, "the file does not begin with \"DSK\"");
+        case MergeStatus::AddedDamaged:
+            return damaged(addedPath, problem);
+        case MergeStatus::Damaged:
+            return damaged(path, problem);
         case MergeStatus::AddedEmpty:
             return fail(kExitUsage, addedPath + ": the disk has no tracks to add");
         case MergeStatus::TooManyTracks:
@@ -434,7 +483,7 @@ int cmdMerge(const Words& words) {
         case MergeStatus::TooLarge:
             return fail(kExitUsage, "the merged disk would exceed the format's 2 GiB limit");
         case MergeStatus::IoError:
-            return ioFailure(path, ioErr);
+            return rewriteFailure(path, m.replaced, ioErr);
     }
     return kExitUsage;
 }
@@ -447,7 +496,7 @@ int cmdSetTitle(const Words& words) {
     const std::string& path = a.positional[0];
     if (!storable(a.positional[1], kTitleBytes, "the volume title", err)) return fail(kExitUsage, err);
     OpenResult r;
-    if (int code = openChecked(path, r)) return code;
+    if (int code = openForRewrite(path, r)) return code;
     r.header.setVolumeTitle(a.positional[1]);
     if (int code = save(path, r.header, r.entries)) return code;
     std::printf("volume title set\n");
@@ -473,7 +522,7 @@ int cmdSetTrack(const Words& words) {
     }
     const std::string& path = a.positional[0];
     OpenResult r;
-    if (int code = openChecked(path, r)) return code;
+    if (int code = openForRewrite(path, r)) return code;
     int slot = slotOfOrder(r.entries, order);
     if (slot == 0) return fail(kExitUsage, path + ": no track has order number " + n2s(order));
     auto& e = r.entries[static_cast<std::size_t>(slot - 1)];
@@ -487,22 +536,13 @@ int cmdSetTrack(const Words& words) {
     }
     if (const std::string* v = a.value("--title")) e.setTitle(*v);
     if (const std::string* v = a.value("--artist")) e.setArtist(*v);
-    if (int code = save(path, r.header, r.entries)) return code;
+    // The entry and its tag reach the file in one rewrite, or neither does.
+    std::vector<TrackTagWrite> tags;
     if (syncTag) {
         copyTitleToTag(e, tag);
-        auto t = writeTrackTag({path, r.count(), e, tag});
-        switch (t.status) {
-            case TagWriteStatus::Ok:
-                break;
-            case TagWriteStatus::IoError:
-                return ioFailure(path, t.error);
-            case TagWriteStatus::NoTag:
-                return damaged(path, "no whole \"TAG\" record at offset " + n2s(t.offset) + " (byte " +
-                                         n2s(t.byteFound) + ")");
-            default:
-                return damaged(path, "the track no longer matches its entry (byte " + n2s(t.byteFound) + ")");
-        }
+        tags.push_back({slot, tag});
     }
+    if (int code = save(path, r.header, r.entries, tags)) return code;
     std::printf("track %d updated\n", order);
     return kExitOk;
 }
@@ -534,7 +574,7 @@ int cmdAdd(const Words& words) {
     }
 
     OpenResult r;
-    if (int code = openChecked(path, r)) return code;
+    if (int code = openForRewrite(path, r)) return code;
     if (r.count() >= kMaxTracks) return fail(kExitUsage, path + ": the disk is full (10 tracks)");
     if (!fileExists(file)) return fail(kExitUsage, file + ": no such file");
 
@@ -564,8 +604,8 @@ int cmdAdd(const Words& words) {
     if (const std::string* v = a.value("--artist")) artist = *v;
 
     if (seconds == 0) {
-        auto ns = discoverDuration(file);
-        seconds = ns ? roundedSeconds(*ns) : std::max<std::int64_t>(probe.entry.seconds(), 1);
+        auto ns = media::discoverDuration(file);
+        seconds = ns ? media::roundedSeconds(*ns) : std::max<std::int64_t>(probe.entry.seconds(), 1);
     }
     if (seconds > 32767) {
         return fail(kExitUsage,
@@ -607,10 +647,12 @@ int cmdAdd(const Words& words) {
             return fail(kExitUsage, file + ": the file changed while it was being added");
         case AddStatus::NegativeDataLength:
             return damaged(path, "the header holds a negative data length");
+        case AddStatus::Damaged:
+            return damaged(path, res.problem);
         case AddStatus::TooLarge:
             return fail(kExitUsage, "the disk would exceed the format's 2 GiB limit");
         case AddStatus::IoError:
-            return ioFailure(path, res.error);
+            return rewriteFailure(path, res.replaced, res.error);
     }
     return kExitUsage;
 }

@@ -2,6 +2,7 @@
 //                      [--comment C] [--genre NUMBER|NAME] [--add]
 // Edits the ID3v1 tag at the end of an MPEG file, or adds one with --add, as
 // the tag editor does for a single file. Fields not given keep their bytes.
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -111,6 +112,8 @@ int cmdTag(const std::vector<std::string>& args) {
         if (o.field == audio::TagField::Year) {
             if (!audio::isTagYear(*texts[k]))
                 return fail(kExitUsage, "tag: --year takes at most four half-width digits");
+        } else if (std::string why; !storable(*texts[k], SIZE_MAX, std::string("tag: ") + o.flag, why)) {
+            return fail(kExitUsage, why);
         } else if (text::byteLength(*texts[k]) > audio::tagFieldLimit(o.field)) {
             return fail(kExitUsage, std::string("tag: ") + o.flag + " is longer than 30 bytes in CP932");
         }

@@ -1,4 +1,5 @@
 // mivola-disk: scripts disk files with the same core the program uses.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -53,6 +54,19 @@ const Entry kCommands[] = {
     {"probe", mivola::cli::cmdProbe},        {"tag", mivola::cli::cmdTag},
 };
 
+// A report that did not reach its reader (a full disk, a closed pipe) is a
+// failure of the command, whatever it did to the files.
+int finishOutput(int code) {
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        int e = errno;
+        mivola::cli::fail(mivola::cli::kExitUsage, std::string("cannot write the output: ") +
+                                                       (e ? std::strerror(e) : "write error"));
+        return code == mivola::cli::kExitOk ? mivola::cli::kExitUsage : code;
+    }
+    return code;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -67,13 +81,15 @@ int main(int argc, char** argv) {
     if (argc >= 2) {
         for (const auto& c : kCommands) {
             if (std::strcmp(argv[1], c.name) != 0) continue;
+            int code = mivola::cli::kExitUsage;
             try {
-                return c.run(std::vector<std::string>(argv + 2, argv + argc));
+                code = c.run(std::vector<std::string>(argv + 2, argv + argc));
             } catch (const std::exception& e) {
                 // Only the system can make the core throw (no memory, no
                 // code page conversion); the disk files are as they were.
                 return mivola::cli::fail(mivola::cli::kExitUsage, e.what());
             }
+            return finishOutput(code);
         }
         std::fprintf(stderr, "mivola-disk: unknown command %s\n", argv[1]);
     }

@@ -21,6 +21,7 @@
 
 #include "core/audio/MpegLayout.h"
 #include "core/io/ByteSource.h"
+#include "media/Feed.h"
 
 namespace mivola::platform {
 
@@ -43,20 +44,6 @@ constexpr double kMidiGain = 1.0;
 // public headers. Without video and subtitles an MPEG system stream plays its
 // sound only and never opens a window.
 constexpr guint kPlayFlagAudioOnly = 1u << 1;
-
-// appsrc's "stream-type" values GST_APP_STREAM_TYPE_SEEKABLE (push mode, with
-// seeks) and GST_APP_STREAM_TYPE_RANDOM_ACCESS (pull mode); the appsrc is
-// driven through its properties and signals, so the program needs no
-// gstreamer-app library.
-constexpr int kAppStreamSeekable = 1;
-constexpr int kAppStreamRandomAccess = 2;
-
-bool isAiff(const io::ByteSource& src) {
-    std::array<std::uint8_t, 12> h{};
-    if (src.readAt(0, h) != static_cast<std::int64_t>(h.size())) return false;
-    return std::memcmp(h.data(), "FORM", 4) == 0 &&
-           (std::memcmp(h.data() + 8, "AIFF", 4) == 0 || std::memcmp(h.data() + 8, "AIFC", 4) == 0);
-}
 
 double volumeFactor(int hundredthsDb) {
     if (hundredthsDb <= kSilence) return 0.0;
@@ -122,16 +109,10 @@ struct MediaPlayer::Impl {
     std::mutex queueMutex;
     std::deque<Queued> queue;
 
-    // The MPEG data of a RIFF file, or a whole AIFF file, handed to playbin
-    // through an appsrc. Its signals come from GStreamer's streaming threads.
-    struct Feed {
-        std::mutex mutex;
-        int fd = -1;
-        gint64 begin = 0;
-        gint64 length = 0;
-        gint64 offset = 0;
-        int streamType = kAppStreamRandomAccess;
-    } feed;
+    // Files that GStreamer does not read well by itself go through our own
+    // appsrc feed (see media/Feed.h). Its callbacks come from GStreamer's
+    // streaming threads.
+    media::FileFeed feed;
 
     void create();
     void destroy();
@@ -150,13 +131,11 @@ struct MediaPlayer::Impl {
     void drain();
     void handle(const Queued& item);
     void clearQueue();
-    void closeFeed();
+    void discardBusMessages();
 
     static GstBusSyncReply onBusMessage(GstBus*, GstMessage* message, gpointer data);
     static void onSourceSetup(GstElement*, GstElement* source, gpointer data);
     static void onElementSetup(GstElement*, GstElement* element, gpointer data);
-    static void onNeedData(GstElement* source, guint length, gpointer data);
-    static gboolean onSeekData(GstElement* source, guint64 offset, gpointer data);
 };
 
 // ---- construction ------------------------------------------------------------
@@ -209,10 +188,11 @@ void MediaPlayer::Impl::destroy() {
     if (playbin) gst_element_set_state(playbin, GST_STATE_NULL);
     if (bus) {
         gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+        discardBusMessages();
         gst_object_unref(bus);
     }
     clearQueue();
-    closeFeed();
+    feed.close();
     if (panorama) gst_object_unref(panorama);
     if (volumeElement) gst_object_unref(volumeElement);
     if (playbin) gst_object_unref(playbin);
@@ -229,7 +209,13 @@ GstBusSyncReply MediaPlayer::Impl::onBusMessage(GstBus*, GstMessage* message, gp
         case GST_MESSAGE_DURATION_CHANGED:
             break;
         default:
-            return GST_BUS_DROP;
+            // The rest stay on the bus until the Qt loop empties it
+            // (discardBusMessages). Dropping them here would be simpler,
+            // but a dropped STATE_CHANGED leaves the element that posted it
+            // referenced for ever (measured on 1.22: every decodebin, parser
+            // and MIDI synthesizer of every file stayed alive, 1.5 MB a file
+            // and a soundfont per MIDI file); popped and unreffed they go.
+            return GST_BUS_PASS;
     }
     bool wake;
     {
@@ -244,7 +230,13 @@ GstBusSyncReply MediaPlayer::Impl::onBusMessage(GstBus*, GstMessage* message, gp
     return GST_BUS_DROP;
 }
 
+void MediaPlayer::Impl::discardBusMessages() {
+    if (!bus) return;
+    while (GstMessage* m = gst_bus_pop(bus)) gst_message_unref(m);
+}
+
 void MediaPlayer::Impl::drain() {
+    discardBusMessages();
     // One message at a time: a handler of our signals may set another file or
     // yield to the event loop, which drains the queue from inside this loop.
     for (;;) {
@@ -310,7 +302,8 @@ void MediaPlayer::Impl::release() {
     ++fileSerial;
     ++seekSerial;
     clearQueue();
-    closeFeed();
+    discardBusMessages();
+    feed.close();
     state = State::Empty;
     file.clear();
     duration = 0;
@@ -318,14 +311,6 @@ void MediaPlayer::Impl::release() {
     atStart = true;
     lastPosition = 0;
     mpeg.reset();
-}
-
-void MediaPlayer::Impl::closeFeed() {
-    std::lock_guard lock(feed.mutex);
-    if (feed.fd >= 0) ::close(feed.fd);
-    feed.fd = -1;
-    feed.begin = feed.length = feed.offset = 0;
-    feed.streamType = kAppStreamRandomAccess;
 }
 
 bool MediaPlayer::Impl::applySink() {
@@ -376,38 +361,19 @@ void MediaPlayer::Impl::open(const QString& path) {
         return;
     }
 
-    // Look at the file once. MPEG audio needs its layout for the duration
-    // estimate. Two kinds go through our own feed instead of filesrc:
-    // - MPEG audio inside RIFF, since wavparse loses such data (it ends the
-    //   stream before the first buffer when the data chunk has an odd size,
-    //   as converters often write it) and knows no RMP3 form;
-    // - AIFF, since aiffparse in pull mode pushes its first buffer before
-    //   decodebin has exposed its always-present source pad now and then;
-    //   the "not-linked" error that follows is swallowed by decodebin and
-    //   the opening never completes. Fed in push mode it parses in the
-    //   thread that links it.
-    // A file we cannot open is left to GStreamer, whose message then names
-    // the problem.
+    // Look at the file once: MPEG audio needs its layout for the duration
+    // estimate, and some files go through our own feed instead of filesrc
+    // (media/Feed.h says which and why). A file we cannot open is left to
+    // GStreamer, whose message then names the problem.
     const QByteArray local = QFile::encodeName(path);
     io::FileSource file;  // regular files only
     bool fed = false;
     if (file.open(local.toStdString()) == 0) {
-        mpeg = audio::findMpegLayout(file);
-        std::lock_guard lock(feed.mutex);
-        if (mpeg && mpeg->insideRiff) {
+        const media::FeedPlan plan = media::planFeed(file);
+        mpeg = plan.mpeg;
+        if (plan.route != media::FeedPlan::Route::Uri) {
             fed = true;
-            feed.begin = mpeg->begin;
-            feed.length = mpeg->end - mpeg->begin;
-            feed.streamType = kAppStreamRandomAccess;
-        } else if (isAiff(file)) {
-            fed = true;
-            feed.begin = 0;
-            feed.length = file.size();
-            feed.streamType = kAppStreamSeekable;
-        }
-        if (fed) {
-            feed.fd = file.release();
-            feed.offset = 0;
+            feed.open(file.release(), plan);
         }
     }
 
@@ -527,74 +493,7 @@ void MediaPlayer::Impl::reachEnd() {
 void MediaPlayer::Impl::onSourceSetup(GstElement*, GstElement* source, gpointer data) {
     auto* d = static_cast<Impl*>(data);
     if (std::strcmp(G_OBJECT_TYPE_NAME(source), "GstAppSrc") != 0) return;
-    gint64 length;
-    int streamType;
-    {
-        std::lock_guard lock(d->feed.mutex);
-        length = d->feed.length;
-        streamType = d->feed.streamType;
-    }
-    g_object_set(source, "stream-type", streamType, "format", GST_FORMAT_BYTES, "size", length, nullptr);
-    g_signal_connect(source, "need-data", G_CALLBACK(onNeedData), d);
-    g_signal_connect(source, "seek-data", G_CALLBACK(onSeekData), d);
-}
-
-void MediaPlayer::Impl::onNeedData(GstElement* source, guint length, gpointer data) {
-    auto* d = static_cast<Impl*>(data);
-    // In pull mode the request is exact and a shorter answer means the end;
-    // in push mode any size will do.
-    constexpr gint64 kChunk = 64 * 1024;
-    constexpr gint64 kMaxRequest = 16 * 1024 * 1024;
-    const gint64 wanted = length > 0 && length != G_MAXUINT ? std::min<gint64>(length, kMaxRequest) : kChunk;
-    int fd;
-    gint64 offset;  // in the stream, which starts at the data chunk
-    gint64 begin;
-    gint64 n;
-    {
-        std::lock_guard lock(d->feed.mutex);
-        fd = d->feed.fd;
-        offset = d->feed.offset;
-        begin = d->feed.begin;
-        n = std::min<gint64>(wanted, d->feed.length - offset);
-        if (fd >= 0 && n > 0) d->feed.offset += n;
-    }
-    GstFlowReturn flow;
-    if (fd < 0 || n <= 0) {
-        g_signal_emit_by_name(source, "end-of-stream", &flow);
-        return;
-    }
-    GstBuffer* buffer = gst_buffer_new_allocate(nullptr, static_cast<gsize>(n), nullptr);
-    GstMapInfo map;
-    gst_buffer_map(buffer, &map, GST_MAP_WRITE);
-    const ssize_t got = ::pread(fd, map.data, static_cast<size_t>(n), begin + offset);
-    const int readErrno = errno;
-    gst_buffer_unmap(buffer, &map);
-    if (got <= 0) {
-        gst_buffer_unref(buffer);
-        if (got < 0) {
-            gchar* message = gst_error_get_message(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_READ);
-            GError* err = g_error_new_literal(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_READ, message);
-            gst_element_post_message(source,
-                                     gst_message_new_error(GST_OBJECT(source), err, g_strerror(readErrno)));
-            g_error_free(err);
-            g_free(message);
-            return;
-        }
-        g_signal_emit_by_name(source, "end-of-stream", &flow);
-        return;
-    }
-    gst_buffer_set_size(buffer, static_cast<gssize>(got));
-    GST_BUFFER_OFFSET(buffer) = static_cast<guint64>(offset);
-    g_signal_emit_by_name(source, "push-buffer", buffer, &flow);
-    gst_buffer_unref(buffer);
-}
-
-gboolean MediaPlayer::Impl::onSeekData(GstElement*, guint64 offset, gpointer data) {
-    auto* d = static_cast<Impl*>(data);
-    std::lock_guard lock(d->feed.mutex);
-    if (static_cast<gint64>(offset) > d->feed.length) return FALSE;
-    d->feed.offset = static_cast<gint64>(offset);
-    return TRUE;
+    d->feed.attach(source);
 }
 
 void MediaPlayer::Impl::onElementSetup(GstElement*, GstElement* element, gpointer) {

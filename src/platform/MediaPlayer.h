@@ -19,7 +19,8 @@
 // duration changed) in a queue, stamped with the file and seek they belong
 // to, and wakes the Qt loop with a queued call that handles them; messages of
 // a released file or from before a flushing seek are dropped by their stamp.
-// The player starts no thread of its own.
+// Every other message stays on the bus until that call (or a release) pops
+// and frees it. The player starts no thread of its own.
 //
 // Volume, balance and rate are the player's own settings: they stay in force
 // for every file it opens until they are set again.

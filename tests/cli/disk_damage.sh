@@ -64,4 +64,47 @@ run 2 $o $e -- "$tool" merge base.dsk added.dsk
 check "the tag check names the slot it would take" contains $e "slot 4 has no \"T\""
 check "the base disk is untouched" same base.dsk sound.dsk
 
+# Damage that opening does not see (it checks the first track only) must
+# not reach a rewrite either: every command that changes a disk checks the
+# whole file first, exits 2 with the first broken rule, and writes nothing.
+# sound.dsk: slot 1 (order 1) 100 bytes at 39, slot 2 (order 2, tagged)
+# 200 bytes at 139; the directory at 338, slot 2's entry at 438.
+{ printf 'RIFF'; le32 236; printf 'WAVEfmt '; le32 16; le16 1; le16 1; le32 8000; le32 8000
+  le16 1; le16 8; printf 'data'; le32 200; head -c 200 /dev/zero | tr '\0' '\200'; } >s.wav
+mkdisk other.dsk "O" 65:50:10:1:x:x.wav
+put32() { le32 "$3" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none; }
+while IFS='|' read -r name how; do
+    cp sound.dsk bad.dsk
+    eval "$how"
+    cp bad.dsk kept.dsk
+    cp other.dsk base.dsk
+    run 3 $o $e -- "$tool" verify bad.dsk
+    for cmd in "add bad.dsk s.wav --seconds 1" "merge bad.dsk other.dsk" "merge base.dsk bad.dsk" \
+        "delete bad.dsk 1" "move bad.dsk 1 down" "set-title bad.dsk X" "set-track bad.dsk 1 --title X" \
+        "set-track bad.dsk 2 --title X --sync-tag"; do
+        run 2 $o $e -- "$tool" $cmd
+        check "$name: $cmd says the disk is damaged" contains $e "damaged disk file"
+        check "$name: $cmd leaves the disk" same bad.dsk kept.dsk
+        check "$name: $cmd leaves the other disk" same base.dsk other.dsk
+    done
+done <<'EOF2'
+cut short by 1 byte|head -c -1 sound.dsk >bad.dsk
+cut short by 10 bytes|head -c -10 sound.dsk >bad.dsk
+no tracks counted|patch bad.dsk 3 0
+eleven tracks counted|patch bad.dsk 3 11
+slot 2 size -1|put32 bad.dsk 442 -1
+slot 2 size past the end|put32 bad.dsk 442 100000
+slot 2 position negative|put32 bad.dsk 446 -139
+slot 2 position past the end|put32 bad.dsk 446 100139
+slot 2 check byte wrong|patch bad.dsk 439 7
+directory not at 38 + L|put32 bad.dsk 4 200
+stray bytes after the directory|printf 'D123' >>bad.dsk
+EOF2
+
+# The rule named is the first one verify lists.
+cp sound.dsk bad.dsk
+put32 bad.dsk 442 -1
+run 2 $o $e -- "$tool" set-title bad.dsk X
+check "the first broken rule is named" contains $e "the data length is 300 but the entries' sizes add up to 99 (invariant 3); nothing was written"
+
 finish

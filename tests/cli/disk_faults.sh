@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Rewrites under failing system calls. Every call the tool makes of each kind
-# is failed in turn (EIO, ENOSPC) or the tool is killed at it; afterwards the
-# disk file must be the old one or the new one byte for byte, a failure must
-# never exit 0, and a later rewrite leaves no temporary file in the folder.
-# The in-place writes (the directory write-back) are only held to the last
-# two rules: they write their few bytes where they stand.
+# Every command that changes a file, under failing system calls. Each call of
+# the kinds a rewrite makes is failed in turn (EIO, ENOSPC) or the tool is
+# killed at it (SIGKILL). Afterwards the file is the old one or the new one
+# byte for byte; a failure never exits 0; a failure that left the new file
+# says the change is in place; and no temporary file stays after the failed
+# run (after a kill: after the next run of the same command).
 set -u
-tool=${1:?path to mivola-disk}
+tool=$(realpath "${1:?path to mivola-disk}")
 . "$(dirname "$0")/disk_fixtures.bash"
 if ! command -v strace >/dev/null || ! strace -qq -o /dev/null true 2>/dev/null; then
     # 77: CTest shows the test as skipped, not passed.
@@ -17,23 +17,34 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-setup() {
-    rm -rf run && mkdir run
-    mkdisk run/d.dsk "V" 82:3000:10:2:one:a.wav 77:2000:30:1:two:b.mid 255:1000:62:3:three:c.mp3
-    mkdisk run/a.dsk "A" 83:1500:10:1:four:d.wav
-}
+# The files every run starts from.
+mkdir pristine
+mkdisk pristine/d.dsk "V" 82:3000:10:2:one:a.wav 77:2000:30:1:two:b.mid 255:1000:62:3:three:c.mp3
+mkdisk pristine/a.dsk "A" 83:1500:10:1:four:d.wav
+{ printf 'RIFF'; le32 2036; printf 'WAVEfmt '; le32 16; le16 1; le16 1; le32 8000; le32 8000
+  le16 1; le16 8; printf 'data'; le32 2000; head -c 2000 /dev/zero | tr '\0' '\200'; } >pristine/s.wav
+{ printf '\xff\xfb\x90\x64'; zeros 3996; } >pristine/u.mp3
+{ printf '\xff\xfb\x90\x64'; zeros 3996; printf 'TAG'; field Old 30; zeros 94; byte 17; } >pristine/t.mp3
+printf 'an earlier file\n' >pristine/out.wav
+names=$(ls -A pristine)
+setup() { rm -rf run && cp -a pristine run; }
 
-calls="openat pread64 pwrite64 copy_file_range ftruncate fsync fchmod linkat rename close"
-kills="pwrite64 copy_file_range fsync linkat rename"
+calls="openat pread64 pwrite64 ioctl copy_file_range ftruncate fsync fchmod linkat rename close"
+total=0
 
-# name|arguments (run inside run/)|atomic or inplace
-while IFS='|' read -r name args kind; do
+# name|arguments (run inside run/)|the file the command changes
+while IFS='|' read -r name args file; do
     setup
-    (cd run && "$tool" $args >/dev/null 2>&1) || { echo "FAIL: $name does not succeed untraced" >&2; fails=$((fails + 1)); continue; }
-    cp run/d.dsk new.dsk
+    if ! (cd run && "$tool" $args >/dev/null 2>&1); then
+        echo "FAIL: $name does not succeed untraced" >&2
+        fails=$((fails + 1))
+        continue
+    fi
+    cp "run/$file" new.bin
     setup
-    cp run/d.dsk old.dsk
-    # The calls of the rewrite itself: those after the tool first opens a
+    cp "run/$file" old.bin
+    check "$name changes its file" bash -c "! cmp -s old.bin new.bin"
+    # The calls of the command itself: those after the tool first opens a
     # file of ours (a relative path), not the loader's.
     (cd run && strace -f -qq -e trace="${calls// /,}" -o ../trace.log "$tool" $args >/dev/null 2>&1)
     awk -v calls=" $calls " '{
@@ -43,34 +54,43 @@ while IFS='|' read -r name args kind; do
             if (!started && name == "openat" && $0 !~ /openat\(AT_FDCWD, "\//) started = 1
             if (started) print name, n[name]
         }' trace.log >points.txt
+    check "$name: the rewrite's calls were found" test -s points.txt
     while read -r call n; do
-        faults="error=EIO"
-        case $call in pwrite64 | copy_file_range | fsync) faults="$faults error=ENOSPC" ;; esac
-        case " $kills " in *" $call "*) faults="$faults signal=SIGKILL" ;; esac
-        for fault in $faults; do
+        for fault in error=EIO error=ENOSPC signal=SIGKILL; do
             setup
-            (cd run && strace -f -qq -o /dev/null -e inject="$call:$fault:when=$n" "$tool" $args >/dev/null 2>&1) 2>/dev/null
+            (cd run && strace -f -qq -o /dev/null -e inject="$call:$fault:when=$n" "$tool" $args >/dev/null 2>../err.txt)
             code=$?
+            total=$((total + 1))
             what="$name with $call #$n failing ($fault), exit $code"
             if [ "$code" -eq 0 ]; then
-                check "$what: success means the new file" same run/d.dsk new.dsk
-            elif [ "$kind" = atomic ]; then
-                check "$what: the old file or the new one" bash -c "cmp -s run/d.dsk old.dsk || cmp -s run/d.dsk new.dsk"
+                check "$what: success means the new file" same "run/$file" new.bin
+            elif cmp -s "run/$file" new.bin; then
+                if [ "$fault" != signal=SIGKILL ]; then
+                    check "$what: a failure that left the new file says so" contains err.txt "the change is in place"
+                fi
+            else
+                check "$what: the old file or the new one" same "run/$file" old.bin
             fi
-            # A failed call leaves no temporary file; a killed rewrite's
-            # leftover is cleared by the next rewrite of the same file.
             if [ "$fault" = signal=SIGKILL ]; then
-                (cd run && "$tool" create d.dsk --force >/dev/null 2>&1)
+                # A killed rewrite's leftover is cleared by the next one.
+                (cd run && "$tool" $args >/dev/null 2>&1)
             fi
-            check "$what: no temporary file stays" same <(ls -A run) <(printf '%s\n' a.dsk d.dsk)
+            check "$what: no temporary file stays" same <(ls -A run) <(echo "$names")
         done
     done <points.txt
-    check "$name: the rewrite's calls were found" test -s points.txt
 done <<'EOF'
-delete|delete d.dsk 2|atomic
-merge|merge d.dsk a.dsk|atomic
-create|create d.dsk --force --title N|atomic
-move|move d.dsk 1 down|inplace
+add|add d.dsk s.wav --title T --seconds 3|d.dsk
+merge|merge d.dsk a.dsk|d.dsk
+delete|delete d.dsk 2|d.dsk
+move|move d.dsk 2 up|d.dsk
+set-title|set-title d.dsk NEW|d.dsk
+set-track|set-track d.dsk 3 --title New --artist Who|d.dsk
+set-track --sync-tag|set-track d.dsk 3 --title New --sync-tag|d.dsk
+create --force|create d.dsk --force --title N|d.dsk
+tag|tag t.mp3 --title New|t.mp3
+tag --add|tag u.mp3 --add --title New|u.mp3
+extract -o --force|extract d.dsk 1 -o out.wav --force|out.wav
 EOF
 
+echo "$total faulty runs"
 finish

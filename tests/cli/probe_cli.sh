@@ -68,9 +68,14 @@ expect tracks.mid '"midi_name": "Piano"'
 { printf 'MZ'; zeros 500; } > program.exe
 expect program.exe '"kind": 30, "type_code": 30, "size": 502, "seconds": 0, "media": [0, 0, 0]'
 
+# An ID3v2 tag in front: probed from the frame after it; the check byte is the "I".
 { printf 'ID3\x04\x00\x00\x00\x00\x00\x00\xff\xfb\x90\x64'; zeros 2000; } > id3v2.mp3
-expect id3v2.mp3 '"kind": 0, "type_code": 0'
+expect id3v2.mp3 '"kind": 50, "type_code": 52, "size": 2014, "seconds": 0, "media": [44, 64, 1], "check_byte": 73'
 expect id3v2.mp3 '"error": null'
+# A tag with no frame after it is still no audio, and says nothing.
+{ printf 'ID3\x04\x00\x00\x00\x00\x00\x00'; zeros 2000; } > id3v2-only.mp3
+expect id3v2-only.mp3 '"kind": 0, "type_code": 0'
+expect id3v2-only.mp3 '"error": null'
 
 { printf '\xff\xc3\x90\x64'; zeros 500; } > nosync.mp3
 expect nosync.mp3 '"error": "MPEG Audio ファイルではありません！　　　C"'

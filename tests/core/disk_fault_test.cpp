@@ -47,7 +47,8 @@ struct Fixture {
     std::string added = dir.file("a.dsk");
     std::string wav = dir.file("s.wav");
     Bytes diskBytes = makeDisk({{audio(3000, 0x52, 1), 10, 0, "one", "", "a.wav", 1},
-                                {audio(2000, 0x53, 2), 10, 0, "two", "", "b.wav", 2}});
+                                {audio(2000, 0x53, 2), 10, 0, "two", "", "b.wav", 2},
+                                taggedTrack(1000, "three")});
     Bytes single = audio(4000, 0x52, 3);
     OpenResult open;
 
@@ -83,7 +84,7 @@ const std::vector<std::pair<const char*, Operation>>& operations() {
          }},
         {"merge",
          [](Fixture& f) {
-             auto check = checkMerge(f.disk, f.added, 2);
+             auto check = checkMerge(f.disk, f.added, 3);
              if (!check.ok()) return 3;
              return verdict(mergeDisk({f.disk, f.added, f.open.header, f.open.entries, check.addedHeader}),
                             MergeStatus::IoError);
@@ -91,6 +92,29 @@ const std::vector<std::pair<const char*, Operation>>& operations() {
         {"delete",
          [](Fixture& f) {
              return verdict(deleteTrack({f.disk, f.open.header, f.open.entries, 1}), DeleteStatus::IoError);
+         }},
+        // The small changes take the same road as the large ones.
+        {"directory write-back",
+         [](Fixture& f) {
+             auto entries = f.open.entries;
+             moveTrack(entries, 1, MoveDirection::Down);
+             DiskHeader h = f.open.header;
+             h.setVolumeTitle("NEW");
+             return verdict(saveDirectory({f.disk, h, entries}), SaveStatus::IoError);
+         }},
+        {"directory and tag together",
+         [](Fixture& f) {
+             auto entries = f.open.entries;
+             entries[2].setTitle("retitled");
+             std::vector<TrackTagWrite> tags{{3, f.open.tags[2]}};
+             copyTitleToTag(entries[2], tags[0].tag);
+             return verdict(saveDirectory({f.disk, f.open.header, entries, tags}), SaveStatus::IoError);
+         }},
+        {"tag write",
+         [](Fixture& f) {
+             Id3Tag tag = f.open.tags[2];
+             tag.setTitle("retagged");
+             return verdict(writeTrackTag({f.disk, 3, f.open.entries[2], tag}), TagWriteStatus::IoError);
          }},
         {"create over it",
          [](Fixture& f) {

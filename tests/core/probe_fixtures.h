@@ -172,4 +172,38 @@ inline Bytes aiff(std::string_view formType, std::size_t soundBytes) {
     return b;
 }
 
+// An ID3v2 tag of the given major version: the header with its sync-safe
+// size, then bodyBytes (frames and padding alike are zeros to a reader that
+// skips the tag), then the footer a 2.4 tag may carry.
+inline Bytes id3v2(std::uint8_t version, std::size_t bodyBytes, bool footer = false) {
+    Bytes b = {'I', 'D', '3', version, 0, static_cast<std::uint8_t>(footer ? 0x10 : 0)};
+    for (int shift : {21, 14, 7, 0}) b.push_back(static_cast<std::uint8_t>((bodyBytes >> shift) & 0x7F));
+    b.resize(10 + bodyBytes, 0);
+    if (footer) {
+        put(b, "3DI");
+        put(b, Bytes(b.begin() + 3, b.begin() + 10));
+    }
+    return b;
+}
+
+// A first frame whose bytes at `offset` (from the frame header) hold an
+// encoder's header: `id` ("Xing", "Info" or "VBRI") and a frame count where
+// that header keeps it. flags is the Xing flags word (bit 0: a count
+// follows).
+inline Bytes countedFrames(std::array<std::uint8_t, 4> header, std::size_t length, std::size_t offset,
+                           std::string_view id, std::uint32_t frames, std::uint32_t flags = 1) {
+    Bytes b = mpeg(header, length);
+    Bytes h;
+    put(h, id);
+    if (id == "VBRI") {
+        put(h, Bytes(10, 0));  // version, delay, quality, byte count
+        be32(h, frames);
+    } else {
+        be32(h, flags);
+        be32(h, frames);
+    }
+    std::memcpy(b.data() + offset, h.data(), h.size());
+    return b;
+}
+
 }  // namespace fixtures

@@ -100,8 +100,9 @@ TEST(Probe, RecognisesEachKindWithItsTypeTimeAndMediaBytes) {
          {44, 64, 1}},
         {"mpeg-2 tagged", withTag(mpeg({0xFF, 0xF3, 0x90, 0xC4}, 10000), tag), KindTaggedMpeg, 67, 1,
          {22, 40, 3}},
-        {"id3v2 first", cat({Bytes{'I', 'D', '3', 4, 0, 0, 0, 0, 0, 0}, mpeg({0xFF, 0xFB, 0x90, 0x64}, 5000)}),
-         KindNone, 0, 0, {0, 0, 0}},
+        // An empty ID3v2 tag, then the frames: probed from the frame.
+        {"id3v2 first", cat({Bytes{'I', 'D', '3', 4, 0, 0, 0, 0, 0, 0}, mpeg({0xFF, 0xFB, 0x90, 0x64}, 50000)}),
+         KindMpeg, 52, 3, {44, 64, 1}},
         // MPEG inside RIFF: the data chunk's size is the audio length.
         {"mpeg-1 in riff",
          riff("WAVE", {chunk("fmt ", fmtBody(0x55, 2, 44100, 0)),
@@ -417,4 +418,124 @@ TEST(Probe, PictureIndexes) {
         {57, 3}, {60, 6}, {61, 5}, {62, 3}, {65, 6}, {66, 5}, {67, 3}, {70, 8}, {53, 0}, {255, 0},
     };
     for (auto [code, picture] : pictures) EXPECT_EQ(pictureIndex(code), picture) << code;
+}
+
+// Files as today's encoders and taggers write them: an ID3v2 tag in front,
+// a Xing/Info or VBRI header in the first frame.
+TEST(Probe, Id3v2TaggedMpegIsProbedFromTheFirstFrameAfterItsTags) {
+    const std::array<std::uint8_t, 4> l3 = {0xFF, 0xFB, 0x90, 0x64};  // 128 kbit/s, 44.1 kHz, joint stereo
+    const Bytes audio = mpeg(l3, 160000);                             // 10 s at 128 kbit/s
+    const Bytes v1 = id3("Title", "Artist", 17);
+    struct TagCase {
+        const char* name;
+        Bytes file;
+        int kind, type, seconds;
+        std::int64_t audioOffset, audioLength;
+    };
+    // clang-format off
+    const TagCase cases[] = {
+        {"v2.3 with padding", cat({id3v2(3, 2000), audio}), KindMpeg, 52, 10, 2010, 160000},
+        {"v2.4 with footer", cat({id3v2(4, 300, true), audio}), KindMpeg, 52, 10, 320, 160000},
+        {"v2.2", cat({id3v2(2, 64), audio}), KindMpeg, 52, 10, 74, 160000},
+        {"v2.3 and ID3v1", cat({id3v2(3, 1000), audio, v1}), KindTaggedMpeg, 62, 10, 1010, 160000},
+        // A tagger that left the old tag behind the new one.
+        {"two tags", cat({id3v2(4, 100), id3v2(3, 50), audio}), KindMpeg, 52, 10, 170, 160000},
+        {"mpeg-2 layer III", cat({id3v2(3, 100), mpeg({0xFF, 0xF3, 0x90, 0xC4}, 100000)}), KindMpeg, 57, 10,
+         110, 100000},
+    };
+    // clang-format on
+    for (const TagCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProbeResult r = probeBytes(c.file, "song.mp3");
+        EXPECT_FALSE(r.error);
+        EXPECT_FALSE(r.syncNibble);
+        EXPECT_EQ(r.kind, c.kind);
+        EXPECT_EQ(r.entry.typeCode(), c.type);
+        EXPECT_EQ(r.entry.seconds(), c.seconds);
+        EXPECT_EQ(r.frameOffset, c.audioOffset);
+        EXPECT_EQ(r.audioLength, c.audioLength);
+        // The disk keeps the whole file, so its check byte is the "I".
+        EXPECT_EQ(r.entry.checkByte(), 'I');
+        EXPECT_EQ(r.entry.size(), static_cast<std::int32_t>(c.file.size()));
+        EXPECT_EQ(r.frameHeader[0], 0xFF);
+        if (c.kind == KindTaggedMpeg) {
+            EXPECT_EQ(r.entry.title(), "Title");
+            EXPECT_EQ(r.entry.artist(), "Artist");
+            EXPECT_TRUE(std::equal(r.tag.raw.begin(), r.tag.raw.end(), c.file.end() - 128));
+        }
+    }
+}
+
+TEST(Probe, AnId3v2TagWithoutAFrameAfterItIsNotRecognisedSilently) {
+    const Bytes audio = mpeg({0xFF, 0xFB, 0x90, 0x64}, 20000);
+    Bytes badSize = id3v2(3, 100);
+    badSize[8] = 0x80;  // not sync-safe
+    Bytes v5 = id3v2(3, 100);
+    v5[3] = 5;
+    Bytes v23Footer = id3v2(3, 100);
+    v23Footer[5] = 0x10;  // no footer before 2.4: the frame is looked for right after the body
+    const Bytes cut = id3v2(3, 100);
+    const struct {
+        const char* name;
+        Bytes file;
+    } cases[] = {
+        {"text after the tag", cat({id3v2(3, 100), Bytes(5000, 'x')})},
+        {"zeros after the tag", cat({id3v2(3, 100), Bytes(3, 0), audio})},
+        {"sync without a valid header", cat({id3v2(3, 100), mpeg({0xFF, 0xFF, 0xFC, 0x00}, 5000)})},
+        {"the tag runs past the end", Bytes(cut.begin(), cut.begin() + 60)},
+        {"size not sync-safe", cat({badSize, audio})},
+        {"version 5", cat({v5, audio})},
+        {"footer flag of a 2.3 tag", cat({v23Footer, Bytes(10, 'x'), audio})},
+        {"I alone", Bytes{'I'}},
+        {"ID3 alone", Bytes{'I', 'D', '3'}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProbeResult r = probeBytes(c.file);
+        EXPECT_EQ(r.kind, KindNone);
+        EXPECT_EQ(r.entry.typeCode(), 0);
+        EXPECT_FALSE(r.error);
+        EXPECT_FALSE(r.syncNibble);  // no message
+    }
+}
+
+TEST(Probe, AnEncodersFrameCountGivesThePlayTime) {
+    const std::array<std::uint8_t, 4> stereo = {0xFF, 0xFB, 0x90, 0x64};  // MPEG-1 L III 128k 44.1 kHz
+    const std::array<std::uint8_t, 4> mono = {0xFF, 0xFB, 0x90, 0xC4};
+    const std::array<std::uint8_t, 4> mpeg2 = {0xFF, 0xF3, 0x90, 0xC4};   // MPEG-2 L III 22.05 kHz mono
+    const std::array<std::uint8_t, 4> crc = {0xFF, 0xFA, 0x90, 0x64};     // protected by a CRC
+    const std::array<std::uint8_t, 4> layer2 = {0xFF, 0xFD, 0x84, 0x00};  // MPEG-1 L II 64k 48 kHz
+    struct CountCase {
+        const char* name;
+        Bytes file;
+        int seconds;
+    };
+    // A VBR file of 1 MB whose first frame says 128 kbit/s: the bit rate
+    // would give 62 s, its 10 000 frames of 1152 samples at 44.1 kHz give
+    // 261.2 s.
+    // clang-format off
+    const CountCase cases[] = {
+        {"Xing, MPEG-1 stereo", countedFrames(stereo, 1000000, 36, "Xing", 10000), 261},
+        {"Info, MPEG-1 mono", countedFrames(mono, 1000000, 21, "Info", 10000), 261},
+        {"Xing after a CRC", countedFrames(crc, 1000000, 38, "Xing", 10000), 261},
+        {"Xing, MPEG-2 mono: 576 samples a frame", countedFrames(mpeg2, 100000, 13, "Xing", 3828), 99},
+        {"VBRI", countedFrames(stereo, 1000000, 36, "VBRI", 2000), 52},
+        {"Xing in layer II", countedFrames(layer2, 128000, 36, "Info", 400), 9},
+        {"Xing behind ID3v2", cat({id3v2(4, 500), countedFrames(stereo, 1000000, 36, "Xing", 10000)}), 261},
+        {"Xing inside RIFF", riff("WAVE", {chunk("fmt ", fmtBody(0x55, 2, 44100, 0)),
+                                           chunk("data", countedFrames(stereo, 100000, 36, "Xing", 1000))}), 26},
+        // No count: the bit rate as before.
+        {"Xing without the frames flag", countedFrames(stereo, 1000000, 36, "Xing", 10000, 0x0E), 62},
+        {"Xing with a count of 0", countedFrames(stereo, 1000000, 36, "Xing", 0), 62},
+        {"Xing in the wrong place", countedFrames(stereo, 1000000, 21, "Xing", 10000), 62},
+        // 40 000 000 frames: the time does not fit the field and stays 0.
+        {"count beyond 16 bits of seconds", countedFrames(stereo, 1000000, 36, "Xing", 40000000), 0},
+    };
+    // clang-format on
+    for (const CountCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProbeResult r = probeBytes(c.file);
+        ASSERT_TRUE(r.recognised());
+        EXPECT_EQ(r.entry.seconds(), c.seconds);
+    }
 }

@@ -1,22 +1,25 @@
 #!/usr/bin/env bash
 # The windows' parts may include only the parts below them, the platform and
-# the core; the core includes nothing but itself; the platform nothing of the
-# windows. A include that reaches upwards would tie two libraries in a
-# circle, which the linker only notices once a function is called.
+# the core; the core includes nothing but itself; the GStreamer part shared by
+# the platform and the command-line tool (media) only the core; the platform
+# nothing of the windows. An include that reaches upwards would tie two
+# libraries in a circle, which the linker only notices once a function is
+# called.
 set -euo pipefail
 src=${1:?source folder}/src
 
 # Each part with what it may include besides itself.
 declare -A below=(
   [core]=""
-  [platform]="core"
+  [media]="core"
+  [platform]="core media"
   [gui/shell]="core platform"
   [gui/dialogs]="core platform gui/shell"
   [gui/playback]="core platform gui/shell gui/dialogs"
   [gui/disk]="core platform gui/shell gui/dialogs gui/playback"
   [gui/files]="core platform gui/shell gui/dialogs gui/playback gui/disk"
   [gui/mpris]="core platform gui/shell gui/dialogs gui/playback gui/disk gui/files"
-  [cli]="core"
+  [cli]="core media"
 )
 
 status=0

@@ -357,3 +357,75 @@ TEST_F(Selection, AnAutoStepThatCannotCopyTheNextTrackEndsPlayback) {
     EXPECT_TRUE(S().ui.rowLit);
     EXPECT_TRUE(f3().cmdDELETE->isEnabled());
 }
+
+// A file that ends before the player's first timer tick holds nothing to
+// play (here a WAVE file whose data chunk is empty). Each way of starting it
+// stops as a failed start does: back to Idle with the disc standing and the
+// open button back; repeat does not restart it and AUTO does not step on.
+class EarlyEnd : public Selection {
+protected:
+    static Track emptyTrack() {
+        Track t = track("Empty", 0.3, 300);
+        fx::Tone none;
+        none.seconds = 0;
+        none.sampleRate = 8000;
+        none.channels = 1;
+        none.bits = 8;
+        t.bytes = fx::wave(none);
+        t.seconds = 0;
+        return t;
+    }
+
+    // Starts the disk's active track by `start` and checks that playback
+    // stops with row `activeAfter` active, having started `started`.
+    void expectStopped(const std::function<void()>& start, int activeAfter, const std::vector<int>& started) {
+        int ends = 0;
+        const auto counted =
+            QObject::connect(prog->ActMovi, &platform::MediaPlayer::stateChange, prog.get(), [&] { ++ends; });
+        start();
+        ASSERT_TRUE(waitUntil([&] { return S().disk.activeRow == activeAfter && ends > 0 && idle(); }, 10000));
+        // Long enough for a runaway to show itself in the count of ends.
+        const int endsAtStop = ends;
+        waitUntil([] { return false; }, 1000);
+        EXPECT_EQ(ends, endsAtStop) << "the file was started again";
+        EXPECT_EQ(S().play.phase(), PlayPhase::Idle);
+        EXPECT_TRUE(idle());
+        EXPECT_TRUE(f1().cmdOPEN->isEnabled());
+        EXPECT_NE(prog->ActMovi->state(), platform::MediaPlayer::State::Running);
+        EXPECT_EQ(S().disk.activeRow, activeAfter);
+        EXPECT_TRUE(lit(activeAfter));
+        EXPECT_EQ(starts, started);
+
+        // Still usable: the disc tries once more and stops again.
+        const int before = ends;
+        disc(Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return ends > before && idle(); }, 5000));
+        waitUntil([] { return false; }, 300);
+        EXPECT_EQ(ends, before + 1);
+        EXPECT_EQ(S().play.phase(), PlayPhase::Idle);
+        QObject::disconnect(counted);
+    }
+};
+
+TEST_F(EarlyEnd, RepeatSwitchedOnAtTheStartStops) {
+    openDisk({emptyTrack(), track("Two", 0.3, 400)});
+    expectStopped(
+        [&] {
+            modal->answer(platform::Answer::Ok);
+            autoButton(0, Qt::RightButton);
+        },
+        1, {});
+    EXPECT_TRUE(S().player.repeat);  // a failed start leaves the mode as it was
+}
+
+TEST_F(EarlyEnd, TheDiscPressedInRepeatModeStops) {
+    openDisk({emptyTrack()});
+    S().player.repeat = true;
+    expectStopped([&] { disc(Qt::LeftButton); }, 1, {});
+}
+
+TEST_F(EarlyEnd, AutoDoesNotStepOnPastIt) {
+    openDisk({track("One", 0.3, 300), emptyTrack(), track("Three", 0.3, 500)});
+    autoButton(0, Qt::LeftButton);
+    expectStopped([&] { disc(Qt::LeftButton); }, 2, {1});
+}

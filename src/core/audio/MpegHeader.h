@@ -34,4 +34,32 @@ struct MpegFrameHeader {
 // index 15).
 std::optional<MpegFrameHeader> parseMpegFrameHeader(std::span<const std::uint8_t, 4> b);
 
+// Samples one frame holds: 384 in Layer I, 1152 in Layer II and in MPEG-1
+// Layer III, 576 in the Layer III of MPEG-2 and 2.5.
+int mpegSamplesPerFrame(const MpegFrameHeader& h);
+
+// How many bytes of the first frame mpegFrameCount() looks at.
+inline constexpr std::size_t kMpegCountBytes = 64;
+
+// The frame count that an encoder wrote into the first frame: a Xing or Info
+// header right after the side information (where LAME and ffmpeg put it), or
+// a VBRI header 32 bytes after the frame header (Fraunhofer's). `frame` is
+// the first frame from its header on (bytes past the file's end read as
+// zero). None when there is no such header or it carries no count: the play
+// time then has to come from the bit rate, which is wrong for VBR.
+std::optional<std::uint32_t> mpegFrameCount(std::span<const std::uint8_t> frame);
+
+// Play time in seconds from a frame count, exact for VBR and CBR alike.
+double mpegFramesSeconds(std::uint32_t frames, const MpegFrameHeader& h);
+
+// The ID3v2 tag that may open an MP3 file.
+inline constexpr std::size_t kId3v2HeaderBytes = 10;
+
+// The whole length of an ID3v2 tag (header, body and the footer of a 2.4
+// tag) from its 10-byte header; none unless the bytes are a well-formed
+// header: "ID3", major version 2 to 4, and a sync-safe size (no byte with its
+// top bit set), so that a file which merely begins with "ID3" is not
+// mistaken for tagged audio.
+std::optional<std::int64_t> id3v2TagLength(std::span<const std::uint8_t, kId3v2HeaderBytes> head);
+
 }  // namespace mivola::audio

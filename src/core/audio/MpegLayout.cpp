@@ -30,9 +30,31 @@ std::int64_t endBeforeTag(const io::ByteSource& src, std::int64_t begin, std::in
     return end;
 }
 
+// Enough for any real file; a chain of tags longer than this is no MP3.
+constexpr int kMaxId3v2Tags = 8;
+
+std::optional<std::uint32_t> frameCountAt(const io::ByteSource& src, std::int64_t offset) {
+    std::array<std::uint8_t, kMpegCountBytes> b{};
+    if (src.readAt(offset, b) < 4) return std::nullopt;
+    return mpegFrameCount(b);
+}
+
 }  // namespace
 
+std::int64_t skipId3v2Tags(const io::ByteSource& src) {
+    std::int64_t at = 0;
+    for (int i = 0; i < kMaxId3v2Tags; ++i) {
+        std::array<std::uint8_t, kId3v2HeaderBytes> head{};
+        if (!readExactly(src, at, head)) break;
+        const auto length = id3v2TagLength(head);
+        if (!length) break;
+        at += *length;
+    }
+    return at;
+}
+
 double MpegLayout::estimatedSeconds() const {
+    if (frames) return mpegFramesSeconds(*frames, first);
     if (first.bitrate <= 0 || end <= begin) return 0;
     return static_cast<double>(end - begin) * 8.0 / first.bitrate;
 }
@@ -59,6 +81,7 @@ std::optional<MpegLayout> findMpegLayout(const io::ByteSource& src) {
                 auto h = headerAt(src, l.begin);
                 if (!h) return std::nullopt;
                 l.first = *h;
+                l.frames = frameCountAt(src, l.begin);
                 l.end = endBeforeTag(src, l.begin, l.end);
                 return l;
             }
@@ -68,16 +91,11 @@ std::optional<MpegLayout> findMpegLayout(const io::ByteSource& src) {
     }
 
     MpegLayout l;
-    if (size >= 10 && std::memcmp(head.data(), "ID3", 3) == 0) {
-        // Syncsafe size of the ID3v2 tag, which does not count its header
-        // nor its optional footer.
-        const std::int64_t tag =
-            (head[6] & 0x7F) << 21 | (head[7] & 0x7F) << 14 | (head[8] & 0x7F) << 7 | (head[9] & 0x7F);
-        l.begin = 10 + tag + ((head[5] & 0x10) ? 10 : 0);
-    }
+    l.begin = skipId3v2Tags(src);
     auto h = headerAt(src, l.begin);
     if (!h) return std::nullopt;
     l.first = *h;
+    l.frames = frameCountAt(src, l.begin);
     l.end = endBeforeTag(src, l.begin, size);
 
     // Two bytes 0xFF 0xEx at the start can be chance; a second frame header

@@ -21,14 +21,22 @@ struct MpegLayout {
     std::int64_t begin = 0;  // offset of the first frame
     std::int64_t end = 0;    // end of the audio: before an ID3v1 tag, at the end of a RIFF data chunk
     MpegFrameHeader first;
-    // Play time estimated from the byte length and the first frame's bit rate;
-    // 0 for free format.
+    // The frame count of a Xing/Info or VBRI header in the first frame.
+    std::optional<std::uint32_t> frames;
+    // Play time from the frame count when the first frame carries one, else
+    // estimated from the byte length and the first frame's bit rate; 0 for
+    // free format without a count.
     double estimatedSeconds() const;
 };
 
-// Finds the MPEG audio of a plain MPEG file (optionally behind an ID3v2 tag)
+// Finds the MPEG audio of a plain MPEG file (optionally behind ID3v2 tags)
 // or of a RIFF file whose data chunk holds MPEG frames. None for anything
 // else: PCM WAVE, MIDI, AIFF, unknown bytes, and a source that fails.
 std::optional<MpegLayout> findMpegLayout(const io::ByteSource& src);
+
+// Where the audio of a file that may begin with ID3v2 tags starts: after
+// every well-formed tag at its start (some taggers leave an old tag behind a
+// new one), else 0. A source that fails reads as no tag.
+std::int64_t skipId3v2Tags(const io::ByteSource& src);
 
 }  // namespace mivola::audio

@@ -13,6 +13,8 @@ namespace mivola::audio {
 namespace {
 
 constexpr std::int64_t kMax32 = std::numeric_limits<std::int32_t>::max();
+// ID3v2 tags followed one by another before the audio; a longer chain is no MP3.
+constexpr int kMaxId3v2Tags = 8;
 
 // The probe's own faults: the number and the text its messages show.
 struct FaultRow {
@@ -137,6 +139,9 @@ public:
             case 'F':
                 aiffFile();
                 break;
+            case 'I':
+                id3v2File();
+                break;
             default:
                 break;
         }
@@ -186,7 +191,7 @@ private:
                 std::uint8_t b = in_.byte(pos + 8);
                 if (b == 0xFF) {
                     r_.kind = KindRiffMpeg;
-                    in_.read(pos + 8, r_.frameHeader);
+                    readFirstFrame(pos + 8);
                     return;
                 }
                 if (b == 'M') {
@@ -202,9 +207,11 @@ private:
         }
     }
 
-    void mpegFile() {
+    // MPEG audio from its first frame header at `at`: 0, or the end of the
+    // ID3v2 tags before it.
+    void mpegFile(std::int64_t at = 0) {
         r_.kind = KindMpeg;
-        in_.read(0, r_.frameHeader);
+        readFirstFrame(at);
         // Shorter than a tag: the read lands before the start and fails.
         std::int64_t tagAt = len_ - static_cast<std::int64_t>(disk::kTagSize);
         std::array<std::uint8_t, 4> four;
@@ -215,6 +222,37 @@ private:
             r_.kind = KindTaggedMpeg;
             in_.read(tagAt, r_.tag.raw);
         }
+    }
+
+    // The frame header, and the frame count an encoder may have written
+    // into the first frame.
+    void readFirstFrame(std::int64_t at) {
+        r_.frameOffset = at;
+        std::array<std::uint8_t, kMpegCountBytes> first;
+        in_.read(at, first);
+        std::copy_n(first.begin(), r_.frameHeader.size(), r_.frameHeader.begin());
+        r_.frameCount = mpegFrameCount(first);
+    }
+
+    // Most MP3 files begin with an ID3v2 tag: the audio is probed from the
+    // first frame after the tag(s). Only a well-formed tag followed at once
+    // by a real frame header counts; anything else that begins with "I"
+    // stays unrecognised, without a message, as before. The check byte is
+    // still the file's first byte, since a disk keeps the whole file.
+    void id3v2File() {
+        std::int64_t at = 0;
+        for (int i = 0; i < kMaxId3v2Tags; ++i) {
+            std::array<std::uint8_t, kId3v2HeaderBytes> head;
+            in_.read(at, head);
+            const auto length = id3v2TagLength(head);
+            if (!length) break;
+            at = advance(at, *length);
+        }
+        if (at == 0 || at >= len_) return;
+        std::array<std::uint8_t, 4> frame;
+        in_.read(at, frame);
+        if (!parseMpegFrameHeader(frame)) return;
+        mpegFile(at);
     }
 
     void aiffFile() {
@@ -319,18 +357,28 @@ private:
         if (layer != 4) typeCode = version == 1 ? r_.kind + layer - 1 : r_.kind + layer + 4;
         std::int32_t rate = mpegBitRate(version, layer, h[2] >> 4);
 
+        // The audio lies between the ID3v2 tags (if any) and the ID3v1 tag.
         if (r_.kind == KindTaggedMpeg) {
-            r_.audioLength = len_ - static_cast<std::int64_t>(disk::kTagSize);
+            r_.audioLength = len_ - r_.frameOffset - static_cast<std::int64_t>(disk::kTagSize);
         } else if (r_.kind == KindMpeg) {
-            r_.audioLength = len_;
+            r_.audioLength = len_ - r_.frameOffset;
         }
 
         fillEntry(typeCode);
-        // The product is a 32-bit number: past 256 MB of audio the time is not
-        // told. A negative data size (RIFF) gives no time either.
-        std::int64_t bits = r_.audioLength * 8;
-        if (rate != 0 && r_.audioLength >= 0 && bits <= kMax32) {
-            r_.entry.setSeconds(secondsOf(bits / (std::int64_t{rate} * 1000)));
+        // An encoder's frame count gives the true time; the first frame's bit
+        // rate is only right for CBR files (a VBR file starts with a low
+        // rate and would show far too long, or its Info frame too short).
+        const auto parsed = parseMpegFrameHeader(h);
+        if (r_.frameCount && parsed && parsed->sampleRate > 0) {
+            const std::int64_t samples = std::int64_t{*r_.frameCount} * mpegSamplesPerFrame(*parsed);
+            r_.entry.setSeconds(secondsOf(samples / parsed->sampleRate));
+        } else {
+            // The product is a 32-bit number: past 256 MB of audio the time
+            // is not told. A negative data size (RIFF) gives no time either.
+            std::int64_t bits = r_.audioLength * 8;
+            if (rate != 0 && r_.audioLength >= 0 && bits <= kMax32) {
+                r_.entry.setSeconds(secondsOf(bits / (std::int64_t{rate} * 1000)));
+            }
         }
         // Whole kilohertz, rounded down (22 for 22.05 kHz); 0 for the
         // reserved frequency.

@@ -63,7 +63,11 @@ struct ProbeResult {
     // Work values, for the file information window.
     std::int64_t fileLength = 0;
     std::int64_t audioLength = 0;
+    std::int64_t frameOffset = 0;  // where the frame header was read (after ID3v2 tags, inside RIFF data)
     std::array<std::uint8_t, 4> frameHeader{};
+    // The frame count of a Xing/Info or VBRI header in the first frame; the
+    // play time then comes from it.
+    std::optional<std::uint32_t> frameCount;
     std::array<std::uint8_t, 16> formatRecord{};  // body of a WAVE "fmt " chunk
     std::uint16_t midiFormat = 0, midiTracks = 0, midiDivision = 0;
 

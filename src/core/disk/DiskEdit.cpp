@@ -1,11 +1,12 @@
 #include "core/disk/DiskEdit.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <limits>
+#include <system_error>
+#include <thread>
 
 #include "core/disk/DiskRead.h"
 #include "core/disk/SafeWrite.h"
@@ -18,34 +19,93 @@ constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 
 bool fitsInt32(std::int64_t v) { return v >= std::numeric_limits<std::int32_t>::min() && v <= kInt32Max; }
 
-// A read-write descriptor for the in-place writes, closed on every path.
-class WriteFd {
+// A few bytes to put over a copy of the old file.
+struct Patch {
+    std::int64_t offset = 0;
+    std::span<const std::uint8_t> bytes;
+};
+
+// The old file as it reads after the patches: what a patched rewrite will
+// hold, so that it can be checked before anything is written.
+class PatchedSource final : public io::ByteSource {
 public:
-    ~WriteFd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int open(const std::string& path) {
-        fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-        return fd_ >= 0 ? 0 : errno;
-    }
-    int fd() const { return fd_; }
-    // Flushes and closes; the error of either is the write's error.
-    bool finish(SysError& err, const std::string& path) {
-        int rc = ::fsync(fd_);
-        int e = errno;
-        int rc2 = ::close(fd_);
-        int e2 = errno;
-        fd_ = -1;
-        if (rc != 0)
-            err = SysError::fromErrno(e, "flush " + path);
-        else if (rc2 != 0)
-            err = SysError::fromErrno(e2, "close " + path);
-        return rc == 0 && rc2 == 0;
+    PatchedSource(const io::ByteSource& base, std::span<const Patch> patches)
+        : base_(base), patches_(patches) {}
+    std::int64_t size() const override { return base_.size(); }
+    std::int64_t readAt(std::int64_t offset, std::span<std::uint8_t> out) const override {
+        std::int64_t n = base_.readAt(offset, out);
+        if (n <= 0) return n;
+        const std::int64_t end = offset + n;
+        for (const auto& p : patches_) {
+            const std::int64_t from = std::max(offset, p.offset);
+            const std::int64_t to = std::min(end, p.offset + static_cast<std::int64_t>(p.bytes.size()));
+            if (from >= to) continue;
+            std::copy(p.bytes.begin() + (from - p.offset), p.bytes.begin() + (to - p.offset),
+                      out.begin() + (from - offset));
+        }
+        return n;
     }
 
 private:
-    int fd_ = -1;
+    const io::ByteSource& base_;
+    std::span<const Patch> patches_;
 };
+
+// The gate of every rewrite: the whole disk checked as verify checks it.
+enum class Whole { Sound, Damaged, ReadError };
+
+Whole checkWhole(const io::ByteSource& src, Violation& problem, SysError& err) {
+    VerifyResult v = verifyDisk(src);
+    if (!v.opened) {
+        err = v.error;
+        return Whole::ReadError;
+    }
+    if (v.violations.empty()) return Whole::Sound;
+    problem = v.violations.front();
+    return Whole::Damaged;
+}
+
+// The old file's blocks are freed when its last descriptor closes, after
+// the rename took its name: on ext4 that costs tens of milliseconds for a
+// few hundred megabytes, a tenth of a whole copy, which nobody needs to
+// wait for. A process that ends first leaves the same work to the kernel.
+void closeInBackground(int fd) {
+    if (fd < 0) return;
+    try {
+        std::thread([fd] { ::close(fd); }).detach();
+    } catch (const std::system_error&) {
+        ::close(fd);
+    }
+}
+
+struct RewriteOutcome {
+    bool ok = false;
+    bool replaced = false;
+    SysError error;
+};
+
+// The small changes (directory, volume title, tags): a clone of the old file
+// (shared extents, or a copy where the file system cannot share) with the
+// patches written into it, flushed and renamed over the old file.
+RewriteOutcome rewriteWithPatches(io::FileSource& src, const std::string& path,
+                                  std::span<const Patch> patches) {
+    RewriteOutcome res;
+    ReplaceFile out;
+    if (!out.begin(path, Durability::Flush, LinkPolicy::Follow, res.error)) return res;
+    if (!out.cloneFrom(src, src.size(), res.error)) return res;
+    for (const auto& p : patches) {
+        if (!out.write(p.offset, p.bytes, res.error)) return res;
+    }
+    auto c = out.commit();
+    res.replaced = c.replaced;
+    if (c.replaced) closeInBackground(src.release());
+    if (!c.ok) {
+        res.error = c.error;
+        return res;
+    }
+    res.ok = true;
+    return res;
+}
 
 void writeEntriesAt(ReplaceFile& out, std::int64_t offset, std::span<const TrackEntry> entries, bool& ok,
                     SysError& err) {
@@ -70,6 +130,7 @@ CreateResult createDisk(const std::string& path, std::string_view volumeTitle) {
     if (!out.begin(path, Durability::Flush, LinkPolicy::Follow, res.error)) return res;
     if (!out.write(0, res.header.raw, res.error)) return res;
     auto c = out.commit();
+    res.replaced = c.replaced;
     if (!c.ok) {
         res.error = c.error;
         return res;
@@ -215,6 +276,15 @@ AddResult addTrack(const AddInput& in) {
         res.status = AddStatus::TooLarge;
         return res;
     }
+    switch (checkWhole(disk, res.problem, res.error)) {
+        case Whole::Sound:
+            break;
+        case Whole::Damaged:
+            res.status = AddStatus::Damaged;
+            return res;
+        case Whole::ReadError:
+            return res;
+    }
     res.header = fileHeader;
     res.header.setTrackCount(static_cast<std::uint8_t>(res.slot));
     res.header.setDataLength(static_cast<std::int32_t>(newLength));
@@ -273,6 +343,21 @@ MergeCheck checkMerge(const std::string& basePath, const std::string& addedPath,
     if (!res.addedHeader.magicOk()) {
         res.status = MergeStatus::AddedBadMagic;
         return res;
+    }
+    if (res.addedCount == 0 || res.total > kMaxTracks) {
+        // Counts read from a damaged header (eleven tracks, none but with
+        // data after the header) are the file's fault, not the user's. A
+        // damaged disk on the ordinary road is refused by mergeDisk, after
+        // the checks that name its problem in the program's own words.
+        switch (checkWhole(added, res.problem, res.error)) {
+            case Whole::Sound:
+                break;
+            case Whole::Damaged:
+                res.status = MergeStatus::AddedDamaged;
+                return res;
+            case Whole::ReadError:
+                return res;
+        }
     }
     if (res.addedCount == 0) {
         res.status = MergeStatus::AddedEmpty;
@@ -342,6 +427,14 @@ MergeResult mergeDisk(const MergeInput& in) {
     if (res.error.failed()) return fail(MergeStatus::IoError);
     if (res.byteFound != addedEntries[0].checkByte()) return fail(MergeStatus::AddedFirstByte);
     res.byteFound = 0;
+    switch (checkWhole(added, res.problem, res.error)) {
+        case Whole::Sound:
+            break;
+        case Whole::Damaged:
+            return fail(MergeStatus::AddedDamaged);
+        case Whole::ReadError:
+            return fail(MergeStatus::IoError);
+    }
 
     // The added tracks follow the base tracks in the data area and in the
     // play order, keeping their own order among themselves.
@@ -366,6 +459,14 @@ MergeResult mergeDisk(const MergeInput& in) {
     if (fileLength < 0 || addedLength < 0) return fail(MergeStatus::NegativeDataLength);
     const std::int64_t newLength = fileLength + addedLength;
     if (!fitsInt32(newLength)) return fail(MergeStatus::TooLarge);
+    switch (checkWhole(base, res.problem, res.error)) {
+        case Whole::Sound:
+            break;
+        case Whole::Damaged:
+            return fail(MergeStatus::Damaged);
+        case Whole::ReadError:
+            return fail(MergeStatus::IoError);
+    }
 
     res.header = fileHeader;
     res.header.setTrackCount(static_cast<std::uint8_t>(a + b));
@@ -457,6 +558,14 @@ DeleteResult deleteTrack(const DeleteInput& in) {
         if (afterLength <= 0) return fail(DeleteStatus::BadAfter);
     }
     if (!fitsInt32(L - S)) return fail(DeleteStatus::Truncated);
+    switch (checkWhole(src, res.problem, res.error)) {
+        case Whole::Sound:
+            break;
+        case Whole::Damaged:
+            return fail(DeleteStatus::Damaged);
+        case Whole::ReadError:
+            return fail(DeleteStatus::IoError);
+    }
 
     res.header = fileHeader;
     res.header.setTrackCount(static_cast<std::uint8_t>(n - 1));
@@ -541,21 +650,61 @@ SaveResult saveDirectory(const SaveInput& in) {
     // bytes at its end would have the directory written over audio.
     if (res.directoryOffset != res.expectedOffset) return fail(SaveStatus::DirectoryMisplaced);
 
-    WriteFd out;
-    if (int e = out.open(in.diskPath)) {
-        res.error = SysError::fromErrno(e, "open " + in.diskPath + " for writing");
+    // The tags first: a tag is replaced only where a whole "TAG" record
+    // stands inside its own track, so that audio bytes are never written.
+    for (const auto& t : in.tags) {
+        res.tagSlot = t.slot;
+        if (t.slot < 1 || t.slot > res.fileCount) return fail(SaveStatus::NoTag);
+        const TrackEntry& e = in.entries[static_cast<std::size_t>(t.slot - 1)];
+        res.tagOffset = tagOffset(e);
+        std::uint8_t mark[3] = {};
+        if (readExact(src, res.tagOffset, std::span(mark, 3), res.error) == ReadOutcome::Error) {
+            return fail(SaveStatus::IoError);
+        }
+        res.byteFound = mark[0];
+        const bool whole = e.size() >= static_cast<std::int32_t>(kTagSize) &&
+                           res.tagOffset + static_cast<std::int64_t>(kTagSize) <= src.size();
+        if (!(mark[0] == 'T' && mark[1] == 'A' && mark[2] == 'G') || !whole) return fail(SaveStatus::NoTag);
+    }
+    res.tagSlot = 0;
+    res.tagOffset = 0;
+
+    switch (checkWhole(src, res.problem, res.error)) {
+        case Whole::Sound:
+            break;
+        case Whole::Damaged:
+            return fail(SaveStatus::Damaged);
+        case Whole::ReadError:
+            return fail(SaveStatus::IoError);
+    }
+
+    std::vector<std::uint8_t> directory;
+    directory.reserve(in.entries.size() * kEntrySize);
+    for (const auto& e : in.entries) directory.insert(directory.end(), e.raw.begin(), e.raw.end());
+    std::vector<Patch> patches;
+    patches.push_back({res.directoryOffset, directory});
+    patches.push_back({static_cast<std::int64_t>(DiskHeader::kVolumeTitleOffset), in.header.volumeTitleField()});
+    for (const auto& t : in.tags) {
+        patches.push_back({tagOffset(in.entries[static_cast<std::size_t>(t.slot - 1)]), t.tag.raw});
+    }
+    // Memory that has drifted from the file (other positions or sizes, a
+    // lost order number) would be written as a damaged directory.
+    switch (checkWhole(PatchedSource(src, patches), res.problem, res.error)) {
+        case Whole::Sound:
+            break;
+        case Whole::Damaged:
+            res.problemInChange = true;
+            return fail(SaveStatus::Damaged);
+        case Whole::ReadError:
+            return fail(SaveStatus::IoError);
+    }
+
+    auto w = rewriteWithPatches(src, in.diskPath, patches);
+    res.replaced = w.replaced;
+    if (!w.ok) {
+        res.error = w.error;
         return fail(SaveStatus::IoError);
     }
-    std::int64_t at = res.directoryOffset;
-    for (const auto& e : in.entries) {
-        if (!writeAll(out.fd(), at, e.raw, res.error, in.diskPath)) return fail(SaveStatus::IoError);
-        at += static_cast<std::int64_t>(kEntrySize);
-    }
-    if (!writeAll(out.fd(), static_cast<std::int64_t>(DiskHeader::kVolumeTitleOffset),
-                  in.header.volumeTitleField(), res.error, in.diskPath)) {
-        return fail(SaveStatus::IoError);
-    }
-    if (!out.finish(res.error, in.diskPath)) return fail(SaveStatus::IoError);
     res.status = SaveStatus::Ok;
     return res;
 }
@@ -595,14 +744,30 @@ TagWriteResult writeTrackTag(const TagWriteInput& in) {
                  res.offset + static_cast<std::int64_t>(kTagSize) <= src.size();
     if (!(mark[0] == 'T' && mark[1] == 'A' && mark[2] == 'G') || !whole) return fail(TagWriteStatus::NoTag);
 
-    WriteFd out;
-    if (int e = out.open(in.diskPath)) {
-        res.error = SysError::fromErrno(e, "open " + in.diskPath + " for writing");
+    switch (checkWhole(src, res.problem, res.error)) {
+        case Whole::Sound:
+            break;
+        case Whole::Damaged:
+            return fail(TagWriteStatus::Damaged);
+        case Whole::ReadError:
+            return fail(TagWriteStatus::IoError);
+    }
+    const Patch patch{res.offset, in.tag.raw};
+    switch (checkWhole(PatchedSource(src, std::span(&patch, 1)), res.problem, res.error)) {
+        case Whole::Sound:
+            break;
+        case Whole::Damaged:
+            res.problemInChange = true;
+            return fail(TagWriteStatus::Damaged);
+        case Whole::ReadError:
+            return fail(TagWriteStatus::IoError);
+    }
+    auto w = rewriteWithPatches(src, in.diskPath, std::span(&patch, 1));
+    res.replaced = w.replaced;
+    if (!w.ok) {
+        res.error = w.error;
         return fail(TagWriteStatus::IoError);
     }
-    if (!writeAll(out.fd(), res.offset, in.tag.raw, res.error, in.diskPath))
-        return fail(TagWriteStatus::IoError);
-    if (!out.finish(res.error, in.diskPath)) return fail(TagWriteStatus::IoError);
     res.status = TagWriteStatus::Ok;
     return res;
 }

@@ -13,13 +13,23 @@
 //   window keeps what it had, which is the state of the file.
 // - The checks run in the program's order; the first failing one decides the
 //   status, and the result carries every value the matching message shows.
-// - Add, merge and delete write the complete new file beside the old one and
-//   rename it over the old one only when all of it is written and flushed:
-//   a failure at any point (unwritable folder, full disk, killed process)
-//   leaves the old file byte for byte as it was. `replaced` tells the rare
-//   case where the rename happened and only the flush of the folder failed.
-// - The directory write-back and the tag write change only their own bytes
-//   in place, and report a failed write or flush.
+// - Every change, the smallest included, writes the complete new file beside
+//   the old one (a clone of it, or a copy where the file system cannot
+//   clone, with the changed bytes written into it) and renames it over the
+//   old one only when all of it is written and flushed: a failure at any
+//   point (unwritable folder, full disk, killed process) leaves the old file
+//   byte for byte as it was. Writing a few bytes in place instead left disks
+//   that matched neither state when the process died between two writes.
+//   `replaced` tells the rare case where the rename happened and only the
+//   flush of the folder failed: the change is in place but may not survive
+//   a power loss.
+// - A damaged disk is never rewritten. After the program's own checks, each
+//   change checks the whole file as verifyDisk does and refuses it with the
+//   first broken rule (status Damaged, `problem`); a rewrite would otherwise
+//   carry the damage forward or build on it (an entry pointing at the wrong
+//   bytes, missing bytes filled with zeros). The directory write-back and
+//   the tag write also check the file as it would be after the change, so
+//   that memory that no longer matches the file is not written into it.
 // - Track bytes are copied in bounded chunks (or shared, where the file
 //   system clones); memory use does not grow with the disk.
 // - Nothing is shown and nothing exits.
@@ -30,6 +40,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/disk/DiskRead.h"
 #include "core/disk/Io.h"
 #include "core/disk/Records.h"
 
@@ -39,6 +50,7 @@ namespace mivola::disk {
 
 struct CreateResult {
     bool ok = false;
+    bool replaced = false;  // only the flush of the folder failed (see above)
     SysError error;     // shown as its number "-" description
     DiskHeader header;  // the new Header: "DSK", no tracks, the volume title
 };
@@ -79,6 +91,7 @@ enum class AddStatus {
     SingleChanged,       // the single file's length is no longer the probed size
     NegativeDataLength,  // the file's header holds a negative data length
     TooLarge,            // the new sizes do not fit the 32-bit fields
+    Damaged,             // the disk file breaks a rule of the format: problem
     IoError,             // "エラー！　" number "-" description
 };
 
@@ -95,6 +108,7 @@ struct AddResult {
     Id3Tag tag;                     // TagTable slot n
     std::int64_t fileCount = 0;     // count read from the file (CountMismatch)
     std::int64_t singleLength = 0;  // the single file's length (SingleChanged)
+    Violation problem;              // Damaged: the first broken rule
 
     bool ok() const { return status == AddStatus::Ok; }
 };
@@ -113,6 +127,7 @@ enum class MergeStatus {
     AddedNotFound,       // "追加するディスクファイルが見つかりません！"
     BaseNotFound,        // "元になるディスクファイルが見つかりません！"
     AddedBadMagic,       // "ディスクファイル 不正！ <> DSK" (ends quietly)
+    AddedDamaged,        // the added disk breaks a rule of the format: problem
     AddedEmpty,          // "追加ディスクファイルには内容がありません！" (quietly)
     TooManyTracks,       // "制限曲数オーバー！　 " total ... (quietly)
     AddedNoDirectory,    // "ディスクファイル 不正！ <> D" (refresh)
@@ -122,14 +137,18 @@ enum class MergeStatus {
     BaseBadMagic,        // "ディスクファイル 不正！" (refresh)
     NegativeDataLength,  // a header holds a negative data length (refresh)
     TooLarge,            // the merged sizes do not fit the 32-bit fields (refresh)
+    Damaged,             // the base disk breaks a rule of the format: problem
     IoError,             // "エラー！　" number "-" description (refresh)
 };
 
 // Steps before the counts question: both files exist, the added disk's
-// header is sound, not empty, and the total stays within ten tracks.
+// header is sound, not empty, and the total stays within ten tracks. An
+// empty or too large count is first held against the whole added disk: a
+// damaged one is AddedDamaged, since its count means nothing.
 struct MergeCheck {
     MergeStatus status = MergeStatus::IoError;
     SysError error;
+    Violation problem;       // AddedDamaged
     DiskHeader addedHeader;  // AddHeader
     int baseCount = 0;       // a
     int addedCount = 0;      // b
@@ -156,6 +175,7 @@ struct MergeResult {
     DiskHeader header;                // the base disk's new header
     std::vector<TrackEntry> entries;  // slots 1..a+b as written
     std::vector<Id3Tag> addedTags;    // TagTable slots a+1..a+b
+    Violation problem;                // AddedDamaged, Damaged
     bool ok() const { return status == MergeStatus::Ok; }
 };
 
@@ -180,6 +200,7 @@ enum class DeleteStatus {
     BadBefore,      // "ディスクファイル 不正！ pre" byteFound
     BadAfter,       // "ディスクファイル 不正！ aft" byteFound
     Truncated,      // the file ends inside the data to keep
+    Damaged,        // the disk file breaks a rule of the format: problem
     IoError,        // stage "-ERR-" number description
 };
 
@@ -205,17 +226,29 @@ struct DeleteResult {
     std::uint8_t byteFound = 0;       // the track's first byte as read
     DiskHeader header;                // the new header
     std::vector<TrackEntry> entries;  // slots 1..n-1 as written
+    Violation problem;                // Damaged
     bool ok() const { return status == DeleteStatus::Ok; }
 };
 
 DeleteResult deleteTrack(const DeleteInput& in);
 
 // --- Writing the directory back -------------------------------------------------
+//
+// The directory and the volume title held in memory, and any tags given,
+// replace their bytes in a clone of the file; nothing else changes.
+
+// A track's ID3v1 tag to write in the same rewrite as the directory (a
+// title change copied into the tag): both reach the file, or neither.
+struct TrackTagWrite {
+    int slot = 0;  // 1..dskINnum
+    Id3Tag tag;
+};
 
 struct SaveInput {
     std::string diskPath;
     DiskHeader header;                    // Header: its volume title is written
     std::span<const TrackEntry> entries;  // TrackTable slots 1..dskINnum
+    std::span<const TrackTagWrite> tags = {};
 };
 
 enum class SaveStatus {
@@ -225,6 +258,8 @@ enum class SaveStatus {
     CountMismatch,       // "INCLUDENUM<>NUM ディスクファイル 不正！"
     NoDirectoryMarker,   // "トラブル！ TrackEntry ID-" byteFound
     DirectoryMisplaced,  // the directory found from the end is not at 38 + L
+    NoTag,               // a tag to write has no whole "TAG" record in its track: tagSlot, byteFound
+    Damaged,             // the file, or the file as it would be, breaks a rule: problem
     IoError,             // a read, write or flush failed
 };
 
@@ -235,6 +270,11 @@ struct SaveResult {
     std::int64_t directoryOffset = 0;  // p: the file's length - 100 x count
     std::int64_t expectedOffset = 0;   // 38 + L of the file's header
     int fileCount = 0;
+    int tagSlot = 0;                   // NoTag
+    std::int64_t tagOffset = 0;        // NoTag: where the tag was looked for
+    Violation problem;                 // Damaged
+    bool problemInChange = false;      // Damaged by what memory holds, not by the file
+    bool replaced = false;             // see above
     bool ok() const { return status == SaveStatus::Ok; }
 };
 
@@ -256,6 +296,7 @@ enum class TagWriteStatus {
     CountMismatch,  // "INCLUDENUM<>NUM ディスクファイル 不正！"
     CheckMismatch,  // "トラブル！ TrackEntry FID-" byteFound
     NoTag,          // "トラブル！ TrackEntry T <> " byteFound: no "TAG" (or no whole record) there
+    Damaged,        // the file, or the file as it would be, breaks a rule: problem
     IoError,
 };
 
@@ -264,6 +305,9 @@ struct TagWriteResult {
     SysError error;
     std::uint8_t byteFound = 0;
     std::int64_t offset = 0;  // where the tag is (or was looked for)
+    Violation problem;             // Damaged
+    bool problemInChange = false;  // Damaged by the record to write, not by the file
+    bool replaced = false;         // see above
     bool ok() const { return status == TagWriteStatus::Ok; }
 };
 

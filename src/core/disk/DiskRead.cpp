@@ -219,6 +219,7 @@ CopyResult copyTrackOut(const std::string& diskPath, const TrackEntry& entry, co
     }
     if (r != ReadOutcome::Ok) return res;
     auto c = out.commit();
+    res.replaced = c.replaced;
     if (!c.ok) {
         res.error = c.error;
         return res;
@@ -250,6 +251,7 @@ CopyResult copyWholeFile(const std::string& from, const std::string& to) {
     }
     if (r != ReadOutcome::Ok) return res;
     auto c = out.commit();
+    res.replaced = c.replaced;
     if (!c.ok) {
         res.error = c.error;
         return res;
@@ -303,6 +305,11 @@ VerifyResult verifyDisk(const io::ByteSource& src) {
         add(5, "the file is " + std::to_string(size) + " bytes long, expected 38 + " +
                    std::to_string(dataLength) + " + 100 x " + std::to_string(count) + " = " +
                    std::to_string(expected));
+    }
+    // With no entries the sizes add up to nothing: data bytes that no entry
+    // owns would sit before the place where the next track goes.
+    if (count == 0 && dataLength > 0) {
+        add(3, "the data length is " + std::to_string(dataLength) + " but there are no entries");
     }
     // Entries are checked only where the whole directory can be read; the
     // lines above already name why it cannot.

@@ -133,6 +133,10 @@ struct CopyResult {
     CopyStep step = CopyStep::ReadSource;
     std::uint8_t byteFound = 0;
     std::uint8_t checkByte = 0;
+    // The copy took the target's place and only the flush of its folder
+    // failed afterwards: the new bytes are there but may not survive a
+    // power loss.
+    bool replaced = false;
     bool ok() const { return status == CopyStatus::Ok; }
 };
 

@@ -135,12 +135,24 @@ bool ReplaceFile::begin(const std::string& target, Durability durability, LinkPo
                 target_ = resolved;
                 exists = ::stat(target_.c_str(), &st) == 0;
             }
+        } else if (S_ISLNK(st.st_mode)) {
+            // The link itself is replaced, but not when it names something
+            // that is not a plain file: that is a mistake of the caller.
+            struct stat to {};
+            if (::stat(target.c_str(), &to) == 0 && !S_ISREG(to.st_mode)) {
+                err = SysError::fromErrno(S_ISDIR(to.st_mode) ? EISDIR : EINVAL,
+                                          "replace " + target_ + " (not a regular file)");
+                return false;
+            }
         } else {
-            exists = !S_ISLNK(st.st_mode);
+            exists = true;
         }
     }
-    if (exists && S_ISDIR(st.st_mode)) {
-        err = SysError::fromErrno(EISDIR, "replace " + target_);
+    // Only regular files are replaced: a FIFO, a device or a socket given by
+    // mistake would otherwise vanish under a plain file of the same name.
+    if (exists && !S_ISREG(st.st_mode)) {
+        err = SysError::fromErrno(S_ISDIR(st.st_mode) ? EISDIR : EINVAL,
+                                  "replace " + target_ + (S_ISDIR(st.st_mode) ? "" : " (not a regular file)"));
         return false;
     }
     // A file its owner made read-only is not rewritten behind their back,

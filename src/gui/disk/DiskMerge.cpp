@@ -57,6 +57,11 @@ void mergeDisk() {
         case disk::MergeStatus::AddedBadMagic:
             MsgBox(kAddedBadMagic, Icon::Critical);
             break;
+        case disk::MergeStatus::AddedDamaged:
+            platform::showDefaultPointer();
+            MsgBox(msg::kBadDisk, Icon::Critical);
+            MsgBox(QString::fromStdString(c.problem.what), Icon::Critical);
+            break;
         case disk::MergeStatus::AddedEmpty:
             platform::showDefaultPointer();
             MsgBox(kAddedEmpty, Icon::Critical);

@@ -50,6 +50,17 @@ void saveDirectory() {
             // the directory where the end points would overwrite track data.
             MsgBox(msg::kBadDisk, Icon::Critical);
             break;
+        case disk::SaveStatus::NoTag:
+        case disk::SaveStatus::Damaged:
+            // The file breaks a rule of the format (or memory no longer
+            // matches it): writing would carry the damage forward. The
+            // system's message, then what was found.
+            MsgBox(msg::kBadDisk, Icon::Critical);
+            MsgBox(QString::fromStdString(r.status == disk::SaveStatus::Damaged
+                                              ? r.problem.what
+                                              : "no ID3v1 tag at offset " + std::to_string(r.tagOffset)),
+                   Icon::Critical);
+            break;
         case disk::SaveStatus::IoError:
             // A failed write is reported, and the changes stay pending.
             MsgBox(msg::kErrorHead + QString::number(r.error.number) + QStringLiteral("-") +

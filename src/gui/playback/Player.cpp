@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 
+#include "gui/playback/Selection.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/Program.h"
 #include "core/audio/Probe.h"
@@ -196,12 +197,21 @@ void on_ActMovi_openComplete() {
 
 void on_ActMovi_stateChange() {
     Program& p = P();
+    SharedState& S = p.state;
+    if (S.play.phase() == PlayPhase::Starting) {
+        // The media ended before its first timer tick: it holds nothing to
+        // play (an empty WAVE file, one that GStreamer cannot time). It
+        // stops as a failed start does; restarting it in repeat mode, or
+        // letting AUTO step on, would only end again at once, for ever.
+        endPlayback();
+        return;
+    }
     // The end of the media: repeat play starts the file again; otherwise
     // the play-state tick sees position 0 and ends playback.
-    if (p.state.player.repeat)
+    if (S.player.repeat)
         p.ActMovi->run();
     else
-        p.state.play.ending();
+        S.play.ending();
 }
 
 void on_ActMovi_timer() {

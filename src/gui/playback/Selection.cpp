@@ -21,19 +21,6 @@ const QString kNoSingleFile = QStringLiteral("トラブル！ ActFname ");
 const QString kAskRepeat = QStringLiteral("リピート再生にします。　よろしいですか？　　　");
 const QString kBackToNormal = QStringLiteral("通常再生に戻します。　　　　");
 
-// Playback has ended (or will not start): back to idle. The track commands
-// come back only for a disk track's lit row; with the single file active no
-// track row is lit, so they stay off.
-void endPlayback() {
-    Program& p = P();
-    SharedState& S = p.state;
-    S.play.stopped();
-    p.mainWindow->tmrDISK->stop();
-    p.mainWindow->cmdOPEN->setEnabled(true);
-    S.ui.rowLit = S.disk.activeRow > 0;
-    if (S.disk.activeRow > 0) updateEditCommands();
-}
-
 // A selection hands the new file to the player and lets pending events run;
 // a press arriving meanwhile waits for no second selection to start inside
 // the first.
@@ -44,6 +31,18 @@ bool startingOrRunning(const platform::MediaPlayer& player) {
     return player.state() == State::Opening || player.state() == State::Running;
 }
 }  // namespace
+
+// The track commands come back only for a disk track's lit row; with the
+// single file active no track row is lit, so they stay off.
+void endPlayback() {
+    Program& p = P();
+    SharedState& S = p.state;
+    S.play.stopped();
+    p.mainWindow->tmrDISK->stop();
+    p.mainWindow->cmdOPEN->setEnabled(true);
+    S.ui.rowLit = S.disk.activeRow > 0;
+    if (S.disk.activeRow > 0) updateEditCommands();
+}
 
 void on_lblDSKt_pressed(int index, Qt::MouseButton button) {
     if (index == 0) {

@@ -33,6 +33,10 @@ void turnRepeatOn();
 // One tick of tmrDISK.
 void on_tmrDISK_timeout();
 
+// Playback has ended or will not start: back to Idle, the disc stops, the
+// open button (and a disk track's commands) come back.
+void endPlayback();
+
 // Connects the handlers above to the main window.
 void installSelection(Program& program);
 
