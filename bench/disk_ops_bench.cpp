@@ -25,9 +25,9 @@
 // it is the larger of cp and sync. The floor of the method (/usr/bin/time
 // running `true`) is printed beside the figures.
 //
-// add runs twice: as a user types it, and with --seconds, which gives the
-// play time and so leaves out the tool's query of GStreamer's discoverer
-// (a child process); the second is the core's own rewrite.
+// add runs twice: as a user types it (the tool then works out the track's
+// play time with GStreamer), and with --seconds, which gives the play time,
+// so that what remains is the core's own rewrite.
 //
 // Settings (environment):
 //   MIVOLA_BENCH_SIZES   track sizes in MiB, blank-separated (default "1 64";

@@ -17,14 +17,12 @@
 // MIVOLA_BENCH_PROBE_COPIES (default 10) names each. All reads come from a
 // warm page cache.
 //
-// What the figures mean, kind by kind: the probe reads the first bytes and,
-// for MPEG, the last 128 (ID3v1); it does not read ID3v2 tags or Xing
-// headers (the system it follows does not), so an ID3v2-tagged MP3 is "not
-// recognised" at the cost of one read, and a VBR file's time is worked out
-// from its first frame (the Xing frame) alone. TagLib has no reader for MIDI
-// and RMI: it knows neither extension and then looks at the content before
-// giving up. AIFF gets no play time from the probe. The table at the start
-// shows each side's answer per kind so that no ratio is read without that.
+// What the figures mean, kind by kind: the two sides do not answer the same
+// questions everywhere. TagLib has no reader for MIDI and RMI: it knows
+// neither extension and looks at the content before giving up. The probe
+// tells no play time for AIFF. The table printed first shows each side's
+// answer per kind (the probe's kind code, seconds and number of reads;
+// TagLib's length), so that no ratio is read without knowing that.
 //
 // Settings: MIVOLA_BENCH_PAIRS (default 15), MIVOLA_BENCH_WARMUP (default 2).
 
