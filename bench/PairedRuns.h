@@ -9,6 +9,7 @@
 // Child processes are run with posix_spawn and reaped with wait4, which
 // gives each child's own peak resident memory (ru_maxrss) beside its time.
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -19,7 +20,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <functional>
 #include <string>
 #include <vector>
@@ -97,10 +97,10 @@ inline void printPairs(const char* label, const char* refName, const Pairs& p, d
 }
 
 struct ChildResult {
-    bool ok = false;        // exited with status 0
-    int status = 0;         // as wait4 gives it
-    double seconds = 0;     // from just before the spawn to the reaping
-    long peakKib = 0;       // the child's own peak resident memory
+    bool ok = false;     // exited with status 0
+    int status = 0;      // as wait4 gives it
+    double seconds = 0;  // from just before the spawn to the reaping
+    long peakKib = 0;    // the child's own peak resident memory
 };
 
 // Runs argv[0] (looked up in PATH) with its standard output thrown away and

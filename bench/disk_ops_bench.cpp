@@ -34,6 +34,8 @@
 //                        the figure is "1 300")
 //   MIVOLA_BENCH_PAIRS   recorded pairs per operation and size (default 7)
 //   MIVOLA_BENCH_WARMUP  unrecorded rounds first (default 1)
+//   MIVOLA_BENCH_OPS     only these operations, blank-separated (e.g.
+//                        "extract delete"; default all)
 //   MIVOLA_BENCH_DIR     where the files go (default: the temporary folder;
 //                        it must be on the file system you want measured)
 // The path of mivola-disk is the first argument (run-bench passes it).
@@ -85,7 +87,8 @@ bool writeTrack(const fs::path& path, std::int64_t bytes, std::uint64_t seed) {
             std::memcpy(&buf[0], "RIFF", 4);
             put32(&buf[4], data + 36);
             std::memcpy(&buf[8], "WAVEfmt ", 8);
-            const std::uint8_t fmt[20] = {16, 0, 0, 0, 1, 0, 2, 0, 0x44, 0xAC, 0, 0, 0x10, 0xB1, 2, 0, 4, 0, 16, 0};
+            const std::uint8_t fmt[20] = {16, 0, 0,    0,    1, 0, 2, 0, 0x44, 0xAC,
+                                          0,  0, 0x10, 0xB1, 2, 0, 4, 0, 16,   0};
             std::memcpy(&buf[16], fmt, sizeof fmt);
             std::memcpy(&buf[36], "data", 4);
             put32(&buf[40], data);
@@ -201,6 +204,16 @@ bool measure(Op& op, int warmups, int pairs, Figures& f) {
     return true;
 }
 
+// MIVOLA_BENCH_OPS: the operations to run, by their first word.
+bool wanted(const std::string& name) {
+    const char* s = std::getenv("MIVOLA_BENCH_OPS");
+    if (!s || !*s) return true;
+    std::istringstream in(s);
+    for (std::string w; in >> w;)
+        if (name == w || name.rfind(w + " ", 0) == 0) return true;
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -219,8 +232,8 @@ int main(int argc, char** argv) {
           ("mivola-disk-ops-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     std::printf("disk operations: mivola-disk vs cp --reflink=never + sync (fsync of file and folder)\n");
-    std::printf("folder %s; %d warm-up round(s), %d interleaved pairs each; target: ratio <= 1.1\n", dir.c_str(),
-                warmups, pairs);
+    std::printf("folder %s; %d warm-up round(s), %d interleaved pairs each; target: ratio <= 1.1\n",
+                dir.c_str(), warmups, pairs);
     if (::access("/usr/bin/time", X_OK) != 0) {
         std::fprintf(stderr, "disk_ops_bench: needs /usr/bin/time (package time) for the memory figures\n");
         return 1;
@@ -240,34 +253,49 @@ int main(int argc, char** argv) {
         const fs::path out = dir / "track.out", refOut = dir / "ref-track.out";
         for (const fs::path& p : {t1, t2, one, two, added, work, ref, out, refOut}) fs::remove(p);
         if (!writeTrack(t1, bytes, 0x9E3779B97F4A7C15ULL) || !writeTrack(t2, bytes, 0xC2B2AE3D27D4EB4FULL) ||
-            !tool({"create", one.string(), "--title", "bench"}) || !tool({"add", one.string(), t1.string()}) ||
-            !tool({"create", two.string(), "--title", "bench"}) || !tool({"add", two.string(), t1.string()}) ||
-            !tool({"add", two.string(), t2.string()}) ||
-            !tool({"create", added.string(), "--title", "added"}) || !tool({"add", added.string(), t2.string()})) {
+            !tool({"create", one.string(), "--title", "bench"}) ||
+            !tool({"add", one.string(), t1.string()}) ||
+            !tool({"create", two.string(), "--title", "bench"}) ||
+            !tool({"add", two.string(), t1.string()}) || !tool({"add", two.string(), t2.string()}) ||
+            !tool({"create", added.string(), "--title", "added"}) ||
+            !tool({"add", added.string(), t2.string()})) {
             std::fprintf(stderr, "disk_ops_bench: making the disks failed\n");
             return 1;
         }
-        auto restore = [](const fs::path& from, const fs::path& to) { return [=] { return copyFile(from, to); }; };
+        auto restore = [](const fs::path& from, const fs::path& to) {
+            return [=] { return copyFile(from, to); };
+        };
         auto keep = [] { return true; };
         int titleFlip = 0;
         std::vector<Op> ops = {
             // The previous output is replaced, as the reference's cp replaces its own.
             {"extract", keep, keep,
-             [&] { return std::vector<std::string>{cli, "extract", one.string(), "1", "-o", out.string(), "--force"}; },
+             [&] {
+                 return std::vector<std::string>{cli,  "extract",    one.string(), "1",
+                                                 "-o", out.string(), "--force"};
+             },
              out, refOut},
             {"delete", restore(two, work), restore(two, ref),
-             [&] { return std::vector<std::string>{cli, "delete", work.string(), "2"}; }, work, ref},
+             [&] {
+                 return std::vector<std::string>{cli, "delete", work.string(), "2"};
+             },
+             work, ref},
             {"add", restore(one, work), restore(one, ref),
-             [&] { return std::vector<std::string>{cli, "add", work.string(), t2.string(), "--title", "added"}; },
+             [&] {
+                 return std::vector<std::string>{cli, "add", work.string(), t2.string(), "--title", "added"};
+             },
              work, ref},
             {"add --seconds", restore(one, work), restore(one, ref),
              [&] {
-                 return std::vector<std::string>{cli, "add", work.string(), t2.string(), "--title", "added",
-                                                 "--seconds", "60"};
+                 return std::vector<std::string>{cli,       "add",   work.string(), t2.string(),
+                                                 "--title", "added", "--seconds",   "60"};
              },
              work, ref},
             {"merge", restore(one, work), restore(one, ref),
-             [&] { return std::vector<std::string>{cli, "merge", work.string(), added.string()}; }, work, ref},
+             [&] {
+                 return std::vector<std::string>{cli, "merge", work.string(), added.string()};
+             },
+             work, ref},
             // The title changes every run, so every run has something to write.
             {"set-title (write-back)", restore(one, work), restore(one, ref),
              [&] {
@@ -277,6 +305,7 @@ int main(int argc, char** argv) {
              work, ref},
         };
         for (Op& op : ops) {
+            if (!wanted(op.name)) continue;
             // Extract's first run makes both targets; set-title's disk is
             // restored once and then rewritten in place, size unchanged.
             if (op.name == "extract") {
@@ -296,8 +325,8 @@ int main(int argc, char** argv) {
             char label[64];
             std::snprintf(label, sizeof label, "%s %d MiB", op.name.c_str(), mib);
             printPairs(label, "cp+fsync", f.pairs);
-            std::printf("%-28s peak RSS ours %6ld KiB  cp/sync %6ld KiB  (result %.1f MiB)\n", "", f.oursPeakKib,
-                        f.refPeakKib, static_cast<double>(f.outputBytes) / (1 << 20));
+            std::printf("%-28s peak RSS ours %6ld KiB  cp/sync %6ld KiB  (result %.1f MiB)\n", "",
+                        f.oursPeakKib, f.refPeakKib, static_cast<double>(f.outputBytes) / (1 << 20));
             if (all.find(op.name) == all.end()) order.push_back(op.name);
             all[op.name][mib] = f;
         }

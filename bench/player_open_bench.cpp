@@ -92,17 +92,19 @@ std::vector<Format> makeFiles(const fs::path& dir) {
         fx::writeFile(w, cd);
         if (std::system(("lame --quiet -V 4 '" + w + "' '" + v + "' >/dev/null 2>&1").c_str()) == 0)
             out.push_back({"MP3 VBR (Xing)", v});
-        if (std::system(("lame --quiet --cbr -b 128 --id3v2-only --tt Title --ta Artist --pad-id3v2-size 2048 '" +
-                         w + "' '" + t + "' >/dev/null 2>&1")
-                            .c_str()) == 0)
+        if (std::system(
+                ("lame --quiet --cbr -b 128 --id3v2-only --tt Title --ta Artist --pad-id3v2-size 2048 '" + w +
+                 "' '" + t + "' >/dev/null 2>&1")
+                    .c_str()) == 0)
             out.push_back({"MP3 ID3v2", t});
         fs::remove(w);
     }
     if (haveProgram("ffmpeg")) {
         const std::string w = (dir / "in.wav").string(), m = (dir / "g.mp2").string();
         fx::writeFile(w, cd);
-        if (std::system(("ffmpeg -y -i '" + w + "' -c:a mp2 -b:a 192k -f mp2 '" + m + "' >/dev/null 2>&1 </dev/null")
-                            .c_str()) == 0)
+        if (std::system(
+                ("ffmpeg -y -i '" + w + "' -c:a mp2 -b:a 192k -f mp2 '" + m + "' >/dev/null 2>&1 </dev/null")
+                    .c_str()) == 0)
             out.push_back({"MP2", m});
         fs::remove(w);
     } else {
@@ -183,8 +185,9 @@ int main(int argc, char** argv) {
     char tmpl[] = "/tmp/mivola-player-open-bench-XXXXXX";
     if (!mkdtemp(tmpl)) return 1;
     const fs::path dir = tmpl;
-    std::printf("player opening: MediaPlayer setFileName -> openComplete vs bare playbin preroll (sink: %s)\n",
-                sink.toUtf8().constData());
+    std::printf(
+        "player opening: MediaPlayer setFileName -> openComplete vs bare playbin preroll (sink: %s)\n",
+        sink.toUtf8().constData());
     const std::vector<Format> formats = makeFiles(dir);
 
     MediaPlayer player;

@@ -138,7 +138,9 @@ std::vector<Kind> makeCorpus(const fs::path& dir, int copies) {
     add("MP3 VBR (Xing)", "mp3", mp3(cd[0], "-V 4", "-q:a 4 -id3v2_version 0"),
         mp3(cd[1], "-V 2", "-q:a 2 -id3v2_version 0"));
     add("MP3 ID3v2", "mp3",
-        mp3(cd[0], "--cbr -b 128 --id3v2-only --tt 'Bench title' --ta 'Bench artist' --tl Album --pad-id3v2-size 2048",
+        mp3(cd[0],
+            "--cbr -b 128 --id3v2-only --tt 'Bench title' --ta 'Bench artist' --tl Album --pad-id3v2-size "
+            "2048",
             "-b:a 128k -metadata title=Bench"),
         mp3(cd[1], "-V 4 --add-id3v2 --tt 'Another title' --ta 'Artist' --tc 'a comment'",
             "-q:a 4 -metadata artist=Bench"));
@@ -231,7 +233,8 @@ int main() {
     // Record the reads the probe makes on each file, and show what each side
     // makes of the file, so a ratio is never read without knowing that.
     std::vector<const Sample*> everything;
-    std::printf("  %-20s %5s %9s  %-26s  %s\n", "kind", "files", "bytes", "probe: kind, s, reads", "TagLib: ms");
+    std::printf("  %-20s %5s %9s  %-26s  %s\n", "kind", "files", "bytes", "probe: kind, s, reads",
+                "TagLib: ms");
     for (Kind& k : kinds) {
         for (Sample& s : k.files) {
             mivola::io::FileSource src;
@@ -285,8 +288,10 @@ int main() {
                     vsBare.medianRatio(), vsBare.minRatio());
         std::fflush(stdout);
     };
-    std::printf("(%d warm-up rounds, %d interleaved pairs per figure; targets: TagLib/probe >= 5, probe/bare <= 1.5)\n",
-                warmups, pairs);
+    std::printf(
+        "(%d warm-up rounds, %d interleaved pairs per figure; targets: TagLib/probe >= 5, probe/bare <= "
+        "1.5)\n",
+        warmups, pairs);
     std::printf("%-16s %7s %7s  %6s %6s  | %7s %7s  %5s %5s\n", "us per file", "probe", "TagLib", "TL/pr",
                 "min", "probe", "bare", "pr/ba", "min");
     for (const Kind& k : kinds) {

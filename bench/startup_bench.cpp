@@ -53,15 +53,15 @@ xcb_atom_t netWmPid = 0;
 
 xcb_atom_t atom(const char* name) {
     auto cookie = xcb_intern_atom(conn, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> r(xcb_intern_atom_reply(conn, cookie, nullptr),
-                                                                       &std::free);
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> r(
+        xcb_intern_atom_reply(conn, cookie, nullptr), &std::free);
     return r ? r->atom : 0;
 }
 
 long windowPid(xcb_window_t w) {
     auto cookie = xcb_get_property(conn, 0, w, netWmPid, XCB_ATOM_CARDINAL, 0, 1);
-    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> r(xcb_get_property_reply(conn, cookie, nullptr),
-                                                                        &std::free);
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> r(
+        xcb_get_property_reply(conn, cookie, nullptr), &std::free);
     if (!r || xcb_get_property_value_length(r.get()) < 4) return -1;
     return *static_cast<std::uint32_t*>(xcb_get_property_value(r.get()));
 }
@@ -71,8 +71,8 @@ xcb_atom_t netWmName = 0;
 // The title in UTF-8 (_NET_WM_NAME; WM_NAME holds Japanese in compound text).
 std::string windowName(xcb_window_t w) {
     auto cookie = xcb_get_property(conn, 0, w, netWmName, XCB_GET_PROPERTY_TYPE_ANY, 0, 256);
-    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> r(xcb_get_property_reply(conn, cookie, nullptr),
-                                                                        &std::free);
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> r(
+        xcb_get_property_reply(conn, cookie, nullptr), &std::free);
     if (!r) return {};
     return std::string(static_cast<const char*>(xcb_get_property_value(r.get())),
                        static_cast<std::size_t>(xcb_get_property_value_length(r.get())));
@@ -178,24 +178,27 @@ int main(int argc, char** argv) {
 
     const int pairs = std::max(1, envInt("MIVOLA_BENCH_PAIRS", 9));
     const int warmups = envInt("MIVOLA_BENCH_WARMUP", 2);
-    std::printf("start-up: start -> main window mapped (MIVOLA_BENCH_NO_ANIMATION=1) vs minimal Qt window + playbin\n");
-    std::printf("(display %s, %d warm-up rounds, %d interleaved pairs; target: ratio <= 1.3)\n", display, warmups,
-                pairs);
+    std::printf(
+        "start-up: start -> main window mapped (MIVOLA_BENCH_NO_ANIMATION=1) vs minimal Qt window + "
+        "playbin\n");
+    std::printf("(display %s, %d warm-up rounds, %d interleaved pairs; target: ratio <= 1.3)\n", display,
+                warmups, pairs);
     std::string oursName, refName, textName;
     Pairs plain, withText;
-    const std::vector<std::string> ours = {argv[1]}, reference = {argv[2]}, referenceText = {argv[2], "--text"};
-    const bool ok =
-        runPairs(
-            warmups, pairs, [&] { return timeToWindow(ours, oursName); },
-            [&] { return timeToWindow(reference, refName); }, plain) &&
-        runPairs(
-            0, pairs, [&] { return timeToWindow(ours, oursName); },
-            [&] { return timeToWindow(referenceText, textName); }, withText);
+    const std::vector<std::string> ours = {argv[1]}, reference = {argv[2]},
+                                   referenceText = {argv[2], "--text"};
+    const bool ok = runPairs(
+                        warmups, pairs, [&] { return timeToWindow(ours, oursName); },
+                        [&] { return timeToWindow(reference, refName); }, plain) &&
+                    runPairs(
+                        0, pairs, [&] { return timeToWindow(ours, oursName); },
+                        [&] { return timeToWindow(referenceText, textName); }, withText);
     if (!ok) {
         std::fprintf(stderr, "startup_bench: a start did not map a window within %d ms\n", kTimeoutMs);
         return 1;
     }
-    std::printf("  first windows mapped: program \"%s\", reference \"%s\"\n", oursName.c_str(), refName.c_str());
+    std::printf("  first windows mapped: program \"%s\", reference \"%s\"\n", oursName.c_str(),
+                refName.c_str());
     printPairs("start to window", "minimal Qt", plain);
     // Not the target's reference: the same window with one line of text,
     // to show how much of the difference is Qt's font set-up.
