@@ -31,7 +31,7 @@
 //
 // Settings (environment):
 //   MIVOLA_BENCH_SIZES   track sizes in MiB, blank-separated (default "1 64";
-//                        the figure is "1 300")
+//                        the 300 MB record is made with "1 300")
 //   MIVOLA_BENCH_PAIRS   recorded pairs per operation and size (default 7)
 //   MIVOLA_BENCH_WARMUP  unrecorded rounds first (default 1)
 //   MIVOLA_BENCH_OPS     only these operations, blank-separated (e.g.
