@@ -43,7 +43,9 @@ fuzz: deps
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	@scripts/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
-bench: build
+# Builds only the benchmarks and the programs they run, then runs them all.
+bench: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target mivola-benchmarks
 	@scripts/run-bench $(BUILD)
 
 # Formats every C++ source with the project's .clang-format.

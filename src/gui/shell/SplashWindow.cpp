@@ -25,6 +25,14 @@ constexpr int kSplashHeight = 25;  // the logo alone, while the main window is l
 constexpr int kCrestHeight = 49;   // after the opening blind
 constexpr int kFlashTicks = 6;     // the sixth tick ends the flashing
 constexpr int kTwipsPerPixel = 15;
+
+// For measuring only (bench/startup_bench): MIVOLA_BENCH_NO_ANIMATION=1 opens
+// straight to the final window, without the flashing caption and the blind,
+// so that a start-up time measures the program rather than its fixed waits.
+bool animationSkipped() {
+    static const bool skip = qEnvironmentVariable("MIVOLA_BENCH_NO_ANIMATION") == QLatin1String("1");
+    return skip;
+}
 }  // namespace
 
 RegionData crestRegionRects(const QImage& logo) {
@@ -94,6 +102,10 @@ void SplashWindow::load() {
     setHeight(kSplashHeight);
     setEnabled(false);
     show();
+    if (animationSkipped()) {
+        QTimer::singleShot(0, this, [] { finishOpening(); });
+        return;
+    }
     tmrFLASH->setInterval(300);
     tmrFLASH->start();
 }
@@ -153,9 +165,9 @@ int blindHeight(int step, int currentHeight) {
 
 void runOpeningBlind() {
     Program& p = P();
-    for (int i = 1; i <= kBlindSteps; ++i) {
+    for (int i = animationSkipped() ? kBlindSteps : 1; i <= kBlindSteps; ++i) {
         p.mainWindow->setHeight(blindHeight(i, p.state.ui.currentHeight));
-        platform::waitMs(kBlindStepMs);
+        if (!animationSkipped()) platform::waitMs(kBlindStepMs);
     }
 }
 
@@ -181,7 +193,9 @@ void runOpeningSequence() {
     SharedState& S = p.state;
     platform::ErrTrap trap;
 
-    trap.step([] { platform::waitMs(kBlindPauseMs); });
+    trap.step([] {
+        if (!animationSkipped()) platform::waitMs(kBlindPauseMs);
+    });
     trap.step([] { runOpeningBlind(); });
     trap.step([] { hideDiskList(); });
     trap.step([&] {
