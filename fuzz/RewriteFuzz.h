@@ -171,6 +171,25 @@ inline const Folder& folder() {
     return f;
 }
 
+// The seeds of a target that rewrites one disk: every seed disk and every
+// damaged disk behind the target's usual control bytes, and one more disk
+// behind other control bytes.
+inline void writeDiskSeeds(const char* dir, const Bytes& control, const Bytes& otherControl,
+                           const Bytes& otherDisk) {
+    writeSeeds(dir, control, seedDisks());
+    writeSeeds(dir, control, damagedDisks(), "damaged");
+    writeSeeds(dir, otherControl, {otherDisk}, "other");
+}
+
+// The input's disk as the file the rewrite works on, alone in the folder.
+inline std::string placeDisk(std::span<const std::uint8_t> disk) {
+    const Folder& dir = folder();
+    dir.clear();
+    std::string path = dir.file("d.dsk");
+    writeBytes(path, disk);
+    return path;
+}
+
 inline bool whole(const std::string& path) { return verifyDisk(path).consistent(); }
 inline bool whole(std::span<const std::uint8_t> bytes) {
     mivola::io::MemorySource src(bytes);

@@ -8,9 +8,7 @@ using namespace rewritefuzz;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (const char* dir = std::getenv("MIVOLA_WRITE_SEEDS")) {
-        writeSeeds(dir, {0x40, 0x00, 0x52, 0x00}, seedDisks());
-        writeSeeds(dir, {0x40, 0x00, 0x52, 0x00}, damagedDisks(), "damaged");
-        writeSeeds(dir, {0x00, 0x01, 0xFF, 0x01}, {seedDisks()[2]}, "other");
+        writeDiskSeeds(dir, {0x40, 0x00, 0x52, 0x00}, {0x00, 0x01, 0xFF, 0x01}, seedDisks()[2]);
     }
     return 0;
 }
@@ -18,10 +16,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 4) return 0;
     const std::span<const std::uint8_t> before(data + 4, size - 4);
-    const Folder& dir = folder();
-    dir.clear();
-    const std::string path = dir.file("d.dsk"), singlePath = dir.file("s.bin");
-    writeBytes(path, before);
+    const std::string path = placeDisk(before), singlePath = folder().file("s.bin");
     Bytes single(1 + (data[0] | (data[1] & 0x03) << 8), 0x33);
     single[0] = data[2];
     writeBytes(singlePath, single);

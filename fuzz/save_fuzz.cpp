@@ -9,9 +9,7 @@ using namespace rewritefuzz;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (const char* dir = std::getenv("MIVOLA_WRITE_SEEDS")) {
-        writeSeeds(dir, {0x02, 0x00}, seedDisks());
-        writeSeeds(dir, {0x02, 0x00}, damagedDisks(), "damaged");
-        writeSeeds(dir, {0x83, 0x01}, {seedDisks()[1]}, "other");
+        writeDiskSeeds(dir, {0x02, 0x00}, {0x83, 0x01}, seedDisks()[1]);
     }
     return 0;
 }
@@ -20,10 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 2) return 0;
     const std::uint8_t op = data[0], arg = data[1];
     const std::span<const std::uint8_t> before(data + 2, size - 2);
-    const Folder& dir = folder();
-    dir.clear();
-    const std::string path = dir.file("d.dsk");
-    writeBytes(path, before);
+    const std::string path = placeDisk(before);
 
     DiskHeader header;
     std::vector<TrackEntry> entries = rawDirectory(before, header);
@@ -64,6 +59,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(std::equal(after.begin(), after.end(), before.begin(), before.end()),
                 "a refused write-back changed the file");
     }
-    require(dir.names() == std::vector<std::string>{"d.dsk"}, "a temporary file stayed");
+    require(folder().names() == std::vector<std::string>{"d.dsk"}, "a temporary file stayed");
     return 0;
 }

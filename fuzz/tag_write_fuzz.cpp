@@ -7,9 +7,7 @@ using namespace rewritefuzz;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (const char* dir = std::getenv("MIVOLA_WRITE_SEEDS")) {
-        writeSeeds(dir, {0x01, 0x11}, seedDisks());
-        writeSeeds(dir, {0x01, 0x11}, damagedDisks(), "damaged");
-        writeSeeds(dir, {0x00, 0x05}, {seedDisks()[2]}, "other");
+        writeDiskSeeds(dir, {0x01, 0x11}, {0x00, 0x05}, seedDisks()[2]);
     }
     return 0;
 }
@@ -17,10 +15,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) return 0;
     const std::span<const std::uint8_t> before(data + 2, size - 2);
-    const Folder& dir = folder();
-    dir.clear();
-    const std::string path = dir.file("d.dsk");
-    writeBytes(path, before);
+    const std::string path = placeDisk(before);
 
     DiskHeader header;
     const std::vector<TrackEntry> entries = rawDirectory(before, header);
@@ -49,6 +44,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(std::equal(after.begin(), after.end(), before.begin(), before.end()),
                 "a refused tag write changed the file");
     }
-    require(dir.names() == std::vector<std::string>{"d.dsk"}, "a temporary file stayed");
+    require(folder().names() == std::vector<std::string>{"d.dsk"}, "a temporary file stayed");
     return 0;
 }

@@ -605,7 +605,7 @@ int cmdAdd(const Words& words) {
 
     if (seconds == 0) {
         auto ns = media::discoverDuration(file);
-        seconds = ns ? media::roundedSeconds(*ns) : std::max<std::int64_t>(probe.entry.seconds(), 1);
+        seconds = ns ? util::roundedSeconds(*ns) : std::max<std::int64_t>(probe.entry.seconds(), 1);
     }
     if (seconds > 32767) {
         return fail(kExitUsage,

@@ -21,13 +21,6 @@ void onSourceSetup(GstDiscoverer*, GstElement* source, gpointer data) {
 
 }  // namespace
 
-std::int64_t roundedSeconds(std::int64_t ns) {
-    std::int64_t q = ns / 1000000000LL;
-    std::int64_t r = ns % 1000000000LL;
-    if (r > 500000000LL || (r == 500000000LL && q % 2 != 0)) ++q;
-    return q < 1 ? 1 : q;
-}
-
 std::optional<std::int64_t> discoverDuration(const std::string& path) {
     if (!gst_init_check(nullptr, nullptr, nullptr)) return std::nullopt;
 

@@ -15,8 +15,4 @@ namespace mivola::media {
 // GStreamer learns only while playing, get the estimate the player shows.
 std::optional<std::int64_t> discoverDuration(const std::string& path);
 
-// Whole seconds as the player's OpenComplete makes them: rounded to the
-// nearest second with halves to even, and at least 1.
-std::int64_t roundedSeconds(std::int64_t nanoseconds);
-
 }  // namespace mivola::media

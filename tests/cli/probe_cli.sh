@@ -10,14 +10,6 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 
-# A build whose command table does not reach the probe yet has nothing to test.
-head -c 200 /dev/zero > probe-check.bin
-if ! "$tool" probe probe-check.bin > /dev/null 2> probe-check.err &&
-  grep -qE 'not available in this build|usage: mivola-disk COMMAND' probe-check.err; then
-  echo "skipped: mivola-disk probe is not available in this build"
-  exit 77
-fi
-
 failures=0
 fail() {
   echo "FAIL: $*" >&2

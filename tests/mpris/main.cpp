@@ -3,16 +3,14 @@
 // controls and meet the user's own copy. The first start re-runs the same
 // command under dbus-run-session; a machine without it runs the tests as
 // skips that say why.
-#include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <QApplication>
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
+#include "../ui/WindowTestMain.h"
 #include "mpris_bus.h"
-#include "platform/Controls.h"
-#include "platform/Modal.h"
 
 namespace mivola::test {
 const char* privateBusMissing = nullptr;
@@ -32,12 +30,5 @@ int main(int argc, char** argv) {
         // Still here: there is no dbus-run-session.
         mivola::test::privateBusMissing = "dbus-run-session cannot be started (the dbus-daemon package)";
     }
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    mivola::platform::installJapaneseTexts(app);
-    QApplication::setFont(mivola::platform::gothicFont(12));
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return mivola::test::runWindowTests(argc, argv);
 }

@@ -78,4 +78,11 @@ std::string proposeDiskName(std::string& typedName) {
     return typedName + ".dsk";
 }
 
+std::int64_t roundedSeconds(std::int64_t ns) {
+    std::int64_t q = ns / 1000000000LL;
+    const std::int64_t r = ns % 1000000000LL;
+    if (r > 500000000LL || (r == 500000000LL && q % 2 != 0)) ++q;
+    return q < 1 ? 1 : q;
+}
+
 }  // namespace mivola::util

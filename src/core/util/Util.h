@@ -12,6 +12,11 @@ namespace mivola::util {
 // seconds read 00：00 (the list has room for two digits only).
 std::string timeText(std::int64_t seconds);
 
+// Whole seconds of a play time as the player reports it: rounded to the
+// nearest second with halves to even, and at least 1. The tool and the
+// windows store the same figure for the same file.
+std::int64_t roundedSeconds(std::int64_t nanoseconds);
+
 // Thousands separated by commas, nothing at all for zero ("#,###,###").
 std::string sizeText(std::int64_t n);
 

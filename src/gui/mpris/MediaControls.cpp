@@ -21,8 +21,6 @@ namespace {
 const QString kTrackIds = QStringLiteral("/org/mpris/MediaPlayer2/mivola/track/");
 const QString kNoTrack = QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack");
 
-QString fromUtf8(const std::string& s) { return QString::fromStdString(s); }
-
 // The table slot of the disk track on row `row`, 0 when no slot holds it.
 int slotOfRow(int row) {
     const SharedState& S = P().state;
@@ -97,9 +95,9 @@ QVariantMap metadata() {
         const disk::TrackEntry& e = S.tracks[static_cast<std::size_t>(slot)];
         id = kTrackIds + QString::number(row);
         seconds = e.seconds();
-        title = fromUtf8(e.title());
-        artist = fromUtf8(e.artist());
-        album = fromUtf8(S.disk.header.volumeTitle());
+        title = QString::fromStdString(e.title());
+        artist = QString::fromStdString(e.artist());
+        album = QString::fromStdString(S.disk.header.volumeTitle());
         m.insert(QStringLiteral("xesam:trackNumber"), row);
     } else if (S.single.open) {
         // The single file's row shows what its opening found: a tag's title
@@ -108,9 +106,9 @@ QVariantMap metadata() {
         seconds = S.single.seconds;
         const disk::Id3Tag& tag = S.tags[0];
         if (disk::type::isTaggedMpeg(S.single.type) && tag.hasTagMark()) {
-            title = fromUtf8(tag.title());
-            artist = fromUtf8(tag.artist());
-            album = fromUtf8(tag.album());
+            title = QString::fromStdString(tag.title());
+            artist = QString::fromStdString(tag.artist());
+            album = QString::fromStdString(tag.album());
         } else if (disk::type::isMidi(S.single.type) && !S.single.info.isEmpty()) {
             title = S.single.info;
         }

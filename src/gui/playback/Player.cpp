@@ -46,11 +46,7 @@ std::int32_t roundedPlaySeconds(double seconds) {
     if (!(seconds > 1.0)) return 1;  // also a duration that is not a number
     constexpr double kMax = std::numeric_limits<std::int32_t>::max();
     if (seconds >= kMax) return std::numeric_limits<std::int32_t>::max();
-    const double whole = std::floor(seconds);
-    const double frac = seconds - whole;
-    auto n = static_cast<std::int32_t>(whole);
-    if (frac > 0.5 || (frac == 0.5 && n % 2 != 0)) ++n;
-    return std::max<std::int32_t>(n, 1);
+    return static_cast<std::int32_t>(util::roundedSeconds(std::llround(seconds * 1e9)));
 }
 
 std::optional<platform::RunError> releasePlayer(KillFailure onFailure) {

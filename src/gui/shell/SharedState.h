@@ -126,7 +126,6 @@ struct SharedState {
     EditState editState() const {
         return static_cast<EditState>((single.open ? 1 : 0) + (disk.open ? 2 : 0));
     }
-    bool diskOpen() const { return disk.open; }
 };
 
 }  // namespace mivola
