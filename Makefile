@@ -15,6 +15,10 @@ deps:
 # Our own builds treat warnings as errors and include the benchmarks; a
 # plain `cmake` configure (a packager's) does neither.
 DEV_OPTIONS = -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DMIVOLA_BENCH=ON
+# Rebuilds in several work trees are much cheaper through ccache, when it is there.
+ifneq ($(shell command -v ccache),)
+DEV_OPTIONS += -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache
+endif
 
 configure: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(DEV_OPTIONS) >/dev/null
