@@ -7,6 +7,8 @@
 #include "gui/files/OpenFiles.h"
 #include "gui/dialogs/LabelEdits.h"
 #include "gui/disk/DiskOpen.h"
+#include "gui/disk/Reorder.h"
+#include "gui/files/DiskCreate.h"
 #include "gui/mpris/MprisService.h"
 #include "gui/playback/Player.h"
 #include "gui/playback/Selection.h"
@@ -17,6 +19,8 @@ void installSubsystems(Program& program) {
     installPlayer(program);
     installDiskOpening(program);
     installFileOpening(program);
+    installDiskCreation(program);
+    installReorder(program);
     installLabelEdits(program);
     installSelection(program);
     installMpris(program);

@@ -61,7 +61,11 @@ Answer cautiousAnswer(Buttons b) {
 
 std::unique_ptr<QMessageBox> QtModal::buildMessageBox(const QString& text, const QString& title, Icon icon,
                                                       Buttons buttons) {
-    auto box = std::make_unique<QMessageBox>(qtIcon(icon), title, text, QMessageBox::NoButton,
+    // Texts break their lines as the disk's own messages always did, with CR
+    // LF; the box is given plain LFs, the line break a label is sure to keep.
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    auto box = std::make_unique<QMessageBox>(qtIcon(icon), title, shown, QMessageBox::NoButton,
                                              QApplication::activeWindow());
     switch (buttons) {
         case Buttons::Ok:

@@ -28,7 +28,6 @@ using platform::Icon;
 
 namespace {
 
-const QString kStopFirst = QStringLiteral("再生を停止して下さい！　　　　");
 const QString kAlreadyOpenHead = QStringLiteral("「 ");
 const QString kAlreadyOpenTail = QStringLiteral(" 」 は現在 既に 開いています！　　　");
 const QString kBadExtension = QStringLiteral("ファイル拡張子無効 ＝ ");
@@ -142,7 +141,7 @@ void on_cmdOPEN_clicked() {
     Program& p = P();
     p.mainWindow->Command1->setFocus();
     if (p.state.play.playing()) {
-        MsgBox(kStopFirst, Icon::Exclamation);
+        MsgBox(msg::kStopFirst, Icon::Exclamation);
         return;
     }
     runOpenDialog();

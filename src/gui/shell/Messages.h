@@ -31,6 +31,9 @@ inline const QString kNoSelectWhilePlaying = QStringLiteral("再生中は選択�
 inline const QString kCloseDiskQuestion =
     QStringLiteral("現在のディスクファイルを閉じます。　よろしいですか？　　　　");
 inline const QString kErrorHead = QStringLiteral("エラー！　");
+// Every command that changes what is open or what a disk holds waits for
+// the player to stop.
+inline const QString kStopFirst = QStringLiteral("再生を停止して下さい！　　　　");
 
 // The main window.
 inline const QString kOpenButton = QStringLiteral("≪  ファイル読み込み");

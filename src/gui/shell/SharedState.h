@@ -90,12 +90,21 @@ struct PlayerSettings {
     bool repeat = false;
 };
 
+// A new disk on its way: its texts asked in the input dialog, then its
+// place asked in the save dialog and the file written.
+enum class DiskCreation { None, Asking, Saving };
+// The single file on its way into the disk: its title and artist asked in
+// the input dialog, then the disk file rewritten.
+enum class AddStage { None, Asking, Writing };
+
 // What the windows show and the start of the run.
 struct WindowState {
     bool listShown = false;
     bool rowLit = false;    // a disk track's row is lit (the track commands may apply)
     bool addReady = false;  // the single file can be added to the open disk
     bool updateCancelled = false;
+    DiskCreation creating = DiskCreation::None;
+    AddStage adding = AddStage::None;
     QString commandLine;
     bool commandLinePending = false;
     // Geometry chosen at start (pixels).

@@ -1,0 +1,16 @@
+#pragma once
+// Moving the active track one row up or down (cmdUP, cmdDOWN). A move
+// exchanges two order numbers in memory only: no data moves, and the changed
+// directory reaches the file as a pending change, when the disk is closed or
+// left and when the program ends.
+
+namespace mivola {
+
+class Program;
+
+void on_cmdUP_clicked();
+void on_cmdDOWN_clicked();
+
+void installReorder(Program& program);
+
+}  // namespace mivola
