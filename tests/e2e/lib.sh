@@ -205,3 +205,24 @@ e2e_press() {
     place=$(e2e_a11y center "$pid" "$name" 2>&1) || e2e_fail "cannot press $name: $place"
     xdotool mousemove "${place% *}" "${place#* }" click 1 mousemove 0 0
 }
+
+# Waits up to $2 s until the window with the keyboard focus has a title
+# matching $1 (a dialog the program opened has come up), then lets it settle.
+e2e_wait_focus() {
+    local want=$1 tries=$(( ${2:-10} * 10 )) name
+    for _ in $(seq "$tries"); do
+        name=$(xdotool getwindowfocus getwindowname 2>/dev/null || true)
+        if [[ "$name" =~ $want ]]; then
+            sleep 0.2
+            return 0
+        fi
+        sleep 0.1
+    done
+    e2e_fail "no window titled '$want' took the focus (focus: '${name:-none}')"
+}
+
+# Types text into the focused window. Characters outside the keyboard map
+# are typed one by one, slowly enough that none is dropped.
+e2e_type() {
+    xdotool type --delay 60 -- "$1"
+}

@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# A disk made from nothing, as a user makes one: the edit panel creates an
+# empty disk, two audio files are opened and added, each with its title,
+# the second is moved up, and the disk is closed from the disk icon's menu.
+# Read back with the command-line tool, the file holds both tracks in the
+# new order with the titles typed, and each track's bytes are the file's.
+#
+#   test_make_disk.sh <mivola> <mivola-disk>
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/lib.sh"
+tool=$2
+e2e_setup "$1"
+e2e_a11y_setup
+
+sox -n -r 8000 -c 1 -b 8 "$E2E_WORK/low.wav" synth 1.2 sine 330
+sox -n -r 8000 -c 1 -b 8 "$E2E_WORK/high.wav" synth 2.2 sine 660
+
+e2e_start
+e2e_a11y wait-app "$E2E_PID" 30 >/dev/null || e2e_fail "the program did not appear on the accessibility bus"
+e2e_expect "$E2E_PID" 60 "cmdOPEN=enabled=true"
+
+# The panel's buttons, by their places in the panel.
+e2e_press "$E2E_PID" cmdEDIT
+panel=$(e2e_window "$E2E_PID" '^編集$' 10) || e2e_fail "the edit panel did not open"
+cmdNEW=(60 20) cmdADD=(60 44) cmdUP=(44 100)
+
+# 新規ディスク作成: the question, the volume title and file name, the save
+# dialog, the message that it is made.
+e2e_click "$panel" "${cmdNEW[@]}"
+e2e_wait_focus '^ミヴォラ$' 10
+xdotool key Return
+e2e_wait_focus '新規ディスク作成' 10
+e2e_type "手作り"
+xdotool key Return
+e2e_type "made"
+xdotool key Return
+e2e_wait_focus '保存' 10
+xdotool key ctrl+a
+e2e_type "$E2E_WORK/made.dsk"
+xdotool key Return
+e2e_wait_focus '^ミヴォラ$' 10
+xdotool key Return
+[ -f "$E2E_WORK/made.dsk" ] || e2e_fail "no disk file was made"
+e2e_expect "$E2E_PID" 10 "lblVOL_0=name=手作り" "lblVOL_1=name=made.dsk" "lblVOL_3=name=38 Byte"
+
+# Opens an audio file with the open button and adds it with a title.
+add_file() {
+    local file=$1 title=$2 artist=$3
+    e2e_press "$E2E_PID" cmdOPEN
+    e2e_wait_focus '.' 10
+    xdotool key ctrl+a
+    e2e_type "$file"
+    xdotool key Return
+    e2e_expect "$E2E_PID" 20 "lblADD=name=$(basename "$file")"
+    sleep 0.5
+    e2e_click "$panel" "${cmdADD[@]}"
+    e2e_wait_focus '^ミヴォラ$' 10
+    xdotool key Return
+    e2e_wait_focus 'ディスクに追加' 10
+    e2e_type "$title"
+    xdotool key Return
+    e2e_type "$artist"
+    xdotool key Return
+    e2e_wait_focus '^ミヴォラ$' 10  # the summary
+    xdotool key Return
+    e2e_wait_focus '^ミヴォラ$' 20  # added
+    xdotool key Return
+}
+add_file "$E2E_WORK/low.wav" "低い音" "Sine"
+e2e_expect "$E2E_PID" 10 "lblDSKt_1=name=低い音  " "lblADD=name="
+add_file "$E2E_WORK/high.wav" "高い音" "Sine"
+e2e_expect "$E2E_PID" 10 "lblDSKt_2=name=高い音  " "lblVOL_2=name=00：03"
+
+# ▲上に移動 on the new track, lit in row 2.
+e2e_click "$panel" "${cmdUP[@]}"
+e2e_expect "$E2E_PID" 10 "lblDSKt_1=name=高い音  " "lblDSKt_2=name=低い音  "
+
+# ディスクファイルを閉じる from the disk icon's menu, then OK.
+e2e_press_right() {
+    local place
+    place=$(e2e_a11y center "$E2E_PID" "$1" 2>&1) || e2e_fail "cannot press $1: $place"
+    xdotool mousemove "${place% *}" "${place#* }" click 3
+}
+e2e_press_right imgICON
+sleep 0.5
+xdotool key Down Return
+e2e_wait_focus '^ミヴォラ$' 10
+xdotool key Return
+e2e_expect "$E2E_PID" 10 "lblVOL_1=name=" "lblDSKt_1=name="
+
+info=$("$tool" info --json "$E2E_WORK/made.dsk") || e2e_fail "info failed"
+/usr/bin/python3 - "$info" <<'PY' || e2e_fail "the disk does not hold what was made: $info"
+import json, sys
+d = json.loads(sys.argv[1])
+tracks = sorted(d["tracks"], key=lambda t: t["order"])
+assert d["volume_title"] == "手作り", d["volume_title"]
+assert [t["title"] for t in tracks] == ["高い音", "低い音"], tracks
+assert [t["artist"] for t in tracks] == ["Sine", "Sine"], tracks
+PY
+"$tool" extract "$E2E_WORK/made.dsk" 1 -o "$E2E_WORK/first" >/dev/null
+"$tool" extract "$E2E_WORK/made.dsk" 2 -o "$E2E_WORK/second" >/dev/null
+cmp -s "$E2E_WORK/first" "$E2E_WORK/high.wav" || e2e_fail "track 1 is not high.wav"
+cmp -s "$E2E_WORK/second" "$E2E_WORK/low.wav" || e2e_fail "track 2 is not low.wav"
+echo "1 passed, 0 failed"
