@@ -12,7 +12,7 @@
 #include "Args.h"
 #include "CliUtil.h"
 #include "DiskCommands.h"
-#include "media/PlayTime.h"
+#include "PlayTime.h"
 #include "core/audio/Probe.h"
 #include "core/disk/DiskEdit.h"
 #include "core/disk/DiskRead.h"
@@ -604,8 +604,12 @@ int cmdAdd(const Words& words) {
     if (const std::string* v = a.value("--artist")) artist = *v;
 
     if (seconds == 0) {
-        auto ns = media::discoverDuration(file);
-        seconds = ns ? util::roundedSeconds(*ns) : std::max<std::int64_t>(probe.entry.seconds(), 1);
+        const PlayTime t = playTime(file);
+        if (!t.unavailable.empty()) {
+            std::fprintf(stderr, "mivola-disk: %s; the play time comes from the file's header (or give --seconds)\n",
+                         t.unavailable.c_str());
+        }
+        seconds = t.ns ? util::roundedSeconds(*t.ns) : std::max<std::int64_t>(probe.entry.seconds(), 1);
     }
     if (seconds > 32767) {
         return fail(kExitUsage,

@@ -54,6 +54,15 @@ run 1 $o $e -- "$tool" add d.dsk t.wav --seconds 32768
 check "32,768 seconds are refused" contains $e "32767"
 check "the refusal left the disk" same d.dsk two.dsk
 
+# The play time comes from GStreamer in a module beside the tool; a tool
+# without it still adds, says why, and takes the time the file's header gives.
+mkdir alone && cp "$tool" alone/
+cp empty.dsk lone.dsk
+run 0 $o $e -- alone/mivola-disk add lone.dsk t.wav
+check "a missing play-time module is named" contains $e "mivola-playtime.so not found"
+run 0 $o $e -- "$tool" info lone.dsk --json
+check "the header's play time is stored instead" contains $o '"size": 20044, "position": 39, "seconds": 2'
+
 # MPEG audio: --tag gives an untagged file the provisional tag.
 if command -v lame >/dev/null; then
     lame --quiet --resample 44.1 -b 64 t.wav plain.mp3
