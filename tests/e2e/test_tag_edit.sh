@@ -39,20 +39,23 @@ main=$(e2e_window "$pid" '^ミヴォラ$' 20) || e2e_fail "the main window did n
 e2e_wait_size "$main" 457 167 20 || e2e_fail "the main window did not open: $(e2e_size "$main")"
 sleep 1
 
-# The number of visible windows of the program titled "ミヴォラ" (the main
-# window and message boxes).
-boxes() { xdotool search --all --onlyvisible --pid "$pid" --name '^ミヴォラ$' 2>/dev/null | wc -l; }
+# The program's visible message box (titled "ミヴォラ" like the main window).
+box() {
+    xdotool search --all --onlyvisible --pid "$pid" --name '^ミヴォラ$' 2>/dev/null | grep -vx "$main" | head -n1 || true
+}
 # Waits for a message box and presses Enter (its OK) in it.
 answer_ok() {
+    local b=""
     for _ in $(seq 100); do
-        [ "$(boxes)" -ge 2 ] && break
+        b=$(box)
+        [ -n "$b" ] && break
         sleep 0.1
     done
-    [ "$(boxes)" -ge 2 ] || e2e_fail "no message box came ($1)"
+    [ -n "$b" ] || e2e_fail "no message box came ($1)"
     sleep 0.3
     xdotool key Return
     for _ in $(seq 50); do
-        [ "$(boxes)" -lt 2 ] && return 0
+        xdotool search --all --onlyvisible --pid "$pid" --name '^ミヴォラ$' 2>/dev/null | grep -qx "$b" || return 0
         sleep 0.1
     done
     e2e_fail "the message box did not close ($1)"

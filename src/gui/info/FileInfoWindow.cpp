@@ -152,7 +152,12 @@ FileInfoWindow::FileInfoWindow(Program& program, QWidget* owner) : QDialog(owner
     cmbS->setObjectName(QStringLiteral("cmbS"));
     cmbS->setGeometry(80, 216, 169, 20);
     cmbS->setEditable(false);
+    // A list of 149 names drops down as a scrolled list of its own height,
+    // not as a column over the whole screen.
+    cmbS->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
     cmbS->setMaxVisibleItems(16);
+    // Wider than the narrowed list, so that the long names are read whole.
+    cmbS->view()->setMinimumWidth(190);
     cmbS->installEventFilter(this);
     connect(cmbS, &QComboBox::activated, this, [this](int index) {
         if (!editMode_) return;
