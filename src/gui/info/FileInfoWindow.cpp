@@ -332,6 +332,28 @@ void FileInfoWindow::paintEvent(QPaintEvent*) {
     p.drawPixmap(0, 0, art::infoWindowBackground());
 }
 
+void FileInfoWindow::keyPressEvent(QKeyEvent* e) {
+    switch (e->key()) {
+        case Qt::Key_Escape:
+            // The window has no cancel key; it closes by its buttons, its
+            // picture and its close box.
+            e->accept();
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            // Enter pushes the focused button, as the window system's own
+            // buttons do; there is no default button (in the fields Enter
+            // moves on).
+            if (auto* b = qobject_cast<QPushButton*>(focusWidget());
+                b != nullptr && b != Command1 && b->isEnabled())
+                b->click();
+            e->accept();
+            return;
+        default:
+            QDialog::keyPressEvent(e);
+    }
+}
+
 void FileInfoWindow::on_cmdCLOSE_clicked() { closeWindow(); }
 
 void FileInfoWindow::reject() { closeWindow(); }
