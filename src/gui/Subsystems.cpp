@@ -5,6 +5,7 @@
 
 #include "gui/shell/Program.h"
 #include "gui/files/OpenFiles.h"
+#include "gui/info/FileInfoWindow.h"
 #include "gui/dialogs/LabelEdits.h"
 #include "gui/disk/DiskOpen.h"
 #include "gui/disk/Reorder.h"
@@ -23,6 +24,7 @@ void installSubsystems(Program& program) {
     installReorder(program);
     installLabelEdits(program);
     installSelection(program);
+    installFileInfo(program);
     installMpris(program);
 }
 

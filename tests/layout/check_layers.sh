@@ -18,7 +18,8 @@ declare -A below=(
   [gui/playback]="core platform gui/shell gui/dialogs"
   [gui/disk]="core platform gui/shell gui/dialogs gui/playback"
   [gui/files]="core platform gui/shell gui/dialogs gui/playback gui/disk"
-  [gui/mpris]="core platform gui/shell gui/dialogs gui/playback gui/disk gui/files"
+  [gui/info]="core platform gui/shell gui/dialogs gui/playback gui/disk gui/files"
+  [gui/mpris]="core platform gui/shell gui/dialogs gui/playback gui/disk gui/files gui/info"
   [cli]="core media"
 )
 

@@ -1,0 +1,142 @@
+#pragma once
+// The file information window: what the directory entry of one slot says
+// about its file (kind, size, play time, sample rate, bit rate or sample
+// size, channels; format, track count and resolution for MIDI), and for a
+// tagged MPEG file the six fields of its ID3v1 tag, which the lower half
+// edits and writes back into the file.
+//
+// The window shows only memory (the slot's entry and tag record); it reads
+// no file. Each opening builds it afresh; nothing survives its closing.
+//
+// The lower half has two modes. In view mode the tag fields are locked and
+// grey; "編集" unlocks them (edit mode, light yellow) and turns into "更新",
+// which commits: the record is rebuilt from the fields and written at the end
+// of the single file (one 128-byte write) or over the track's own tag inside
+// the disk file (through the disk's crash-safe rewrite).
+
+#include <QDialog>
+#include <QString>
+#include <array>
+
+class QComboBox;
+class QInputMethodEvent;
+class QKeyEvent;
+class QLineEdit;
+class QPushButton;
+
+namespace mivola {
+
+class Program;
+
+namespace platform {
+class ImageBox;
+class Label;
+}  // namespace platform
+
+class FileInfoWindow : public QDialog {
+    Q_OBJECT
+public:
+    FileInfoWindow(Program& program, QWidget* owner);
+
+    // ---- controls --------------------------------------------------------
+    std::array<platform::Label*, 6> lblM{};  // captions of lines 1 to 5 (index 0 unused)
+    std::array<platform::Label*, 6> lblD{};  // the kind line (0) and the values
+    platform::ImageBox* imgQ = nullptr;      // the file-kind picture: close / add a tag
+    platform::Label* Label2 = nullptr;       // head of the tag section
+    std::array<platform::Label*, 6> lblW{};  // captions of the tag fields
+    // Title, artist, album, year, (4: out of sight, hands its focus to
+    // cmbS), comment.
+    std::array<QLineEdit*, 6> txtS{};
+    QComboBox* cmbS = nullptr;  // the genre list, sorted by name
+    QLineEdit* Text1 = nullptr;  // hint beside the narrowed year field
+    QLineEdit* Text2 = nullptr;  // hint beside the narrowed genre list
+    QPushButton* cmdCANCEL = nullptr;
+    QPushButton* cmdEDIT = nullptr;
+    QPushButton* cmdCLOSE = nullptr;
+    QPushButton* Command1 = nullptr;  // focus sink beyond the right edge
+
+    // ---- window state (cleared at every opening) -------------------------
+    int shownSlot = 0;        // the slot of the track and tag tables shown
+    bool noViewMark = false;  // the type code has no view: the window closes at once
+    bool tagShown = false;    // the tall window, with the tag section
+    bool addingTag = false;   // a new tag is being added
+    bool changedMark = false; // a tag field changed in edit mode
+    int fullField = 4;        // the text field at its byte limit; 4 for none
+    bool digitRefusal = false;  // the year refused a key; its character follows
+    int returnField = 0;      // where the focus goes back to (4: cmbS)
+    int genreNumber = 0;      // the genre chosen in cmbS
+
+    // Fills the window from the slot of the active track (slot 0 when
+    // ActiveTrack is 0).
+    void load();
+    // Activation: a slot without a view says so and the window closes;
+    // otherwise the focus goes to the sink.
+    void activate();
+
+    bool editMode() const { return editMode_; }
+    int outerWidth() const;
+    int outerHeight() const;
+    int beeps() const { return beeps_; }
+
+    void on_cmdEDIT_clicked();
+    void on_cmdCANCEL_clicked();
+    void on_cmdCLOSE_clicked();
+    void on_imgQ_pressed(Qt::MouseButton button);
+    // The question about unsaved changes; true refuses the closing.
+    bool queryUnload();
+
+public slots:
+    // The close box (and anything else that rejects the window from
+    // outside) closes it as cmdCLOSE does.
+    void reject() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void fillKind();
+    void setOuterHeight(int h);
+    void fillGenreList();
+    void showTag();
+    void enterEditMode();
+    void leaveEditMode();
+    void setLocked(bool locked);
+    void commit();
+    void addTag();
+    bool fieldInputMethod(int i, QInputMethodEvent* e);
+    void fieldChanged(int i);
+    bool fieldKeyDown(int i, QKeyEvent* e);
+    bool comboKeyDown(QKeyEvent* e);
+    void fieldGotFocus(int i);
+    void moveToField(int j);
+    void giveFocusBack();
+    void noteChange();
+    void beep();
+    void closeWindow();
+
+    Program& prog_;
+    bool editMode_ = false;
+    bool filling_ = false;  // the program sets the fields: no editing rules
+    int beeps_ = 0;
+};
+
+// Where the window was opened from, for the message about a type code
+// without a view.
+enum class InfoSource { SingleFile, DiskIcon };
+
+// The opening switch on the type code of slot's entry: a message, or the
+// window shown modally. P().fileInfoWindow is the window while it is open.
+void openFileInfo(int slot, InfoSource from);
+
+// The presses on the single file's picture and on the disk icon: the left
+// button opens the file information; the right one on the disk icon pops up
+// the disk's menu.
+void on_imgFILE_pressed_info(Qt::MouseButton button);
+void on_imgICON_pressed(Qt::MouseButton button);
+
+void installFileInfo(Program& program);
+
+}  // namespace mivola

@@ -1,0 +1,379 @@
+// The ID3v1 tag editor of the file information window: the field rules while
+// typing, the keys, adding a tag to an untagged MPEG file, and the commit into
+// the single file and into a track of the open disk.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+
+#include "PlayerHarness.h"
+#include "core/disk/DiskRead.h"
+#include "gui/info/FileInfoWindow.h"
+#include "inputdialog_support.h"
+
+using namespace mivola;
+using namespace mivola::test;
+using platform::Answer;
+using platform::Buttons;
+using platform::Icon;
+using Kind = platform::ScriptedModal::Kind;
+
+namespace {
+
+const QString kAskCommit = QStringLiteral("設定を更新します。　よろしいですか？　　　　");
+const QString kDone = QStringLiteral("ID3-TAG 更新完了！　　　　");
+const QString kAskList = QStringLiteral("ディスク・リストを更新しますか　　　　");
+
+// Texts of the shown messages after the first `from`.
+QStringList messagesFrom(const platform::ScriptedModal& m, std::size_t from = 0) {
+    QStringList out;
+    const auto& p = m.prompts();
+    for (std::size_t i = from; i < p.size(); ++i)
+        if (p[i].kind == Kind::Message) out << p[i].text;
+    return out;
+}
+
+class TagEditor : public PlayerShellTest {
+protected:
+    // An MPEG file opened as the single file, tagged (type 62) or not (52).
+    QString openSingle(bool tagged) {
+        fx::Bytes bytes = fx::mpegFrames({2, 128, 44100, false, 0.3});
+        if (tagged) bytes = fx::withId3v1(bytes, {"Old", "Singer", "Album", "2001", "c", 17});
+        const QString p = write(QStringLiteral("song.mp3"), bytes);
+        S().single.open = true;
+        S().single.path = p;
+        S().single.name = QStringLiteral("song.mp3");
+        S().disk.activeRow = 0;
+        TrackEntry& e = S().tracks[0];
+        e.setTypeCode(tagged ? 62 : 52);
+        e.setSize(static_cast<std::int32_t>(bytes.size()));
+        e.setMedia(0, 44);
+        e.setMedia(1, 64);
+        Id3Tag& tag = S().tags[0];
+        tag = Id3Tag::cleared();
+        if (tagged) std::copy(bytes.end() - 128, bytes.end(), tag.raw.begin());
+        return p;
+    }
+
+    // Opens the window from `where` (the single file's picture unless told)
+    // and runs `script` on it, active; the messages it meets get `answers`.
+    void run(std::initializer_list<Answer> answers, const std::function<void(FileInfoWindow&)>& script,
+             QWidget* where = nullptr) {
+        modal->handle([script](QDialog& d) {
+            auto& w = static_cast<FileInfoWindow&>(d);
+            activate(w);
+            script(w);
+            if (w.isVisible()) w.cmdCLOSE->click();
+        });
+        for (Answer a : answers) modal->answer(a);
+        press(where ? where : f1().imgFILE, Qt::LeftButton);
+    }
+
+    static void retype(QLineEdit* f, const QString& text) {
+        f->setFocus();
+        f->selectAll();
+        key(f, Qt::Key_Backspace);
+        type(f, text);
+    }
+};
+
+TEST_F(TagEditor, TextFieldsStopAtThirtyBytes) {
+    openSingle(true);
+    int beeps = 0;
+    QString title, after;
+    run({Answer::Ok}, [&](FileInfoWindow& w) {
+        w.cmdEDIT->click();
+        EXPECT_TRUE(w.editMode());
+        EXPECT_EQ(w.cmdEDIT->text(), QStringLiteral("更新"));
+        EXPECT_FALSE(w.cmdEDIT->isEnabled());
+        EXPECT_TRUE(w.cmdCANCEL->isEnabled());
+        EXPECT_EQ(w.txtS[3]->width(), 57);
+        EXPECT_EQ(w.cmbS->width(), 113);
+        EXPECT_EQ(w.txtS[0]->palette().color(QPalette::Base), QColor(255, 255, 192));
+        EXPECT_EQ(focused(w), w.txtS[0]);
+        w.txtS[0]->clear();
+        type(w.txtS[0], QString(16, QChar(u'あ')));
+        title = w.txtS[0]->text();
+        // Refused with a beep until Backspace.
+        type(w.txtS[0], QStringLiteral("xy"));
+        beeps = w.beeps();
+        EXPECT_EQ(w.txtS[0]->text(), title);
+        key(w.txtS[0], Qt::Key_Backspace);
+        type(w.txtS[0], QStringLiteral("z"));
+        after = w.txtS[0]->text();
+        w.cmdCANCEL->click();
+        EXPECT_EQ(w.txtS[0]->text(), QStringLiteral("Old"));
+        EXPECT_EQ(w.txtS[0]->palette().color(QPalette::Base), QColor(192, 192, 192));
+        EXPECT_EQ(w.txtS[3]->width(), 169);
+    });
+    EXPECT_EQ(title, QString(15, QChar(u'あ')));
+    EXPECT_EQ(beeps, 2);
+    EXPECT_EQ(after, QString(14, QChar(u'あ')) + QStringLiteral("z"));
+    EXPECT_EQ(messagesFrom(*modal), QStringList{QStringLiteral("入力は３０バイト以内で！　　　　")});
+}
+
+TEST_F(TagEditor, TheYearTakesFourDigitsOnly) {
+    openSingle(true);
+    QString afterLetter, afterFive;
+    run({Answer::Ok, Answer::Ok}, [&](FileInfoWindow& w) {
+        w.cmdEDIT->click();
+        key(w.txtS[0], Qt::Key_Down);
+        key(w.txtS[1], Qt::Key_Tab);
+        key(w.txtS[2], Qt::Key_Return);
+        EXPECT_EQ(focused(w), w.txtS[3]);
+        w.txtS[3]->clear();
+        type(w.txtS[3], QStringLiteral("19a"));
+        afterLetter = w.txtS[3]->text();
+        type(w.txtS[3], QStringLiteral("845"));
+        afterFive = w.txtS[3]->text();
+        w.cmdCANCEL->click();
+    });
+    EXPECT_EQ(afterLetter, QStringLiteral("19"));
+    EXPECT_EQ(afterFive, QStringLiteral("1984"));
+    EXPECT_EQ(messagesFrom(*modal), (QStringList{QStringLiteral("入力は半角数字のみです！　　　　"),
+                                                 QStringLiteral("入力は半角数字４桁で！　　　　")}));
+}
+
+TEST_F(TagEditor, TheGenreListIsChosenNeverTyped) {
+    openSingle(true);
+    bool upToYear = false, downToComment = false;
+    int genre = -1;
+    run({Answer::Ok}, [&](FileInfoWindow& w) {
+        w.cmdEDIT->click();
+        w.cmbS->setFocus();
+        const int before = w.cmbS->currentIndex();
+        type(w.cmbS, QStringLiteral("J"));
+        EXPECT_EQ(w.cmbS->currentIndex(), before);
+        key(w.cmbS, Qt::Key_Up);
+        upToYear = focused(w) == w.txtS[3];
+        w.cmbS->setFocus();
+        key(w.cmbS, Qt::Key_Down);
+        downToComment = focused(w) == w.txtS[5];
+        // A choice from the list: the number of the name, not of the place.
+        const int at = w.cmbS->findText(QStringLiteral("JPop"));
+        w.cmbS->setCurrentIndex(at);
+        emit w.cmbS->activated(at);
+        genre = w.genreNumber;
+        EXPECT_TRUE(w.cmdEDIT->isEnabled());
+        EXPECT_TRUE(w.changedMark);
+        EXPECT_EQ(w.cmbS->itemText(0), QStringLiteral("Acapella"));
+        w.cmdCANCEL->click();
+    });
+    EXPECT_TRUE(upToYear);
+    EXPECT_TRUE(downToComment);
+    EXPECT_EQ(genre, 146);
+    EXPECT_EQ(messagesFrom(*modal), QStringList{QStringLiteral("右の「▼」一覧から選択して下さい！　　　　")});
+}
+
+TEST_F(TagEditor, EnterInTheCommentCommitsAndAnEmptyGenreWrites148) {
+    const QString path = openSingle(true);
+    const auto before = fx::readFile(path.toStdString());
+    run({Answer::Ok, Answer::Ok}, [&](FileInfoWindow& w) {
+        w.cmdEDIT->click();
+        retype(w.txtS[0], QStringLiteral("  新しい題 "));
+        w.cmbS->setCurrentIndex(-1);
+        w.txtS[5]->setFocus();
+        key(w.txtS[5], Qt::Key_Return);
+        EXPECT_FALSE(w.editMode());
+        EXPECT_EQ(w.cmdEDIT->text(), QStringLiteral("編集"));
+        EXPECT_EQ(w.cmbS->currentText(), QStringLiteral("Unknown"));
+    });
+    EXPECT_EQ(messagesFrom(*modal), (QStringList{kAskCommit, kDone}));
+    const auto after = fx::readFile(path.toStdString());
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_TRUE(std::equal(before.begin(), before.end() - 128, after.begin())) << "only the tag is written";
+    Id3Tag tag;
+    std::copy(after.end() - 128, after.end(), tag.raw.begin());
+    EXPECT_EQ(tag.title(), "新しい題");
+    EXPECT_EQ(tag.artist(), "Singer");
+    EXPECT_EQ(tag.year(), "2001");
+    EXPECT_EQ(tag.genre(), 148);
+    EXPECT_EQ(tag.raw, S().tags[0].raw);
+    EXPECT_EQ(f1().lblDSKt[0]->text(), QStringLiteral("新しい題  "));
+    EXPECT_EQ(f1().lblDSKa[0]->text(), QStringLiteral("  Singer"));
+    EXPECT_EQ(prog->ActMovi->fileName(), path);
+}
+
+TEST_F(TagEditor, ACancelledCommitOrCloseKeepsTheEdits) {
+    const QString path = openSingle(true);
+    const auto before = fx::readFile(path.toStdString());
+    QString kept;
+    bool stillOpen = false;
+    run({Answer::Cancel, Answer::Cancel, Answer::Ok}, [&](FileInfoWindow& w) {
+        w.cmdEDIT->click();
+        type(w.txtS[1], QStringLiteral("X"));
+        w.cmdEDIT->click();  // the commit's question: Cancel
+        EXPECT_TRUE(w.editMode());
+        w.cmdCLOSE->click();  // the closing's question: Cancel
+        stillOpen = w.isVisible();
+        kept = w.txtS[1]->text();
+        w.cmdCLOSE->click();  // OK: closes, writing nothing
+    });
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(kept, QStringLiteral("SingerX"));
+    const QString cancelQ = QStringLiteral("設定をキャンセルします！　　　　\n\nよろしいですか？");
+    EXPECT_EQ(messagesFrom(*modal), (QStringList{kAskCommit, cancelQ, cancelQ}));
+    EXPECT_EQ(modal->prompts()[2].icon, Icon::Question);
+    EXPECT_EQ(fx::readFile(path.toStdString()), before);
+}
+
+TEST_F(TagEditor, AddingATagAppendsTheRecordAndRaisesTheEntry) {
+    const QString path = openSingle(false);
+    const auto before = fx::readFile(path.toStdString());
+    const std::int32_t size = S().tracks[0].size();
+    int heightBefore = 0, heightAfter = 0;
+    QString shownTitle;
+    run({Answer::Ok, Answer::Ok, Answer::Ok}, [&](FileInfoWindow& w) {
+        heightBefore = w.outerHeight();
+        press(w.imgQ, Qt::RightButton);
+        EXPECT_TRUE(w.editMode());
+        EXPECT_EQ(w.cmbS->currentText(), QStringLiteral("Unknown"));
+        type(w.txtS[0], QStringLiteral("Added"));
+        w.cmdEDIT->click();
+        heightAfter = w.outerHeight();
+        shownTitle = w.txtS[0]->text();
+        EXPECT_FALSE(w.editMode());
+        // Only once.
+        press(w.imgQ, Qt::RightButton);
+    });
+    EXPECT_EQ(heightBefore, 146);
+    EXPECT_EQ(heightAfter, 311);
+    EXPECT_EQ(shownTitle, QStringLiteral("Added"));
+    EXPECT_EQ(messagesFrom(*modal),
+              (QStringList{QStringLiteral("ID3TAG をファイルに追加します。\n\nよろしいですか？"), kAskCommit, kDone}));
+    const auto after = fx::readFile(path.toStdString());
+    ASSERT_EQ(after.size(), before.size() + 128);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin()));
+    EXPECT_EQ(std::string(after.end() - 128, after.end() - 120), std::string("TAGAdded"));
+    EXPECT_EQ(after.back(), 148);
+    EXPECT_EQ(S().tracks[0].typeCode(), 62);
+    EXPECT_EQ(S().tracks[0].size(), size + 128);
+}
+
+TEST_F(TagEditor, AddingIsRefusedForOtherKindsAndWhilePlaying) {
+    openSingle(true);
+    S().tracks[0].setTypeCode(42);  // MPEG inside RIFF: no tag of its own
+    run({Answer::Ok}, [&](FileInfoWindow& w) {
+        press(w.imgQ, Qt::RightButton);
+        EXPECT_FALSE(w.editMode());
+    });
+    S().tracks[0].setTypeCode(52);
+    S().play.started();
+    run({Answer::Ok, Answer::Ok}, [&](FileInfoWindow& w) {
+        press(w.imgQ, Qt::RightButton);
+        w.cmdEDIT->click();
+        EXPECT_FALSE(w.editMode());
+    });
+    S().play.stopped();
+    EXPECT_EQ(messagesFrom(*modal),
+              (QStringList{QStringLiteral("このファイルには「 ID3-TAG 」を追加できません！　　　　"),
+                           QStringLiteral("再生中は ID3TAG を編集できません！　　　　"),
+                           QStringLiteral("再生中は編集できません！　　　　")}));
+}
+
+// ---- a track of the open disk --------------------------------------------
+
+class DiskTagEditor : public TagEditor {
+protected:
+    // A two-track disk whose first track (row 1) is a tagged MPEG track.
+    QString openDisk() {
+        fx::Bytes mp2 = fx::withId3v1(fx::mpegFrames({2, 128, 44100, false, 0.3}), {"Song", "Band", "", "", "", 8});
+        Track t1;
+        t1.bytes = mp2;
+        t1.type = 62;
+        t1.title = "Song";
+        t1.artist = "Band";
+        t1.source = "s.mp3";
+        const std::vector<Track> t = {t1, track("Two")};
+        diskPath = writeDisk(QStringLiteral("tags.dsk"), t);
+        useDirectory(diskPath, t);
+        S().disk.open = true;
+        S().disk.activeRow = 1;
+        std::copy(mp2.end() - 128, mp2.end(), S().tags[1].raw.begin());
+        f1().lblDSKt[1]->setText(QStringLiteral("Song  "));
+        f1().lblDSKa[1]->setText(QStringLiteral("  Band"));
+        EXPECT_TRUE(fx::writeFile(S().player.playFilePath.toStdString(), mp2));
+        return diskPath;
+    }
+    std::string tagTitleInFile() {
+        const auto b = fx::readFile(diskPath.toStdString());
+        const TrackEntry& e = S().tracks[1];
+        Id3Tag tag;
+        const auto at = static_cast<std::size_t>(disk::tagOffset(e));
+        std::copy(b.begin() + static_cast<std::ptrdiff_t>(at), b.begin() + static_cast<std::ptrdiff_t>(at) + 128,
+                  tag.raw.begin());
+        return tag.title();
+    }
+    QString diskPath;
+};
+
+TEST_F(DiskTagEditor, AChangedTitleAsksToUpdateTheList) {
+    openDisk();
+    run({Answer::Ok, Answer::Ok, Answer::Ok}, [&](FileInfoWindow& w) {
+        w.cmdEDIT->click();
+        retype(w.txtS[0], QStringLiteral("新曲"));
+        w.cmdEDIT->click();
+    }, f1().imgICON);
+    EXPECT_EQ(messagesFrom(*modal), (QStringList{kAskCommit, kAskList, kDone}));
+    EXPECT_EQ(tagTitleInFile(), "新曲");
+    EXPECT_EQ(f1().lblDSKt[1]->text(), QStringLiteral("新曲  "));
+    EXPECT_EQ(f1().lblDSKa[1]->text(), QStringLiteral("  Band"));
+    EXPECT_EQ(S().tracks[1].title(), "新曲");
+    EXPECT_TRUE(S().disk.directoryDirty);
+    EXPECT_EQ(S().player.source, PlayerSource::PlayFile);
+    EXPECT_EQ(prog->ActMovi->fileName(), S().player.playFilePath);
+    EXPECT_TRUE(disk::verifyDisk(diskPath.toStdString()).consistent());
+}
+
+TEST_F(DiskTagEditor, AFileThatDisagreesIsNotWritten) {
+    struct Case {
+        const char* what;
+        std::function<void(TagEditor&)> spoil;
+        QString message;
+    } cases[] = {
+        {"count", [this](TagEditor&) { S().disk.trackCount = 3; },
+         QStringLiteral("INCLUDENUM<>NUM ディスクファイル 不正！　　　　")},
+        {"check byte", [this](TagEditor&) { S().tracks[1].setCheckByte('Q'); },
+         QStringLiteral("トラブル！ infoSPEC FID-255")},
+        // A track without a tag of its own: its last 128 bytes are sound.
+        {"no tag", [this](TagEditor&) { S().tracks[1].setSize(S().tracks[1].size() - 128); },
+         QStringLiteral("トラブル！ infoSPEC T <> 0")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        modal->clear();
+        openDisk();
+        const auto before = fx::readFile(diskPath.toStdString());
+        c.spoil(*this);
+        bool editing = false;
+        run({Answer::Ok, Answer::Ok}, [&](FileInfoWindow& w) {
+            w.cmdEDIT->click();
+            retype(w.txtS[0], QStringLiteral("New"));
+            w.cmdEDIT->click();
+            editing = w.editMode() && w.isEnabled();
+            w.changedMark = false;
+        }, f1().imgICON);
+        EXPECT_TRUE(editing);
+        EXPECT_EQ(messagesFrom(*modal), (QStringList{kAskCommit, c.message}));
+        EXPECT_EQ(modal->prompts()[2].icon, Icon::Critical);
+        EXPECT_EQ(fx::readFile(diskPath.toStdString()), before);
+        EXPECT_EQ(S().player.source, PlayerSource::Nothing);
+    }
+}
+
+TEST_F(DiskTagEditor, TheMenuClosesTheDiskWritingPendingTitlesFirst) {
+    openDisk();
+    S().tracks[2].setTitle("Renamed");
+    S().disk.directoryDirty = true;
+    modal->pick(QStringLiteral("mnuDISK_CLOSE")).answer(Answer::Ok);
+    press(f1().imgICON, Qt::RightButton);
+    EXPECT_FALSE(S().disk.open);
+    const disk::OpenResult r = disk::openDisk(diskPath.toStdString());
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.entries[1].title(), "Renamed");
+}
+
+}  // namespace
