@@ -6,6 +6,7 @@
 #include "gui/shell/Program.h"
 #include "gui/files/OpenFiles.h"
 #include "gui/dialogs/LabelEdits.h"
+#include "gui/disk/DiskDelete.h"
 #include "gui/disk/DiskOpen.h"
 #include "gui/mpris/MprisService.h"
 #include "gui/playback/Player.h"
@@ -16,6 +17,7 @@ namespace mivola {
 void installSubsystems(Program& program) {
     installPlayer(program);
     installDiskOpening(program);
+    installTrackRemoval(program);
     installFileOpening(program);
     installLabelEdits(program);
     installSelection(program);
