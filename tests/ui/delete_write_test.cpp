@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "FileSizeLimit.h"
 #include "PlayerHarness.h"
 #include "gui/disk/DiskOpen.h"
 #include "gui/playback/Selection.h"
@@ -210,6 +211,31 @@ TEST_F(TrackRemoval, ARefusedDeletionLeavesTheDiskAndThePlayerAsTheyWere) {
     EXPECT_EQ(S().disk.trackCount, 3);
     EXPECT_TRUE(S().disk.open);
     EXPECT_EQ(playFile(), play);
+    EXPECT_EQ(prog->ActMovi->fileName(), S().player.playFilePath);
+    expectIdle();
+}
+
+// A rewrite that fails half-way (here: no room past a few bytes) names its
+// stage and the system's error; the old file stays whole and the disk stays
+// open as it was.
+TEST_F(TrackRemoval, AFailedRewriteNamesItsStageAndKeepsTheOldFile) {
+    const QString disk = writeDisk(QStringLiteral("full.dsk"), tracks(3));
+    const auto before = disktest::readFile(disk.toStdString());
+    open(disk);
+    S().disk.directoryDirty = true;
+    oks(2);
+    {
+        FileSizeLimit limit(100);
+        f3().cmdDELETE->click();
+    }
+    const auto got = messages();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[1].text, QStringLiteral("1-ERR-27File too large"));
+    EXPECT_EQ(got[1].icon, Icon::None);
+    EXPECT_EQ(disktest::readFile(disk.toStdString()), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2) << "the disk and the play file";
+    EXPECT_EQ(S().disk.trackCount, 3);
+    EXPECT_TRUE(S().disk.directoryDirty);
     EXPECT_EQ(prog->ActMovi->fileName(), S().player.playFilePath);
     expectIdle();
 }

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QPushButton>
 
+#include "FileSizeLimit.h"
 #include "PlayerHarness.h"
 #include "gui/disk/DiskMerge.h"
 #include "gui/disk/DiskOpen.h"
@@ -220,6 +221,27 @@ TEST_F(Merging, ADamagedBaseDiskIsRefusedBeforeAnythingIsWritten) {
     EXPECT_EQ(got[1], QStringLiteral("ディスクファイル 不正！　　　　"));
     EXPECT_EQ(disktest::readFile(basePath.toStdString()), bytes);
     EXPECT_EQ(S().disk.trackCount, 2);
+    expectIdle();
+}
+
+// A rewrite that fails half-way shows the system's error; the base file
+// stays whole and the open disk keeps its pending changes.
+TEST_F(Merging, AFailedRewriteKeepsTheOldFileAndThePendingChanges) {
+    const QString basePath = writeDisk(QStringLiteral("base.dsk"), named("B", 2, 300));
+    const auto baseBytes = disktest::readFile(basePath.toStdString());
+    const QString added = writeDisk(QStringLiteral("added.dsk"), named("A", 2, 600));
+    open(basePath);
+    S().disk.directoryDirty = true;
+    oks(2);
+    {
+        FileSizeLimit limit(static_cast<rlim_t>(baseBytes.size()));
+        merge(added);
+    }
+    EXPECT_EQ(texts(), (QStringList{countsQuestion(2, 2), QStringLiteral("エラー！　27-File too large")}));
+    EXPECT_EQ(disktest::readFile(basePath.toStdString()), baseBytes);
+    EXPECT_TRUE(S().disk.directoryDirty);
+    EXPECT_EQ(S().disk.trackCount, 2);
+    EXPECT_EQ(prog->ActMovi->fileName(), S().player.playFilePath);
     expectIdle();
 }
 
