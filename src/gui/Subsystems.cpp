@@ -7,6 +7,7 @@
 #include "gui/files/OpenFiles.h"
 #include "gui/info/FileInfoWindow.h"
 #include "gui/dialogs/LabelEdits.h"
+#include "gui/disk/DiskDelete.h"
 #include "gui/disk/DiskOpen.h"
 #include "gui/disk/Reorder.h"
 #include "gui/files/DiskCreate.h"
@@ -19,6 +20,7 @@ namespace mivola {
 void installSubsystems(Program& program) {
     installPlayer(program);
     installDiskOpening(program);
+    installTrackRemoval(program);
     installFileOpening(program);
     installDiskCreation(program);
     installReorder(program);

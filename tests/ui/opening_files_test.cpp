@@ -202,7 +202,9 @@ TEST_F(OpeningFiles, TheMergeRoadChecksTheAddedDiskAndAsksAboutTheCounts) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
         modal->clear();
-        choose(write(c.name, c.bytes), {Answer::Cancel, Answer::Ok, Answer::Ok});
+        // The counts question is cancelled; the refusals have only OK.
+        choose(write(c.name, c.bytes),
+               {Answer::Cancel, Answer::Ok, c.buttons == Buttons::OkCancel ? Answer::Cancel : Answer::Ok});
         const auto got = messages();
         ASSERT_EQ(got.size(), 3u);
         EXPECT_EQ(got[2].text, c.message);

@@ -1,15 +1,21 @@
 #include "gui/disk/DiskMerge.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <span>
+
+#include "core/disk/DiskEdit.h"
+#include "gui/disk/DiskDelete.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/Program.h"
-#include "core/disk/DiskEdit.h"
-#include "gui/shell/EditPanel.h"
+#include "gui/shell/WorkingWindow.h"
 #include "platform/Files.h"
 #include "platform/Waits.h"
-#include "gui/playback/Player.h"
 
 namespace mivola {
 
+using platform::Answer;
 using platform::Buttons;
 using platform::Icon;
 
@@ -20,6 +26,10 @@ const QString kAddedBadMagic = QStringLiteral("ディスクファイル 不正�
 const QString kAddedEmpty = QStringLiteral("追加ディスクファイルには内容がありません！　　　　");
 const QString kTooMany = QStringLiteral("制限曲数オーバー！　 ");
 const QString kTooManyEnd = QStringLiteral("１０曲を越えますので追加できません！　　　　");
+const QString kAddedNoDirectory = QStringLiteral("ディスクファイル 不正！ <> D　　　　");
+const QString kAddedTagMissing = QStringLiteral("トラブル！　ID3-TAG <> T　　　　");
+const QString kAddedFirstByte = QStringLiteral("トラブル！　ADDディスクファイル読み込み　　　　");
+const QString kMerged = QStringLiteral("現在のディスクに 選択ディスク 追加完了！");
 
 QString countsQuestion(int base, int added, int total) {
     return QStringLiteral(
@@ -30,10 +40,72 @@ QString countsQuestion(int base, int added, int total) {
         .arg(total);
 }
 
+QString errorText(const disk::SysError& e) {
+    return msg::kErrorHead + QString::number(e.number) + QStringLiteral("-") + QString::fromStdString(e.description);
+}
+
+// A damaged disk: the system's message, then the rule it breaks.
+void reportDamage(const disk::Violation& problem) {
+    MsgBox(msg::kBadDisk, Icon::Critical);
+    MsgBox(QString::fromStdString(problem.what), Icon::Critical);
+}
+
+// The refusals of both halves; the checks before the question and the
+// rewrite share the ones about the added disk's header.
+void reportRefusal(disk::MergeStatus status, int total, const disk::MergeResult* r,
+                   const disk::MergeCheck* c) {
+    switch (status) {
+        case disk::MergeStatus::AddedNotFound:
+            MsgBox(kAddedNotFound, Icon::Exclamation);
+            break;
+        case disk::MergeStatus::BaseNotFound:
+            MsgBox(kBaseNotFound, Icon::Exclamation);
+            break;
+        case disk::MergeStatus::AddedBadMagic:
+            MsgBox(kAddedBadMagic, Icon::Critical);
+            break;
+        case disk::MergeStatus::AddedEmpty:
+            MsgBox(kAddedEmpty, Icon::Critical);
+            break;
+        case disk::MergeStatus::TooManyTracks:
+            MsgBox(kTooMany + QString::number(total) + QStringLiteral("\n\n") + kTooManyEnd, Icon::Critical);
+            break;
+        case disk::MergeStatus::AddedDamaged:
+        case disk::MergeStatus::Damaged:
+            reportDamage(r ? r->problem : c->problem);
+            break;
+        case disk::MergeStatus::AddedNoDirectory:
+            MsgBox(kAddedNoDirectory, Icon::Critical);
+            break;
+        case disk::MergeStatus::AddedTruncated:
+        case disk::MergeStatus::NegativeDataLength:
+            MsgBox(msg::kBadDisk, Icon::Critical);
+            break;
+        case disk::MergeStatus::AddedTagMissing:
+            MsgBox(kAddedTagMissing + QString::number(r ? r->failedSlot : 0), Icon::Critical);
+            break;
+        case disk::MergeStatus::AddedFirstByte:
+            MsgBox(kAddedFirstByte, Icon::Critical);
+            break;
+        case disk::MergeStatus::BaseBadMagic:
+            MsgBox(msg::kBadDisk, Icon::Exclamation);
+            break;
+        case disk::MergeStatus::TooLarge:
+            MsgBox(errorText(disk::SysError::fromErrno(EFBIG, "merge")));
+            break;
+        case disk::MergeStatus::IoError:
+            MsgBox(errorText(r ? r->error : c->error));
+            break;
+        case disk::MergeStatus::Ok:
+            break;
+    }
+}
+
 }  // namespace
 
 void mergeDisk() {
-    SharedState& S = P().state;
+    Program& p = P();
+    SharedState& S = p.state;
     const std::string addedPath = platform::fsPath(S.disk.mergePath);
     const std::string basePath = platform::fsPath(S.disk.path);
     if (!disk::fileExists(addedPath)) {
@@ -47,44 +119,54 @@ void mergeDisk() {
     setBusy(true);
     const disk::MergeCheck c = disk::checkMerge(basePath, addedPath, S.disk.header.trackCount());
     // Every end before the rewrite is a quiet one: memory stays untouched.
-    switch (c.status) {
-        case disk::MergeStatus::Ok:
-            platform::showDefaultPointer();
-            // The rewrite after the question comes with the merge's window
-            // work; until then OK changes nothing either.
-            MsgBox(countsQuestion(c.baseCount, c.addedCount, c.total), Icon::Question, Buttons::OkCancel);
-            break;
-        case disk::MergeStatus::AddedBadMagic:
-            MsgBox(kAddedBadMagic, Icon::Critical);
-            break;
-        case disk::MergeStatus::AddedDamaged:
-            platform::showDefaultPointer();
-            MsgBox(msg::kBadDisk, Icon::Critical);
-            MsgBox(QString::fromStdString(c.problem.what), Icon::Critical);
-            break;
-        case disk::MergeStatus::AddedEmpty:
-            platform::showDefaultPointer();
-            MsgBox(kAddedEmpty, Icon::Critical);
-            break;
-        case disk::MergeStatus::TooManyTracks:
-            platform::showDefaultPointer();
-            MsgBox(kTooMany + QString::number(c.total) + QStringLiteral("\n\n") + kTooManyEnd,
-                   Icon::Critical);
-            break;
-        case disk::MergeStatus::AddedNotFound:
-            MsgBox(kAddedNotFound, Icon::Exclamation);
-            break;
-        case disk::MergeStatus::BaseNotFound:
-            MsgBox(kBaseNotFound, Icon::Exclamation);
-            break;
-        default:
-            platform::showDefaultPointer();
-            MsgBox(msg::kErrorHead + QString::number(c.error.number) + QStringLiteral("-") +
-                   QString::fromStdString(c.error.description));
-            break;
+    platform::showDefaultPointer();
+    if (!c.ok()) {
+        reportRefusal(c.status, c.total, nullptr, &c);
+        setBusy(false);
+        platform::processPendingEvents();
+        return;
     }
-    setBusy(false);
+    if (MsgBox(countsQuestion(c.baseCount, c.addedCount, c.total), Icon::Question, Buttons::OkCancel) !=
+        Answer::Ok) {
+        setBusy(false);
+        platform::processPendingEvents();
+        return;
+    }
+
+    platform::showHourglass();
+    p.workingWindow->showWorking();
     platform::processPendingEvents();
+
+    disk::MergeInput in;
+    in.basePath = basePath;
+    in.addedPath = addedPath;
+    in.header = S.disk.header;
+    in.entries = std::span<const disk::TrackEntry>(S.tracks.data() + 1,
+                                                 static_cast<std::size_t>(std::clamp(S.disk.trackCount, 0, 10)));
+    in.addedHeader = c.addedHeader;
+    const disk::MergeResult r = disk::mergeDisk(in);
+
+    if (!r.ok()) {
+        p.workingWindow->hideWorking();
+        reportRefusal(r.status, c.total, &r, nullptr);
+        if (r.replaced) {
+            // Only the flush of the folder failed: the merged file is in
+            // place, and the disk is shown as the file now holds it.
+            reopenRewrittenDisk();
+        } else {
+            // Nothing was written: the disk stays open as it was, its
+            // pending changes with it, and the player keeps its file.
+            platform::processPendingEvents();
+        }
+        setBusy(false);
+        return;
+    }
+
+    reopenRewrittenDisk();
+    setBusy(false);
+    p.workingWindow->hideWorking();
+    platform::processPendingEvents();
+    MsgBox(kMerged);
 }
 
 }  // namespace mivola

@@ -1,12 +1,14 @@
 #pragma once
-// Adding every track of another disk (AddDiskPath) to the open disk
+// Adding every track of another disk (mergePath) to the open disk
 // (mergeDisk), reached from the open dialog and from dropping a disk file
 // once the user has agreed to add all of its tracks.
 //
-// Here so far: the checks of both files and of the track counts, and the
-// counts question. The rewrite that follows the question comes with the
-// merge's own window work; until then an OK ends like a Cancel, with nothing
-// changed.
+// Both files and the track counts are checked, the counts question is
+// asked, and on OK the open disk's file is rewritten whole with the added
+// disk's data and entries behind its own (the old file or the new one, never
+// half of one) and opened again. Every refusal, before or after the
+// question, leaves the open disk's file untouched and the disk in memory as
+// it was, pending directory changes included.
 
 namespace mivola {
 

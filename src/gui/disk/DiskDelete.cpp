@@ -1,0 +1,174 @@
+#include "gui/disk/DiskDelete.h"
+
+#include <QPushButton>
+#include <algorithm>
+#include <span>
+
+#include "core/disk/DiskEdit.h"
+#include "gui/disk/DiskOpen.h"
+#include "gui/disk/WriteOut.h"
+#include "gui/playback/Player.h"
+#include "gui/shell/EditPanel.h"
+#include "gui/shell/MainWindow.h"
+#include "gui/shell/Program.h"
+#include "gui/shell/WorkingWindow.h"
+#include "platform/Files.h"
+#include "platform/Waits.h"
+
+namespace mivola {
+
+using platform::Answer;
+using platform::Buttons;
+using platform::Icon;
+
+namespace {
+
+const QString kStopFirst = QStringLiteral("再生を停止して下さい！　　　　");
+const QString kAskHead = QStringLiteral("ディスクファイルから、現在のファイル\n\n「 ");
+const QString kAskDelete = QStringLiteral(" 」\n\nを 削除します。　よろしいですか？　　　　");
+const QString kAskWrite = QStringLiteral(" 」\n\nを 書き出します。　よろしいですか？　　　　");
+const QString kNoSuchTrack = QStringLiteral("エラー！　intADD");
+const QString kBadDiskByte = QStringLiteral("ディスクファイル 不正！ ");
+const QString kBadBefore = QStringLiteral("ディスクファイル 不正！ pre");
+const QString kBadAfter = QStringLiteral("ディスクファイル 不正！ aft");
+const QString kDeleted = QStringLiteral("ディスクファイルからの 削除 完了！　　　　");
+
+enum class TrackCommand { Delete, WriteOut };
+
+// What both commands do before their own work; false when they stop here.
+bool startTrackCommand(TrackCommand cmd) {
+    Program& p = P();
+    SharedState& S = p.state;
+    p.editPanel->Command1->setFocus();
+    if (S.disk.activeRow == 0 || S.editState() < EditState::Disk) return false;
+    if (S.play.playing()) {
+        MsgBox(kStopFirst, Icon::Exclamation);
+        return false;
+    }
+    const int row = std::clamp<int>(S.disk.activeRow, 1, 10);
+    const QString title = p.mainWindow->lblDSKt[static_cast<std::size_t>(row)]->text().trimmed();
+    const QString question = kAskHead + title + (cmd == TrackCommand::Delete ? kAskDelete : kAskWrite);
+    return MsgBox(question, Icon::Question, Buttons::OkCancel) == Answer::Ok;
+}
+
+// The end of a deletion that did not replace the file: everything as it was.
+void endUnchanged() {
+    setBusy(false);
+    P().workingWindow->hideWorking();
+    platform::processPendingEvents();
+}
+
+void reportRefusal(const disk::DeleteResult& r) {
+    switch (r.status) {
+        case disk::DeleteStatus::NoSuchTrack:
+            MsgBox(kNoSuchTrack);
+            break;
+        case disk::DeleteStatus::BadHeader:
+            MsgBox(msg::kBadDisk, Icon::Critical);
+            break;
+        case disk::DeleteStatus::CheckMismatch:
+            MsgBox(kBadDiskByte + QString::number(r.byteFound), Icon::Critical);
+            break;
+        case disk::DeleteStatus::BadBefore:
+            MsgBox(kBadBefore + QString::number(r.byteFound), Icon::Critical);
+            break;
+        case disk::DeleteStatus::BadAfter:
+            MsgBox(kBadAfter + QString::number(r.byteFound), Icon::Critical);
+            break;
+        case disk::DeleteStatus::Truncated:
+            // The file ends inside bytes the new file would keep: rewriting
+            // it would fill them with nothing.
+            MsgBox(msg::kBadDisk, Icon::Critical);
+            break;
+        case disk::DeleteStatus::Damaged:
+            // A rewrite would carry the damage forward: the system's message,
+            // then what was found.
+            MsgBox(msg::kBadDisk, Icon::Critical);
+            MsgBox(QString::fromStdString(r.problem.what), Icon::Critical);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+void reopenRewrittenDisk() {
+    Program& p = P();
+    SharedState& S = p.state;
+    S.disk.full = false;
+    S.disk.directoryDirty = false;
+    p.mainWindow->setWindowTitle(msg::kTitle);
+    const QString path = S.disk.path;
+    const QString name = S.disk.name;
+    // The player lets go of the play file, which the opening writes anew.
+    releasePlayer();
+    clearDisk();
+    S.disk.path = path;
+    S.disk.name = name;
+    platform::showHourglass();
+    loadDisk();
+}
+
+void deleteActiveTrack() {
+    Program& p = P();
+    SharedState& S = p.state;
+    setBusy(true);
+    p.workingWindow->showWorking();
+    platform::processPendingEvents();
+
+    disk::DeleteInput in;
+    in.diskPath = platform::fsPath(S.disk.path);
+    in.header = S.disk.header;
+    in.entries = std::span<const disk::TrackEntry>(S.tracks.data() + 1,
+                                                 static_cast<std::size_t>(std::clamp(S.disk.trackCount, 0, 10)));
+    in.activeTrack = S.disk.activeRow;
+    const disk::DeleteResult r = disk::deleteTrack(in);
+
+    if (r.status == disk::DeleteStatus::IoError) {
+        endUnchanged();
+        MsgBox(QString::number(disk::stageNumber(r.stage)) + QStringLiteral("-ERR-") +
+               QString::number(r.error.number) + QString::fromStdString(r.error.description));
+        // Only the flush of the folder failed: the new file is in place, so
+        // the disk is shown as the file now holds it.
+        if (r.replaced) {
+            reopenRewrittenDisk();
+            platform::showDefaultPointer();
+        }
+        return;
+    }
+    if (!r.ok()) {
+        p.workingWindow->hideWorking();
+        reportRefusal(r);
+        endUnchanged();
+        return;
+    }
+
+    reopenRewrittenDisk();
+    setBusy(false);
+    p.workingWindow->hideWorking();
+    platform::processPendingEvents();
+    MsgBox(kDeleted, Icon::Information);
+}
+
+void on_cmdDELETE_clicked() {
+    if (!startTrackCommand(TrackCommand::Delete)) return;
+    // Opening the rewritten disk sets the track commands again.
+    P().editPanel->cmdDELETE->setEnabled(false);
+    deleteActiveTrack();
+}
+
+void on_cmdWRITE_clicked() {
+    if (!startTrackCommand(TrackCommand::WriteOut)) return;
+    QPushButton* button = P().editPanel->cmdWRITE;
+    button->setEnabled(false);
+    writeOutActiveTrack();
+    button->setEnabled(true);
+}
+
+void installTrackRemoval(Program& program) {
+    QObject::connect(program.editPanel->cmdDELETE, &QPushButton::clicked, &program, [] { on_cmdDELETE_clicked(); });
+    QObject::connect(program.editPanel->cmdWRITE, &QPushButton::clicked, &program, [] { on_cmdWRITE_clicked(); });
+}
+
+}  // namespace mivola

@@ -1,0 +1,29 @@
+#pragma once
+// The edit panel's track commands that take the active track out of the
+// disk: 削除 (cmdDELETE) rewrites the disk file without it, 書出 (cmdWRITE)
+// saves its bytes as an ordinary audio file. Both ask first, naming the track
+// by its row's title.
+
+namespace mivola {
+
+class Program;
+
+void on_cmdDELETE_clicked();
+void on_cmdWRITE_clicked();
+
+// Deletes the active track: the disk file is rewritten without it (old file
+// or new file, never half of one) and opened again. A refusal or a failed
+// rewrite leaves the file, the directory in memory and the player as they
+// were.
+void deleteActiveTrack();
+
+// After the open disk's file was rewritten whole (a deletion, a merge): the
+// pending-changes mark goes, since the rewrite carried the directory held in
+// memory, and the disk is opened again from the new file under the same path
+// and name.
+void reopenRewrittenDisk();
+
+// Connects cmdDELETE and cmdWRITE.
+void installTrackRemoval(Program& program);
+
+}  // namespace mivola

@@ -1,0 +1,86 @@
+#include "gui/disk/WriteOut.h"
+
+#include <QLabel>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <span>
+
+#include "core/disk/DiskRead.h"
+#include "gui/shell/EditPanel.h"
+#include "gui/shell/Program.h"
+#include "platform/Files.h"
+#include "platform/MediaPlayer.h"
+#include "platform/Waits.h"
+
+namespace mivola {
+
+using platform::Icon;
+
+namespace {
+const QString kNoSuchTrack = QStringLiteral("エラー！　該当ファイルが見つかりません。　　　　");
+const QString kKeepExtension = QStringLiteral("拡張子は変更しないで下さい！　　　　");
+const QString kWritten = QStringLiteral("書き出しファイル保存 完了！　　　　");
+}  // namespace
+
+QString writeOutFilter() {
+    return QStringLiteral(
+        "対応オーディオファイル (MP3, MID, WAV etc)|*.wav;*.mid;*.rmi;*.mp3;*.rmp;*.mp2;*.mp1;*.mpg;*.aif");
+}
+
+void writeOutActiveTrack() {
+    Program& p = P();
+    SharedState& S = p.state;
+    const std::span<const disk::TrackEntry> entries(S.tracks.data() + 1,
+                                                  static_cast<std::size_t>(std::clamp(S.disk.trackCount, 0, 10)));
+    const int slot = disk::slotOfOrder(entries, S.disk.activeRow);
+    if (slot == 0) {
+        MsgBox(kNoSuchTrack, Icon::Exclamation);
+        return;
+    }
+    // The name the track came from; it carries that file's extension, which
+    // the written file keeps.
+    const QString stored = QString::fromStdString(S.tracks[static_cast<std::size_t>(slot)].sourceName());
+    p.editPanel->lblOUT->setText(stored);
+
+    QString target;
+    for (;;) {
+        platform::FileRequest req;
+        req.kind = platform::FileRequest::Kind::Save;
+        req.filter = writeOutFilter();
+        req.fileName = stored;
+        req.askOverwrite = true;
+        target = p.modal().fileDialog(req).trimmed();
+        if (target.isEmpty()) return;
+        // Case counts: a track from a.mp3 is not written as b.MP3.
+        if (target.right(4) == stored.right(4)) break;
+        MsgBox(kKeepExtension, Icon::Exclamation);
+        platform::processPendingEvents();
+    }
+
+    setBusy(true);
+    S.player.source = PlayerSource::Nothing;
+    p.ActMovi->setFileName(QString());
+    platform::processPendingEvents();
+
+    // Replaced whole through a file beside it: a longer earlier file leaves
+    // nothing behind, and a failed copy leaves it as it was. Only regular
+    // files are replaced.
+    disk::CopyResult r = disk::copyWholeFile(platform::fsPath(S.player.playFilePath), platform::fsPath(target));
+    if (r.status == disk::CopyStatus::NotFound) r.error = disk::SysError::fromErrno(ENOENT, "open play file");
+    if (!r.ok()) {
+        // The player stays empty: it is given a file again when a track is
+        // chosen.
+        setBusy(false);
+        MsgBox(QString::number(r.error.number) + QString::fromStdString(r.error.description));
+        return;
+    }
+
+    setBusy(false);
+    S.player.source = PlayerSource::PlayFile;
+    p.ActMovi->setFileName(S.player.playFilePath);
+    platform::processPendingEvents();
+    MsgBox(kWritten, Icon::Information);
+}
+
+}  // namespace mivola
