@@ -221,8 +221,25 @@ e2e_wait_focus() {
     e2e_fail "no window titled '$want' took the focus (focus: '${name:-none}')"
 }
 
-# Types text into the focused window. Characters outside the keyboard map
-# are typed one by one, slowly enough that none is dropped.
+# Types text into the focused window. A character the keyboard has no key
+# for (Japanese) gets a spare key of its own first, and that key is pressed
+# once the program has seen the new keyboard map: xdotool's own remapping
+# takes the key away again before the program has read it, and the
+# character is lost.
 e2e_type() {
-    xdotool type --delay 60 -- "$1"
+    # Characters, not bytes, whatever locale the test runs in.
+    local LC_ALL=C.UTF-8
+    local text=$1 i c spare
+    spare=$(xmodmap -pke | awk 'NF == 3 { k = $2 } END { print k }')
+    [ -n "$spare" ] || e2e_fail "the keyboard map has no spare key"
+    for (( i = 0; i < ${#text}; i++ )); do
+        c=${text:i:1}
+        if [[ $(printf %d "'$c") -lt 128 ]]; then
+            xdotool type -- "$c"
+        else
+            xmodmap -e "keycode $spare = $(printf 'U%04X' "'$c")"
+            sleep 0.2
+            xdotool key "$(printf 'U%04X' "'$c")"
+        fi
+    done
 }

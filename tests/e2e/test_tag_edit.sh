@@ -69,7 +69,7 @@ e2e_click "$info" 126 268  # cmdEDIT: 編集
 sleep 0.5
 e2e_click "$info" 160 161  # the title field
 xdotool key ctrl+a BackSpace
-xdotool type --delay 50 "春の日本語"
+e2e_type "春の日本語"
 sleep 0.5
 e2e_click "$info" 126 268  # cmdEDIT: 更新
 answer_ok "設定を更新します"
