@@ -7,6 +7,7 @@
 #include "gui/files/OpenFiles.h"
 #include "gui/dialogs/LabelEdits.h"
 #include "gui/disk/DiskOpen.h"
+#include "gui/icon/DiskIcon.h"
 #include "gui/mpris/MprisService.h"
 #include "gui/playback/Player.h"
 #include "gui/playback/Selection.h"
@@ -20,6 +21,7 @@ void installSubsystems(Program& program) {
     installLabelEdits(program);
     installSelection(program);
     installMpris(program);
+    installIcon(program);
 }
 
 }  // namespace mivola

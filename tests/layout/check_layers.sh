@@ -14,11 +14,12 @@ declare -A below=(
   [media]="core"
   [platform]="core media"
   [gui/shell]="core platform"
-  [gui/dialogs]="core platform gui/shell"
-  [gui/playback]="core platform gui/shell gui/dialogs"
-  [gui/disk]="core platform gui/shell gui/dialogs gui/playback"
-  [gui/files]="core platform gui/shell gui/dialogs gui/playback gui/disk"
-  [gui/mpris]="core platform gui/shell gui/dialogs gui/playback gui/disk gui/files"
+  [gui/icon]="core platform gui/shell"
+  [gui/dialogs]="core platform gui/shell gui/icon"
+  [gui/playback]="core platform gui/shell gui/icon gui/dialogs"
+  [gui/disk]="core platform gui/shell gui/icon gui/dialogs gui/playback"
+  [gui/files]="core platform gui/shell gui/icon gui/dialogs gui/playback gui/disk"
+  [gui/mpris]="core platform gui/shell gui/icon gui/dialogs gui/playback gui/disk gui/files"
   [cli]="core media"
 )
 
