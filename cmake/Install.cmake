@@ -21,11 +21,11 @@ set(CPACK_PACKAGE_NAME mivola)
 set(CPACK_PACKAGE_VENDOR "Mivola")
 set(CPACK_PACKAGE_CONTACT "Mivola developers <mivola@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "maker and player of disk files of up to ten audio tracks")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Mivola bundles up to ten audio files (MP3, MP2, MP1, MIDI, WAV, AIFF, MPEG)\n"
-    "into one disk file with a volume title and per-track titles and artists,\n"
-    "and plays them. Its windows are in Japanese. mivola-disk does the same\n"
-    "from the command line.")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+       "Mivola bundles up to ten audio files (MP3, MP2, MP1, MIDI, WAV, AIFF, MPEG)\n"
+       "into one disk file with a volume title and per-track titles and artists,\n"
+       "and plays them. Its windows are in Japanese. mivola-disk does the same\n"
+       "from the command line.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_STRIP_FILES ON)
@@ -36,4 +36,7 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "qt6-qpa-plugins, libqt6svg6, qt6-translations-l10n, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-plugins-bad, gstreamer1.0-plugins-ugly, gstreamer1.0-libav, timgm6mb-soundfont, fonts-ipafont-gothic, fonts-dejavu-core, shared-mime-info, hicolor-icon-theme")
+# Where the desktop names no icon theme, the icons of file types come from
+# Adwaita.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "adwaita-icon-theme")
 include(CPack)
