@@ -106,10 +106,13 @@ TEST_F(DiskIcon, EachIconValueShowsItsIconOrSaysWhyNot) {
     writeImage(path("icons.dll"), Qt::yellow, "PNG");
     writeBytes(path("broken.png"), "not a picture");
     writeBytes(path("notes.dll"), "plain text, no icons");
-    writeBytes(path("lib.dll"), QByteArray("\x7f" "ELF\x02\x01\x01", 7));
+    writeBytes(path("lib.dll"), QByteArray("\x7f"
+                                           "ELF\x02\x01\x01",
+                                           7));
     writeBytes(path("DISK.ICO"), "");
-    writeBytes(path("disk.svg"), "<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'>"
-                                 "<rect width='8' height='8' fill='#00ffff'/></svg>");
+    writeBytes(path("disk.svg"),
+               "<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'>"
+               "<rect width='8' height='8' fill='#00ffff'/></svg>");
 
     struct Case {
         const char* name;
@@ -120,8 +123,8 @@ TEST_F(DiskIcon, EachIconValueShowsItsIconOrSaysWhyNot) {
         QSize size = {32, 32};
     } cases[] = {
         {"an icon file with index 0 is loaded", path("disk.ico") + ",0", "", qRgb(255, 0, 0)},
-        {"blanks around the value are ignored; a large picture is scaled",
-         "  " + path("disk.png") + ",0  ", "", qRgb(0, 0, 255)},
+        {"blanks around the value are ignored; a large picture is scaled", "  " + path("disk.png") + ",0  ",
+         "", qRgb(0, 0, 255)},
         {"a drawing is drawn at the icon's size", path("disk.svg") + ",0", "", qRgb(0, 255, 255)},
         {"an icon file with index 1 is refused", path("disk.ico") + ",1", kNoIconPath},
         {"the tests are case-sensitive", path("DISK.ICO") + ",0", kNoIconPath},
@@ -130,7 +133,11 @@ TEST_F(DiskIcon, EachIconValueShowsItsIconOrSaysWhyNot) {
         {"an unexpanded variable names no file", "%SystemRoot%/system32/shell32.dll,3", kFileMissing},
         {"a library holds no icons here", path("lib.dll") + ",0", kIconMissing},
         {"a file that is neither", path("notes.dll") + ",0", kNoIcons},
-        {"a picture named like a library: icon 0 drawn", path("icons.dll") + ",0", "", qRgb(255, 255, 0), {33, 33}},
+        {"a picture named like a library: icon 0 drawn",
+         path("icons.dll") + ",0",
+         "",
+         qRgb(255, 255, 0),
+         {33, 33}},
         {"a picture named like a library: no icon 2", path("icons.dll") + ",2", kIconMissing},
     };
     for (const Case& c : cases) {
@@ -156,9 +163,11 @@ TEST_F(DiskIcon, EachIconValueShowsItsIconOrSaysWhyNot) {
 }
 
 TEST_F(DiskIcon, TheIndexAfterTheLastCommaReachesTheExtractionUnchanged) {
-    writeBytes(path("lib.dll"), QByteArray("\x7f" "ELF", 4));
-    for (const auto& [text, index] : std::vector<std::pair<const char*, int>>{
-             {",-154", -154}, {",3", 3}, {",x", 0}, {",99999", 0}}) {
+    writeBytes(path("lib.dll"), QByteArray("\x7f"
+                                           "ELF",
+                                           4));
+    for (const auto& [text, index] :
+         std::vector<std::pair<const char*, int>>{{",-154", -154}, {",3", 3}, {",x", 0}, {",99999", 0}}) {
         use(QStringLiteral("t/x"), path("lib.dll") + QString::fromLatin1(text));
         modal->answer(Answer::Ok);
         indexes.clear();
@@ -237,7 +246,8 @@ TEST_F(DiskIcon, RefreshAsksThenLooksTheIconUpAgain) {
     f1().mnuREFRESH->trigger();
     EXPECT_TRUE(showsNoDisk());
     EXPECT_EQ(modal->messageTexts(),
-              QStringList{QStringLiteral("「関連付けアイコン登録」後にアイコンを更新します。　　　　\n\nよろしいですか？")});
+              QStringList{QStringLiteral(
+                  "「関連付けアイコン登録」後にアイコンを更新します。　　　　\n\nよろしいですか？")});
     EXPECT_EQ(modal->prompts()[0].buttons, Buttons::OkCancel);
 
     modal->answer(Answer::Ok);

@@ -1,5 +1,7 @@
 #include "gui/icon/DiskIcon.h"
 
+#include <private/qiconloader_p.h>
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -14,7 +16,6 @@
 #include <QTimer>
 #include <QUrl>
 #include <limits>
-#include <private/qiconloader_p.h>
 
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/Program.h"
@@ -36,9 +37,9 @@ const QString kFileMissing = QStringLiteral("ファイルが見つかりませ�
 const QString kIconMissing = QStringLiteral("アイコンが見つかりません！　　　　");
 const QString kNoIcons = QStringLiteral("アイコンが含まれません！　　　　");
 const QString kNoAccessWhilePlaying = QStringLiteral("再生中はアクセスできません！　　　　");
-const QString kAskIconEdit =
-    QStringLiteral("「フォルダオプション」のダイアログボックスを開きます。　　　　\n\n"
-                   "システム情報読み込みに２、３秒 お待ち下さい。");
+const QString kAskIconEdit = QStringLiteral(
+    "「フォルダオプション」のダイアログボックスを開きます。　　　　\n\n"
+    "システム情報読み込みに２、３秒 お待ち下さい。");
 const QString kAskRefresh =
     QStringLiteral("「関連付けアイコン登録」後にアイコンを更新します。　　　　\n\nよろしいですか？");
 
@@ -118,8 +119,8 @@ QString IconSources::defaultIcon(const QString& cls) {
 QString IconSources::genericIcon() {
     // What file managers show for a file of no known type.
     const QMimeType unknown = QMimeDatabase().mimeTypeForName(QStringLiteral("application/octet-stream"));
-    const QString file = themeIconFile(
-        {unknown.iconName(), unknown.genericIconName(), QStringLiteral("text-x-generic")});
+    const QString file =
+        themeIconFile({unknown.iconName(), unknown.genericIconName(), QStringLiteral("text-x-generic")});
     return file.isEmpty() ? QString() : file + QStringLiteral(",0");
 }
 
@@ -130,7 +131,11 @@ Extracted IconSources::extract(const QString& file, qint16 index) {
     const QByteArray magic = f.read(4);
     f.close();
     // Programs and libraries carry no icons on this platform.
-    if (magic == QByteArray("\x7f" "ELF", 4) || magic.startsWith("MZ")) return {Extracted::Kind::NoIcon, {}};
+    if (magic == QByteArray("\x7f"
+                            "ELF",
+                            4) ||
+        magic.startsWith("MZ"))
+        return {Extracted::Kind::NoIcon, {}};
     QImageReader reader(file);
     if (!reader.canRead()) return {Extracted::Kind::NotIconFile, {}};
     if (index < 0) return {Extracted::Kind::NoIcon, {}};
@@ -227,20 +232,20 @@ void showDiskIcon() {
 
     const icon::Extracted got = src.extract(file, index);
     switch (got.kind) {
-    case icon::Extracted::Kind::NoSuchFile:
-        MsgBox(kFileMissing);
-        showNoDisk(f);
-        return;
-    case icon::Extracted::Kind::NoIcon:
-        MsgBox(kIconMissing);
-        showNoDisk(f);
-        return;
-    case icon::Extracted::Kind::NotIconFile:
-        MsgBox(kNoIcons);
-        showNoDisk(f);
-        return;
-    case icon::Extracted::Kind::Icon:
-        break;
+        case icon::Extracted::Kind::NoSuchFile:
+            MsgBox(kFileMissing);
+            showNoDisk(f);
+            return;
+        case icon::Extracted::Kind::NoIcon:
+            MsgBox(kIconMissing);
+            showNoDisk(f);
+            return;
+        case icon::Extracted::Kind::NotIconFile:
+            MsgBox(kNoIcons);
+            showNoDisk(f);
+            return;
+        case icon::Extracted::Kind::Icon:
+            break;
     }
     // Drawn at the top-left corner of the unseen canvas, which then lends
     // its image to imgICON and is cleared.
