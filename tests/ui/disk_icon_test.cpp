@@ -106,9 +106,7 @@ TEST_F(DiskIcon, EachIconValueShowsItsIconOrSaysWhyNot) {
     writeImage(path("icons.dll"), Qt::yellow, "PNG");
     writeBytes(path("broken.png"), "not a picture");
     writeBytes(path("notes.dll"), "plain text, no icons");
-    writeBytes(path("lib.dll"), QByteArray("\x7f"
-                                           "ELF\x02\x01\x01",
-                                           7));
+    writeBytes(path("lib.dll"), QByteArrayLiteral("\177ELF\2\1\1"));
     writeBytes(path("DISK.ICO"), "");
     writeBytes(path("disk.svg"),
                "<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'>"
@@ -163,9 +161,7 @@ TEST_F(DiskIcon, EachIconValueShowsItsIconOrSaysWhyNot) {
 }
 
 TEST_F(DiskIcon, TheIndexAfterTheLastCommaReachesTheExtractionUnchanged) {
-    writeBytes(path("lib.dll"), QByteArray("\x7f"
-                                           "ELF",
-                                           4));
+    writeBytes(path("lib.dll"), QByteArrayLiteral("\177ELF"));
     for (const auto& [text, index] :
          std::vector<std::pair<const char*, int>>{{",-154", -154}, {",3", 3}, {",x", 0}, {",99999", 0}}) {
         use(QStringLiteral("t/x"), path("lib.dll") + QString::fromLatin1(text));

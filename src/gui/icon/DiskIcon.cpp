@@ -131,11 +131,7 @@ Extracted IconSources::extract(const QString& file, qint16 index) {
     const QByteArray magic = f.read(4);
     f.close();
     // Programs and libraries carry no icons on this platform.
-    if (magic == QByteArray("\x7f"
-                            "ELF",
-                            4) ||
-        magic.startsWith("MZ"))
-        return {Extracted::Kind::NoIcon, {}};
+    if (magic == QByteArrayLiteral("\177ELF") || magic.startsWith("MZ")) return {Extracted::Kind::NoIcon, {}};
     QImageReader reader(file);
     if (!reader.canRead()) return {Extracted::Kind::NotIconFile, {}};
     if (index < 0) return {Extracted::Kind::NoIcon, {}};
