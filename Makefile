@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 600
 
-.PHONY: all deps configure build run test fuzz bench format clean
+.PHONY: all deps configure build run test package fuzz bench format clean
 
 all: build
 
@@ -39,6 +39,11 @@ test: build
 	@cd $(BUILD) && status=0 && \
 	  { ctest --output-on-failure --no-tests=error -j $(JOBS) --output-junit ctest-results.xml || status=$$?; } && \
 	  $(CURDIR)/scripts/skip-reasons ctest-results.xml && exit $$status
+
+# The Debian package (build/mivola_<version>_<arch>.deb), made by CPack from
+# the install rules; install it with `apt install ./build/mivola_*.deb`.
+package: build
+	@cd $(BUILD) && cpack
 
 # libFuzzer targets with clang and the sanitizers; each runs FUZZ_SECONDS.
 fuzz: deps

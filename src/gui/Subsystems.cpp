@@ -11,6 +11,7 @@
 #include "gui/disk/DiskOpen.h"
 #include "gui/disk/Reorder.h"
 #include "gui/files/DiskCreate.h"
+#include "gui/icon/DiskIcon.h"
 #include "gui/mpris/MprisService.h"
 #include "gui/playback/Player.h"
 #include "gui/playback/Selection.h"
@@ -28,6 +29,7 @@ void installSubsystems(Program& program) {
     installSelection(program);
     installFileInfo(program);
     installMpris(program);
+    installIcon(program);
 }
 
 }  // namespace mivola

@@ -34,8 +34,16 @@ QString withTrailingSlash(const QString& folder) {
     return f;
 }
 
+QString installedDataFolder(const QString& exeFolder) {
+    if (exeFolder.isEmpty()) return {};
+    // The install rules put the executable and the data folder at this
+    // distance from each other under one prefix.
+    const QString data = QDir::cleanPath(exeFolder + QStringLiteral("/" MIVOLA_BIN_TO_DATA "/mivola"));
+    return QFileInfo(data).isDir() ? withTrailingSlash(data) : QString();
+}
+
 QString chooseAppFolder(const QString& exeFolder) {
-    if (!exeFolder.isEmpty()) {
+    if (!exeFolder.isEmpty() && installedDataFolder(exeFolder).isEmpty()) {
         const QByteArray native = QFile::encodeName(exeFolder);
         if (::access(native.constData(), W_OK) == 0) return withTrailingSlash(exeFolder);
     }

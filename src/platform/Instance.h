@@ -23,10 +23,17 @@ private:
 };
 
 // The program folder, always ending in "/": the executable's folder when the
-// user may write there, otherwise $XDG_DATA_HOME/mivola/ (by default
-// ~/.local/share/mivola/), created for the user alone; failing both, a private
-// temporary folder of this run. Returns "" only when even that fails.
+// user may write there and the program runs from where it was built,
+// otherwise $XDG_DATA_HOME/mivola/ (by default ~/.local/share/mivola/),
+// created for the user alone; failing both, a private temporary folder of
+// this run. Returns "" only when even that fails. An installed program never
+// keeps its files beside the executable (/usr/bin), even for root.
 QString chooseAppFolder(const QString& exeFolder);
+
+// The program's own data folder of the prefix it is installed in
+// (<prefix>/share/mivola/, found from the executable's folder), ending in
+// "/"; "" when the program runs from its build folder.
+QString installedDataFolder(const QString& exeFolder);
 
 // `folder` with exactly one "/" at its end ("/" stays "/").
 QString withTrailingSlash(const QString& folder);

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The windows' parts may include only the parts below them, the platform and
-# the core; the core includes nothing but itself; the GStreamer part shared by
-# the platform and the command-line tool (media) only the core; the platform
-# nothing of the windows. An include that reaches upwards would tie two
+# the core; the core includes nothing but itself; the GStreamer part (media,
+# which the command-line tool loads as a module, never includes) only the
+# core; the platform nothing of the windows. An include that reaches upwards would tie two
 # libraries in a circle, which the linker only notices once a function is
 # called.
 set -euo pipefail
@@ -14,13 +14,14 @@ declare -A below=(
   [media]="core"
   [platform]="core media"
   [gui/shell]="core platform"
-  [gui/dialogs]="core platform gui/shell"
-  [gui/playback]="core platform gui/shell gui/dialogs"
-  [gui/disk]="core platform gui/shell gui/dialogs gui/playback"
-  [gui/files]="core platform gui/shell gui/dialogs gui/playback gui/disk"
-  [gui/info]="core platform gui/shell gui/dialogs gui/playback gui/disk gui/files"
-  [gui/mpris]="core platform gui/shell gui/dialogs gui/playback gui/disk gui/files gui/info"
-  [cli]="core media"
+  [gui/icon]="core platform gui/shell"
+  [gui/dialogs]="core platform gui/shell gui/icon"
+  [gui/playback]="core platform gui/shell gui/icon gui/dialogs"
+  [gui/disk]="core platform gui/shell gui/icon gui/dialogs gui/playback"
+  [gui/files]="core platform gui/shell gui/icon gui/dialogs gui/playback gui/disk"
+  [gui/info]="core platform gui/shell gui/icon gui/dialogs gui/playback gui/disk gui/files"
+  [gui/mpris]="core platform gui/shell gui/icon gui/dialogs gui/playback gui/disk gui/files gui/info"
+  [cli]="core"
 )
 
 status=0

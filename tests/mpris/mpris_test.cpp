@@ -111,6 +111,7 @@ protected:
         tracksOnDisk = t;
         S().disk.path = write(QStringLiteral("a.dsk"), disktest::makeDisk(t, volumeTitle));
         S().disk.name = QStringLiteral("a.dsk");
+        S().disk.openedExt = QStringLiteral(".dsk");
         loadDisk();
         ASSERT_TRUE(S().disk.open);
         ASSERT_TRUE(waitForPlayer());

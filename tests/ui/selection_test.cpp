@@ -26,6 +26,7 @@ protected:
         disk = t;
         S().disk.path = writeDisk(QStringLiteral("a.dsk"), t);
         S().disk.name = QStringLiteral("a.dsk");
+        S().disk.openedExt = QStringLiteral(".dsk");
         loadDisk();
         ASSERT_TRUE(S().disk.open);
         ASSERT_TRUE(waitForPlayer());

@@ -8,6 +8,7 @@
 #include "core/disk/DiskRead.h"
 #include "gui/shell/EditPanel.h"
 #include "gui/disk/SaveDirectory.h"
+#include "gui/icon/DiskIcon.h"
 #include "platform/Files.h"
 #include "platform/MediaPlayer.h"
 #include "platform/Waits.h"
@@ -162,8 +163,7 @@ void loadDisk() {
     S.disk.full = S.disk.trackCount > 9;
     if (S.disk.full) p.editPanel->cmdADD->setEnabled(false);
 
-    // The icon of the disk file's type is shown by the file-type icon's own
-    // procedures.
+    showDiskIcon();
     if (S.disk.activeRow != 0) {
         // The pointer becomes normal when the player has opened the file.
         S.player.source = PlayerSource::PlayFile;

@@ -1,0 +1,316 @@
+#include "gui/icon/DiskIcon.h"
+
+#include <private/qiconloader_p.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QIcon>
+#include <QImageReader>
+#include <QMimeDatabase>
+#include <QPainter>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QUrl>
+#include <limits>
+
+#include "gui/shell/MainWindow.h"
+#include "gui/shell/Program.h"
+#include "platform/Instance.h"
+#include "platform/Waits.h"
+
+namespace mivola {
+
+using platform::Answer;
+using platform::Buttons;
+using platform::Icon;
+
+namespace {
+
+const QString kNoExtension = QStringLiteral("トラブル！　拡張子が不明です。　　　　");
+const QString kNoTheme = QStringLiteral("エラー！　system_dir　　　　");
+const QString kNoIconPath = QStringLiteral("アイコンパスを取得できません！　　　　");
+const QString kFileMissing = QStringLiteral("ファイルが見つかりません！　　　　");
+const QString kIconMissing = QStringLiteral("アイコンが見つかりません！　　　　");
+const QString kNoIcons = QStringLiteral("アイコンが含まれません！　　　　");
+const QString kNoAccessWhilePlaying = QStringLiteral("再生中はアクセスできません！　　　　");
+const QString kAskIconEdit = QStringLiteral(
+    "「フォルダオプション」のダイアログボックスを開きます。　　　　\n\n"
+    "システム情報読み込みに２、３秒 お待ち下さい。");
+const QString kAskRefresh =
+    QStringLiteral("「関連付けアイコン登録」後にアイコンを更新します。　　　　\n\nよろしいですか？");
+
+// The image files an icon value may name directly. The tests are exact and
+// case-sensitive, as they always were: ".ICO" is no icon file.
+const char* const kImageKinds[] = {".ico", ".png", ".svg", ".xpm"};
+
+constexpr int kIconSize = 32;
+
+std::unique_ptr<icon::IconSources>& sources() {
+    static std::unique_ptr<icon::IconSources> s = std::make_unique<icon::IconSources>();
+    return s;
+}
+
+// A picture as imgICON shows it: 32 pixels, larger ones scaled down.
+QPixmap iconSized(const QImage& image) {
+    if (image.width() <= kIconSize && image.height() <= kIconSize) return QPixmap::fromImage(image);
+    return QPixmap::fromImage(
+        image.scaled(kIconSize, kIconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+void prepareReader(QImageReader& reader) {
+    // A drawing has no size of its own; make it the icon's.
+    if (reader.format() == "svg" || reader.format() == "svgz") reader.setScaledSize({kIconSize, kIconSize});
+}
+
+QString errorText(const QImageReader& reader) {
+    return QStringLiteral("%1 - %2").arg(static_cast<int>(reader.error())).arg(reader.errorString());
+}
+
+// The part of the value after its last "/" (the whole value when it has none
+// or ends with one).
+QString tailOf(const QString& value) {
+    const qsizetype slash = value.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0 || slash == value.size() - 1) return value;
+    return value.mid(slash + 1);
+}
+
+bool namesImageFile(const QString& tail) {
+    for (const char* kind : kImageKinds)
+        if (tail.contains(QLatin1String(kind))) return true;
+    return false;
+}
+
+// The icon index after the last ",": 0 when it is not a 16-bit number.
+qint16 iconIndex(const QString& text) {
+    bool ok = false;
+    const int n = text.trimmed().toInt(&ok);
+    if (!ok || n < std::numeric_limits<qint16>::min() || n > std::numeric_limits<qint16>::max()) return 0;
+    return static_cast<qint16>(n);
+}
+
+std::function<void(const QUrl&)>& folderOpener() {
+    static std::function<void(const QUrl&)> open;
+    return open;
+}
+
+void showNoDisk(MainWindow& f) { f.imgICON->setPicture(f.imgNO_DSK); }
+
+}  // namespace
+
+namespace icon {
+
+QString IconSources::classOf(const QString& ext) {
+    const QMimeType type =
+        QMimeDatabase().mimeTypeForFile(QStringLiteral("x") + ext, QMimeDatabase::MatchExtension);
+    return type.isValid() && !type.isDefault() ? type.name() : QString();
+}
+
+QString IconSources::defaultIcon(const QString& cls) {
+    const QMimeType type = QMimeDatabase().mimeTypeForName(cls);
+    if (!type.isValid()) return {};
+    const QString file = themeIconFile({type.iconName(), type.genericIconName()});
+    return file.isEmpty() ? QString() : file + QStringLiteral(",0");
+}
+
+QString IconSources::genericIcon() {
+    // What file managers show for a file of no known type.
+    const QMimeType unknown = QMimeDatabase().mimeTypeForName(QStringLiteral("application/octet-stream"));
+    const QString file =
+        themeIconFile({unknown.iconName(), unknown.genericIconName(), QStringLiteral("text-x-generic")});
+    return file.isEmpty() ? QString() : file + QStringLiteral(",0");
+}
+
+Extracted IconSources::extract(const QString& file, qint16 index) {
+    QFile f(file);
+    if (!QFileInfo(file).isFile()) return {Extracted::Kind::NoSuchFile, {}};
+    if (!f.open(QIODevice::ReadOnly)) return {Extracted::Kind::NoIcon, {}};
+    const QByteArray magic = f.read(4);
+    f.close();
+    // Programs and libraries carry no icons on this platform.
+    if (magic == QByteArrayLiteral("\177ELF") || magic.startsWith("MZ")) return {Extracted::Kind::NoIcon, {}};
+    QImageReader reader(file);
+    if (!reader.canRead()) return {Extracted::Kind::NotIconFile, {}};
+    if (index < 0) return {Extracted::Kind::NoIcon, {}};
+    if (index > 0 && (index >= reader.imageCount() || !reader.jumpToImage(index)))
+        return {Extracted::Kind::NoIcon, {}};
+    prepareReader(reader);
+    const QImage image = reader.read();
+    if (image.isNull()) return {Extracted::Kind::NoIcon, {}};
+    return {Extracted::Kind::Icon, iconSized(image)};
+}
+
+void setIconSources(std::unique_ptr<IconSources> s) {
+    sources() = s ? std::move(s) : std::make_unique<IconSources>();
+}
+
+void setFolderOpener(std::function<void(const QUrl&)> open) { folderOpener() = std::move(open); }
+
+QString themeIconFile(const QStringList& names) {
+    // Qt's own reader of the theme's index (the one QIcon::fromTheme uses),
+    // which knows the theme's folders, its parents and hicolor.
+    QIconLoader* loader = QIconLoader::instance();
+    loader->ensureInitialized();
+    for (const QString& name : names) {
+        if (name.isEmpty()) continue;
+        const QThemeIconInfo info = loader->loadIcon(name);
+        QString best;
+        int bestDistance = std::numeric_limits<int>::max();
+        for (const auto& entry : info.entries) {
+            const bool scalable = entry->dir.type == QIconDirInfo::Scalable;
+            // A bitmap of the window's size first, a drawing next, then the
+            // bitmap nearest in size.
+            const int distance = scalable ? 1 : 2 * std::abs(entry->dir.size - kIconSize);
+            if (distance < bestDistance) {
+                bestDistance = distance;
+                best = entry->filename;
+            }
+        }
+        if (!best.isEmpty()) return best;
+    }
+    return {};
+}
+
+}  // namespace icon
+
+void showDiskIcon() {
+    Program& p = P();
+    MainWindow& f = *p.mainWindow;
+    const QString& ext = p.state.disk.openedExt;
+    if (ext.isEmpty()) {
+        MsgBox(kNoExtension);
+        return;
+    }
+    icon::IconSources& src = *sources();
+
+    const QString key = ext.startsWith(QLatin1Char('.')) ? ext : QStringLiteral(".") + ext;
+    const QString cls = src.classOf(key);
+    QString value = cls.isEmpty() ? QString() : src.defaultIcon(cls).trimmed();
+    if (value.isEmpty()) {
+        value = src.genericIcon();
+        if (value.isEmpty()) {
+            MsgBox(kNoTheme, Icon::Exclamation);
+            showNoDisk(f);
+            return;
+        }
+    }
+
+    const QString tail = tailOf(value);
+    if (tail.endsWith(QLatin1Char('0')) && namesImageFile(tail)) {
+        QImageReader reader(value.left(value.size() - 2));
+        prepareReader(reader);
+        const QImage image = reader.read();
+        if (image.isNull()) {
+            MsgBox(errorText(reader));
+            showNoDisk(f);
+        } else {
+            f.imgICON->setPicture(iconSized(image));
+        }
+        return;
+    }
+    if (!tail.contains(QLatin1String(".exe")) && !tail.contains(QLatin1String(".dll"))) {
+        MsgBox(kNoIconPath);
+        showNoDisk(f);
+        return;
+    }
+
+    const qsizetype comma = value.lastIndexOf(QLatin1Char(','));
+    const QString file = comma < 0 ? QString() : value.left(comma);
+    const qint16 index = comma < 0 ? 0 : iconIndex(value.mid(comma + 1));
+    if (file.isEmpty()) {
+        MsgBox(kNoIconPath);
+        showNoDisk(f);
+        return;
+    }
+
+    const icon::Extracted got = src.extract(file, index);
+    switch (got.kind) {
+        case icon::Extracted::Kind::NoSuchFile:
+            MsgBox(kFileMissing);
+            showNoDisk(f);
+            return;
+        case icon::Extracted::Kind::NoIcon:
+            MsgBox(kIconMissing);
+            showNoDisk(f);
+            return;
+        case icon::Extracted::Kind::NotIconFile:
+            MsgBox(kNoIcons);
+            showNoDisk(f);
+            return;
+        case icon::Extracted::Kind::Icon:
+            break;
+    }
+    // Drawn at the top-left corner of the unseen canvas, which then lends
+    // its image to imgICON and is cleared.
+    QPixmap canvas(f.picICON->size());
+    canvas.fill(Qt::transparent);
+    {
+        QPainter painter(&canvas);
+        painter.drawPixmap(0, 0, got.picture);
+    }
+    f.picICON->setPicture(canvas);
+    f.imgICON->setPicture(f.picICON->picture());
+    f.picICON->setPicture(QPixmap());
+}
+
+void on_mnuICON_EDIT_triggered() {
+    Program& p = P();
+    if (p.state.play.playing()) {
+        MsgBox(kNoAccessWhilePlaying, Icon::Exclamation);
+        return;
+    }
+    if (MsgBox(kAskIconEdit, Icon::Information, Buttons::OkCancel) != Answer::Ok) return;
+    // The file types and their icons are the desktop's settings; the
+    // program's folder in the file manager is where the user starts from.
+    // Nothing is typed into the window that happens to be active.
+    QString folder = p.state.player.appFolder;
+    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) folder.chop(1);
+    const QUrl url = QUrl::fromLocalFile(folder);
+    if (folderOpener())
+        folderOpener()(url);
+    else
+        QDesktopServices::openUrl(url);
+    platform::processPendingEvents();
+}
+
+void on_mnuREFRESH_triggered() {
+    if (P().state.play.playing()) {
+        MsgBox(kNoAccessWhilePlaying, Icon::Exclamation);
+        return;
+    }
+    if (MsgBox(kAskRefresh, Icon::Information, Buttons::OkCancel) == Answer::Ok) showDiskIcon();
+}
+
+void settleIconTheme() {
+    QStringList paths = QIcon::themeSearchPaths();
+    const auto add = [&paths](const QString& folder) {
+        if (!paths.contains(folder)) paths.append(folder);
+    };
+    // The icon folders of the freedesktop data folders ($XDG_DATA_HOME,
+    // $XDG_DATA_DIRS), which Qt searches on a desktop but not on every
+    // platform plugin (offscreen).
+    for (const QString& data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
+        add(data + QStringLiteral("/icons"));
+    // An installed program also finds the icons of its own prefix, where the
+    // data folders do not name it.
+    const QString own = platform::installedDataFolder(QCoreApplication::applicationDirPath());
+    if (!own.isEmpty()) add(QDir::cleanPath(own + QStringLiteral("../icons")));
+    if (paths != QIcon::themeSearchPaths()) QIcon::setThemeSearchPaths(paths);
+    // Without a desktop that names a theme (a bare window manager) only
+    // hicolor is left, which holds no icons of file types; programs look
+    // them up in Adwaita there, as GTK does.
+    const QString theme = QIcon::themeName();
+    if (theme.isEmpty() || theme == QLatin1String("hicolor")) QIcon::setThemeName(QStringLiteral("Adwaita"));
+}
+
+void installIcon(Program& program) {
+    settleIconTheme();
+    MainWindow& f = *program.mainWindow;
+    QObject::connect(f.mnuICON_EDIT, &QAction::triggered, &program, [] { on_mnuICON_EDIT_triggered(); });
+    QObject::connect(f.mnuREFRESH, &QAction::triggered, &program, [] { on_mnuREFRESH_triggered(); });
+}
+
+}  // namespace mivola

@@ -1,0 +1,80 @@
+#pragma once
+// The icon of the open disk file's type, beside the volume title.
+//
+// The chain is the desktop's own: the extension names a MIME type in the
+// shared-mime-info database (the file class), the icon theme gives that
+// type's icon file (its icon value, "path,0"), and the theme's generic file
+// icon stands in when either is missing. The value is then taken apart as
+// such values always were: an image file followed by ",0" is loaded
+// directly; a program or library followed by "," and an index has the icon
+// of that number taken out of it.
+
+#include <QPixmap>
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <memory>
+
+namespace mivola {
+
+class Program;
+
+namespace icon {
+
+// What taking icon number n out of a file gave.
+struct Extracted {
+    enum class Kind {
+        Icon,        // the picture is the icon
+        NoSuchFile,  // the file does not exist
+        NoIcon,      // the file holds no icon of that number
+        NotIconFile  // the file is neither a program, a library nor an image
+    } kind = Kind::NoIcon;
+    QPixmap picture;
+};
+
+// Where the class, the icon value and the fallback come from. The desktop's
+// databases by default; tests put their own in.
+class IconSources {
+public:
+    virtual ~IconSources() = default;
+    // The MIME type registered for the extension (".dsk"), "" when the
+    // database knows none.
+    virtual QString classOf(const QString& ext);
+    // The theme's icon file for the type followed by ",0", "" when the theme
+    // has none.
+    virtual QString defaultIcon(const QString& cls);
+    // The theme's generic file icon followed by ",0", "" when no icon theme
+    // can be found at all.
+    virtual QString genericIcon();
+    // Takes icon number `index` out of `file`.
+    virtual Extracted extract(const QString& file, qint16 index);
+};
+
+// Replaces the sources (nullptr: the desktop's again).
+void setIconSources(std::unique_ptr<IconSources> sources);
+
+// Replaces what opens a folder in the file manager (nullptr: the desktop's
+// handler of file URLs again).
+void setFolderOpener(std::function<void(const QUrl&)> open);
+
+// The path of the icon file the current icon theme gives for the first of
+// `names` it has, preferring a bitmap near 32 pixels; "" when none.
+QString themeIconFile(const QStringList& names);
+
+}  // namespace icon
+
+// Shows the icon of the open disk's type (S.disk.openedExt) in imgICON, or
+// the no-disk picture when no icon can be shown.
+void showDiskIcon();
+
+// The pop-up menu's icon commands.
+void on_mnuICON_EDIT_triggered();
+void on_mnuREFRESH_triggered();
+
+// Makes the icon theme the one the desktop uses, with the folders it is
+// found in; called once by installIcon.
+void settleIconTheme();
+
+void installIcon(Program& program);
+
+}  // namespace mivola

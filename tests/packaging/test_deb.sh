@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The Debian package that `make package` builds holds the binaries, the demo
+# disk, the desktop entry, the MIME package, the icons, the metainfo and the
+# manual page, and depends on what the program loads at run time.
+#
+#   test_deb.sh <build folder>
+set -euo pipefail
+build=$(cd "${1:?build folder}" && pwd)
+command -v dpkg-deb >/dev/null || { echo "FAIL: dpkg-deb is missing: run scripts/install-deps" >&2; exit 1; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+(cd "$work" && cpack --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1) ||
+    { tail -n 20 "$work/cpack.log" >&2; echo "FAIL: cpack failed" >&2; exit 1; }
+deb=$(ls "$work"/mivola_*.deb)
+dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./|/|' >"$work/files"
+status=0
+for f in /usr/bin/mivola /usr/bin/mivola-disk /usr/share/mivola/demo.dsk \
+         /usr/share/applications/mivola.desktop /usr/share/mime/packages/mivola.xml \
+         /usr/share/metainfo/io.github.mivola.metainfo.xml /usr/share/man/man1/mivola-disk.1 \
+         /usr/share/icons/hicolor/scalable/apps/mivola.svg \
+         /usr/share/icons/hicolor/scalable/mimetypes/application-x-mivola-disk.svg; do
+    grep -qx "$f" "$work/files" || { echo "FAIL: the package lacks $f" >&2; status=1; }
+done
+for size in 16 22 24 32 48 64 128 256; do
+    for f in apps/mivola mimetypes/application-x-mivola-disk; do
+        grep -qx "/usr/share/icons/hicolor/${size}x${size}/$f.png" "$work/files" ||
+            { echo "FAIL: the package lacks the ${size}px $f icon" >&2; status=1; }
+    done
+done
+depends=$(dpkg-deb -f "$deb" Depends)
+for p in libqt6widgets6 qt6-qpa-plugins gstreamer1.0-plugins-good timgm6mb-soundfont fonts-ipafont-gothic; do
+    [[ $depends == *"$p"* ]] || { echo "FAIL: the package does not depend on $p: $depends" >&2; status=1; }
+done
+exit $status
