@@ -4,6 +4,9 @@
 set(MIVOLA_DATA ${PROJECT_SOURCE_DIR}/data)
 
 install(TARGETS mivola mivola-disk RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The tool's play times, loaded from here by the installed tool (the same
+# place, relative to the tool's folder, is compiled into it).
+install(TARGETS mivola-playtime LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/mivola)
 # The program's own data folder; the installed program also recognises its
 # prefix by it (platform/Instance).
 install(FILES ${CMAKE_BINARY_DIR}/demo/demo.dsk DESTINATION ${CMAKE_INSTALL_DATADIR}/mivola)

@@ -21,6 +21,8 @@ for f in /usr/bin/mivola /usr/bin/mivola-disk /usr/share/mivola/demo.dsk \
          /usr/share/icons/hicolor/scalable/mimetypes/application-x-mivola-disk.svg; do
     grep -qx "$f" "$work/files" || { echo "FAIL: the package lacks $f" >&2; status=1; }
 done
+grep -q '^/usr/lib/.*mivola/mivola-playtime.so$' "$work/files" ||
+    { echo "FAIL: the package lacks the tool's play-time module" >&2; status=1; }
 for size in 16 22 24 32 48 64 128 256; do
     for f in apps/mivola mimetypes/application-x-mivola-disk; do
         grep -qx "/usr/share/icons/hicolor/${size}x${size}/$f.png" "$work/files" ||

@@ -9,6 +9,7 @@
 #include "gui/dialogs/InputDialog.h"
 #include "gui/disk/DiskOpen.h"
 #include "gui/files/OpenFiles.h"
+#include "gui/icon/DiskIcon.h"
 #include "gui/playback/Player.h"
 #include "gui/shell/EditPanel.h"
 #include "gui/shell/MainWindow.h"
@@ -152,6 +153,7 @@ void workNew() {
         p.editPanel->cmdADD->setEnabled(true);
     }
     showListToggle();
+    showDiskIcon();
     if (S.player.source == PlayerSource::Nothing && S.single.open && !S.single.path.isEmpty()) {
         S.player.source = PlayerSource::SingleFile;
         p.ActMovi->setFileName(S.single.path);
