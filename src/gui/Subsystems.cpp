@@ -4,7 +4,9 @@
 #include "gui/Subsystems.h"
 
 #include "gui/shell/Program.h"
+#include "gui/files/DragDrop.h"
 #include "gui/files/OpenFiles.h"
+#include "gui/files/Shutdown.h"
 #include "gui/dialogs/LabelEdits.h"
 #include "gui/disk/DiskOpen.h"
 #include "gui/mpris/MprisService.h"
@@ -17,6 +19,8 @@ void installSubsystems(Program& program) {
     installPlayer(program);
     installDiskOpening(program);
     installFileOpening(program);
+    installDragDrop(program);
+    installShutdown(program);
     installLabelEdits(program);
     installSelection(program);
     installMpris(program);

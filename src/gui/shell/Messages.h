@@ -31,6 +31,11 @@ inline const QString kNoSelectWhilePlaying = QStringLiteral("再生中は選択�
 inline const QString kCloseDiskQuestion =
     QStringLiteral("現在のディスクファイルを閉じます。　よろしいですか？　　　　");
 inline const QString kErrorHead = QStringLiteral("エラー！　");
+// The third answer to kCloseDiskQuestion (Cancel) offers to merge instead:
+// asked by the open dialog and by dropping a disk file.
+inline const QString kMergeAllQuestion = QStringLiteral(
+    "現在のディスクファイルに「選択されたディスクファイルの全曲」を　　　　\n\n"
+    "追加します。　よろしいですか？");
 
 // The main window.
 inline const QString kOpenButton = QStringLiteral("≪  ファイル読み込み");
