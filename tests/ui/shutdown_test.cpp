@@ -151,11 +151,13 @@ TEST_F(Shutdown, AWriteBackThatFailsSaysSoKeepsTheMarkAndLeavesTimeToCancel) {
     auto bytes = disktest::readFile(disk.toStdString());
     bytes[0] = 'X';
     ASSERT_TRUE(fx::writeFile(disk.toStdString(), bytes));
-    // The message is answered at once here; on a screen it may take longer
-    // than the two seconds, which then count from its answer.
+    // The user takes longer over the message than the two seconds; the
+    // cancel a second after the answer still keeps the program.
     modal->answer(platform::Answer::Ok);
-    Seen seen;
-    lookAt(1000, seen, true);
+    modal->onPrompt = [this](const platform::ScriptedModal::Prompt&) {
+        platform::waitMs(2500);
+        QTimer::singleShot(1000, prog.get(), [this] { prog->closingWindow->Command1->click(); });
+    };
     f1().cmdEND->click();
 
     ASSERT_EQ(modal->prompts().size(), 1u);
@@ -165,6 +167,20 @@ TEST_F(Shutdown, AWriteBackThatFailsSaysSoKeepsTheMarkAndLeavesTimeToCancel) {
     EXPECT_TRUE(S().disk.directoryDirty);
     EXPECT_EQ(f1().windowTitle(), msg::kDirtyTitle);
     EXPECT_EQ(disktest::readFile(disk.toStdString()), bytes);
+    modal->onPrompt = nullptr;
+}
+
+// After a failed opening the player holds nothing, but the play file of the
+// track before it is still there: ending removes it all the same.
+TEST_F(Shutdown, AnEndDeletesThePlayFileThePlayerNoLongerHolds) {
+    openDisk();
+    prog->ActMovi->setFileName(QString());
+    S().player.source = PlayerSource::Nothing;
+    ASSERT_TRUE(playFileExists());
+    f1().showMinimized();
+    f1().close();
+    EXPECT_TRUE(prog->ended());
+    EXPECT_FALSE(playFileExists());
 }
 
 TEST_F(Shutdown, ASignalTakesTheCloseBoxRoadOnceNoRewriteHoldsTheWindow) {

@@ -47,7 +47,7 @@ bool writeBackPending() {
 // so nothing is left in the program folder for the next start to find.
 void releasePlayerAndPlayFile() { releasePlayer(KillFailure::Report); }
 
-bool g_closing = false;  // a close is under way: further requests wait for it
+bool g_closing = false;  // a close is under way: further requests are refused
 bool g_outsidePending = false;
 
 }  // namespace
