@@ -4,8 +4,10 @@
 #include "gui/Subsystems.h"
 
 #include "gui/shell/Program.h"
+#include "gui/files/DragDrop.h"
 #include "gui/files/OpenFiles.h"
 #include "gui/info/FileInfoWindow.h"
+#include "gui/files/Shutdown.h"
 #include "gui/dialogs/LabelEdits.h"
 #include "gui/disk/DiskDelete.h"
 #include "gui/disk/DiskOpen.h"
@@ -25,6 +27,8 @@ void installSubsystems(Program& program) {
     installFileOpening(program);
     installDiskCreation(program);
     installReorder(program);
+    installDragDrop(program);
+    installShutdown(program);
     installLabelEdits(program);
     installSelection(program);
     installFileInfo(program);

@@ -2,10 +2,12 @@
 #include <QApplication>
 
 #include "gui/Subsystems.h"
+#include "gui/files/Shutdown.h"
 #include "gui/shell/Program.h"
 #include "platform/Controls.h"
 #include "platform/Instance.h"
 #include "platform/Modal.h"
+#include "platform/QuitSignals.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -25,6 +27,11 @@ int main(int argc, char** argv) {
     const QStringList args = QCoreApplication::arguments().mid(1);
     mivola::Program program(std::move(modal));
     mivola::installSubsystems(program);
+    // A desktop ending the session sends SIGTERM: the close box's road, so
+    // pending changes are written and the play file goes.
+    mivola::platform::QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &mivola::platform::QuitSignals::received, &program,
+                     [] { mivola::requestCloseFromOutside(); });
     program.start(args.join(QLatin1Char(' ')), QCoreApplication::applicationDirPath());
     if (program.ended()) return 0;
     return QApplication::exec();

@@ -17,8 +17,8 @@
 #include "core/disk/DiskRead.h"
 #include "gui/dialogs/ControlPanel.h"
 #include "gui/disk/DiskOpen.h"
-#include "gui/disk/SaveDirectory.h"
 #include "gui/mpris/MprisService.h"
+#include "gui/shell/ClosingWindow.h"
 #include "mpris_bus.h"
 
 using namespace mivola;
@@ -307,13 +307,12 @@ TEST_F(Mpris, QuitTakesTheEndButtonsRoadAndWritesAPendingTitle) {
     S().tracks[2].setTitle("新しい題");
     S().disk.directoryDirty = true;
 
-    // Where the closing sequence comes in: it writes what is pending. The
-    // window stays, so that the test can look at the file.
+    // The program's own close road, watched on its way in.
     std::vector<UnloadMode> asked;
+    const auto road = prog->QueryUnload;
     prog->QueryUnload = [&](UnloadMode mode) {
         asked.push_back(mode);
-        if (S().disk.directoryDirty) saveDirectory();
-        return true;
+        return road(mode);
     };
 
     // A busy window refuses the end button, and so the bus's Quit.
@@ -323,16 +322,24 @@ TEST_F(Mpris, QuitTakesTheEndButtonsRoadAndWritesAPendingTitle) {
     EXPECT_TRUE(asked.empty());
     f1().setEnabled(true);
 
+    // The closing window comes; its cancel keeps the program, so that the
+    // test can look at the file, which has the title all the same.
+    bool cancelled = false;
+    QTimer cancel;
+    QObject::connect(&cancel, &QTimer::timeout, [&] {
+        if (cancelled || !prog->closingWindow->isVisible()) return;
+        cancelled = true;
+        prog->closingWindow->Command1->click();
+    });
+    cancel.start(50);
     call(kRoot + QStringLiteral(".Quit"));
-    ASSERT_TRUE(waitFor([&] { return !asked.empty(); }));
-    f1().cmdEND->click();
-    EXPECT_EQ(asked, (std::vector<UnloadMode>{UnloadMode::Code, UnloadMode::Code}))
-        << "Quit asks as the end button does";
-    EXPECT_FALSE(S().disk.directoryDirty);
+    ASSERT_TRUE(waitFor([&] { return cancelled && !asked.empty() && !S().disk.directoryDirty; }));
+    EXPECT_EQ(asked, std::vector<UnloadMode>{UnloadMode::Code}) << "Quit asks as the end button does";
+    EXPECT_FALSE(prog->ending());
     const disk::OpenResult written = disk::openDisk(S().disk.path.toStdString());
     ASSERT_TRUE(written.ok());
     EXPECT_EQ(written.entries[1].title(), "新しい題");
-    prog->QueryUnload = nullptr;
+    prog->QueryUnload = road;
 }
 
 #include "mpris_test.moc"

@@ -256,7 +256,7 @@ enum class SaveStatus {
     BadMagic,            // "IDTAG ディスクファイル 不正！" (also: no file)
     EmptyDisk,           // "INCLUDENUM = 0 ディスクファイル 不正！"
     CountMismatch,       // "INCLUDENUM<>NUM ディスクファイル 不正！"
-    NoDirectoryMarker,   // "トラブル！ TrackEntry ID-" byteFound
+    NoDirectoryMarker,   // "トラブル！ infoSPEC ID-" byteFound
     DirectoryMisplaced,  // the directory found from the end is not at 38 + L
     NoTag,               // a tag to write has no whole "TAG" record in its track: tagSlot, byteFound
     Damaged,             // the file, or the file as it would be, breaks a rule: problem

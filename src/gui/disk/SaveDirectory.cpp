@@ -15,8 +15,8 @@ using platform::Icon;
 namespace {
 const QString kBadMagic = QStringLiteral("IDTAG ディスクファイル 不正！　　　　");
 const QString kEmptyDisk = QStringLiteral("INCLUDENUM = 0 ディスクファイル 不正！　　　　");
-const QString kCountMismatch = QStringLiteral("INCLUDENUM<>row ディスクファイル 不正！　　　　");
-const QString kNoMarker = QStringLiteral("トラブル！ TrackEntry ID-");
+const QString kCountMismatch = QStringLiteral("INCLUDENUM<>NUM ディスクファイル 不正！　　　　");
+const QString kNoMarker = QStringLiteral("トラブル！ infoSPEC ID-");
 }  // namespace
 
 void saveDirectory() {

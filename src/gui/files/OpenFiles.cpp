@@ -31,9 +31,6 @@ namespace {
 const QString kAlreadyOpenHead = QStringLiteral("「 ");
 const QString kAlreadyOpenTail = QStringLiteral(" 」 は現在 既に 開いています！　　　");
 const QString kBadExtension = QStringLiteral("ファイル拡張子無効 ＝ ");
-const QString kMergeQuestion = QStringLiteral(
-    "現在のディスクファイルに「選択されたディスクファイルの全曲」を　　　　\n\n"
-    "追加します。　よろしいですか？");
 const QString kOpenFailed = QStringLiteral("0openエラー！　");
 const QString kCloseSingleWhilePlaying = QStringLiteral("再生中は単ファイルを閉じられません！　　　　");
 const QString kCloseSingleQuestion = QStringLiteral("現在の単ファイルを閉じます。　よろしいですか？　　　　");
@@ -105,7 +102,7 @@ void openChosen(const QString& path) {
                 if (a == Answer::Cancel) {
                     // The third answer keeps the open disk and offers to add
                     // the chosen disk's tracks to it.
-                    if (MsgBox(kMergeQuestion, Icon::Question, Buttons::OkCancel) != Answer::Ok) return;
+                    if (MsgBox(msg::kMergeAllQuestion, Icon::Question, Buttons::OkCancel) != Answer::Ok) return;
                     S.disk.mergePath = path;
                     S.disk.mergeName = shortName(S.disk.mergePath);
                     mergeDisk();

@@ -34,6 +34,11 @@ inline const QString kErrorHead = QStringLiteral("エラー！　");
 // Every command that changes what is open or what a disk holds waits for
 // the player to stop.
 inline const QString kStopFirst = QStringLiteral("再生を停止して下さい！　　　　");
+// The third answer to kCloseDiskQuestion (Cancel) offers to merge instead:
+// asked by the open dialog and by dropping a disk file.
+inline const QString kMergeAllQuestion = QStringLiteral(
+    "現在のディスクファイルに「選択されたディスクファイルの全曲」を　　　　\n\n"
+    "追加します。　よろしいですか？");
 
 // The main window.
 inline const QString kOpenButton = QStringLiteral("≪  ファイル読み込み");

@@ -1,0 +1,149 @@
+#include "gui/files/DragDrop.h"
+
+#include <QTimer>
+
+#include "core/util/Util.h"
+#include "gui/disk/DiskMerge.h"
+#include "gui/disk/DiskOpen.h"
+#include "gui/files/OpenFiles.h"
+#include "gui/shell/MainWindow.h"
+#include "gui/shell/Program.h"
+#include "platform/MediaPlayer.h"
+#include "platform/Waits.h"
+
+namespace mivola {
+
+using platform::Answer;
+using platform::Buttons;
+using platform::Icon;
+
+namespace {
+
+const QString kWhilePlaying = QStringLiteral("再生中はドラッグ・ドロップできません！　　　");
+const QString kSeveralFiles = QStringLiteral("複数のドラッグ・ドラッグは処理できません！　　　");
+const QString kAlreadyOpenHead = QStringLiteral("「 ");
+const QString kAlreadyOpenTail = QStringLiteral(" 」 は現在 既に 開いています！　　　");
+const QString kCopyRefused = QStringLiteral("エラー！　Drag&Drop　　　　");
+const QString kBadType = QStringLiteral("ファイル形式が適切ではありません！　　　　");
+const QString kMergeCopyRefused =
+    QStringLiteral("エラー！「ファイル読み込み」ボタンから再試行して下さい。　　　　");
+
+QString shortName(const QString& path) {
+    return QString::fromStdString(util::shortDisplayName(path.toStdString()));
+}
+
+// The last four characters of the dropped path, as dropped.
+QString lastFour(const QString& path) { return path.right(4); }
+
+}  // namespace
+
+void on_files_dropped(const platform::DropData& data) {
+    SharedState& S = P().state;
+    if (S.play.playing()) {
+        MsgBox(kWhilePlaying, Icon::Exclamation);
+        return;
+    }
+    if (data.files.size() >= 2) {
+        MsgBox(kSeveralFiles, Icon::Exclamation);
+        return;
+    }
+    if (!data.hasFiles || data.files.isEmpty()) return;
+    const QString dropped = data.files.front();
+
+    if (dropped == S.single.path) {
+        MsgBox(kAlreadyOpenHead + S.single.name + kAlreadyOpenTail, Icon::Exclamation);
+        return;
+    }
+    // A disk that failed to open is not open: it may be dropped again.
+    if (S.disk.open && dropped == S.disk.path) {
+        MsgBox(kAlreadyOpenHead + S.disk.name + kAlreadyOpenTail, Icon::Exclamation);
+        return;
+    }
+
+    switch (util::extensionClass(dropped.toStdString())) {
+        case util::ExtClass::Audio:
+            if (!data.copyAllowed) {
+                MsgBox(kCopyRefused, Icon::Exclamation);
+                return;
+            }
+            openDroppedSingle(dropped);
+            platform::processPendingEvents();
+            return;
+        case util::ExtClass::Invalid:
+            MsgBox(kBadType + QString::fromStdString(util::upperExtension(dropped.toStdString())),
+                   Icon::Exclamation);
+            return;
+        case util::ExtClass::Disk:
+            break;
+    }
+
+    if (S.disk.open) {
+        const Answer a = MsgBox(msg::kCloseDiskQuestion, Icon::Question, Buttons::YesNoCancel);
+        if (a == Answer::No) return;
+        if (a == Answer::Cancel) {
+            // The third answer keeps the open disk and offers to add the
+            // dropped disk's tracks to it.
+            if (MsgBox(msg::kMergeAllQuestion, Icon::Question, Buttons::OkCancel) != Answer::Ok) return;
+            if (!data.copyAllowed) {
+                MsgBox(kMergeCopyRefused, Icon::Exclamation);
+                return;
+            }
+            S.disk.mergePath = dropped;
+            S.disk.mergeName = shortName(dropped);
+            mergeDisk();
+            return;
+        }
+    }
+    S.disk.openedExt = lastFour(dropped);
+    if (!data.copyAllowed) {
+        MsgBox(kCopyRefused, Icon::Exclamation);
+        return;
+    }
+    openDroppedDisk(dropped);
+    platform::processPendingEvents();
+}
+
+void on_lblADD_dropped(const platform::DropData& data) { on_files_dropped(data); }
+
+void on_lblVOL_dropped(int, const platform::DropData& data) { on_files_dropped(data); }
+
+void openDroppedSingle(const QString& path) {
+    SharedState& S = P().state;
+    platform::showHourglass();
+    S.single.probePath = path;
+    closeSingleFile();
+    S.single.name = shortName(S.single.probePath);
+    probeSingleFile();
+    if (S.single.type != 0) {
+        S.single.path = S.single.probePath;
+        S.single.opening = true;
+        P().ActMovi->setFileName(S.single.path);
+    } else {
+        platform::showDefaultPointer();
+    }
+}
+
+void openDroppedDisk(const QString& path) {
+    SharedState& S = P().state;
+    platform::showHourglass();
+    // Pending changes of the disk being replaced are written first, as
+    // closing it does; they are not dropped with it.
+    leaveDisk();
+    S.disk.path = path;
+    S.disk.name = shortName(path);
+    loadDisk();
+}
+
+void installDragDrop(Program& program) {
+    // The drop event returns (and the file manager learns that the drop was
+    // taken) before the handler asks its questions.
+    QObject::connect(
+        program.mainWindow, &MainWindow::lblADDDropped, &program,
+        [](const platform::DropData& d) { QTimer::singleShot(0, &P(), [d] { on_lblADD_dropped(d); }); });
+    QObject::connect(program.mainWindow, &MainWindow::lblVOLDropped, &program,
+                     [](int index, const platform::DropData& d) {
+                         QTimer::singleShot(0, &P(), [index, d] { on_lblVOL_dropped(index, d); });
+                     });
+}
+
+}  // namespace mivola

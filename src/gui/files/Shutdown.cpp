@@ -1,0 +1,187 @@
+#include "gui/files/Shutdown.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QSessionManager>
+#include <QTimer>
+#include <algorithm>
+
+#include "gui/dialogs/ControlPanel.h"
+#include "gui/disk/SaveDirectory.h"
+#include "gui/playback/Player.h"
+#include "gui/shell/ClosingWindow.h"
+#include "gui/shell/EditPanel.h"
+#include "gui/shell/MainWindow.h"
+#include "gui/shell/SplashWindow.h"
+#include "platform/ErrTrap.h"
+#include "platform/MediaPlayer.h"
+#include "platform/Waits.h"
+
+namespace mivola {
+
+namespace {
+
+const QString kForcedCaption = QStringLiteral("強制終了！");
+constexpr int kCancelWindowMs = 2000;
+constexpr int kForcedCloseMs = 1000;
+constexpr int kSplashClosingHeight = 25;
+// How often a request from outside looks again whether it can be taken.
+constexpr int kOutsideRetryMs = 100;
+
+// "エラー！　" number "-" description "over".
+QString closingFailed(int number, const QString& description) {
+    return msg::kErrorHead + QString::number(number) + QStringLiteral("-") + description +
+           QStringLiteral("over");
+}
+
+// Writes pending directory changes; true when nothing is pending any more.
+bool writeBackPending() {
+    if (!P().state.disk.directoryDirty) return true;
+    saveDirectory();
+    return !P().state.disk.directoryDirty;
+}
+
+// Stops the player, empties it and deletes the play file. The play file
+// goes even when the player no longer holds it (after a failed opening),
+// so nothing is left in the program folder for the next start to find.
+void releasePlayerAndPlayFile() { releasePlayer(KillFailure::Report); }
+
+bool g_closing = false;  // a close is under way: further requests are refused
+bool g_outsidePending = false;
+
+}  // namespace
+
+void runClosingSequence() {
+    Program& p = P();
+    SharedState& S = p.state;
+    MainWindow& f1 = *p.mainWindow;
+    ClosingWindow& f8 = *p.closingWindow;
+    platform::ErrTrap trap;
+
+    trap.step([&] { f8.showClosing(); });
+    std::int64_t deadline = platform::msNow() + kCancelWindowMs;
+    trap.step([&] {
+        if (S.play.playing()) {
+            S.play.ending();
+            p.ActMovi->stop();
+            platform::processPendingEvents();
+        }
+    });
+    trap.step([&] {
+        // A write-back that failed has said so in a message box, which may
+        // have outlasted the cancel window: the user gets the whole two
+        // seconds after it to keep the program, and the changes, alive.
+        if (!writeBackPending()) deadline = std::max(deadline, platform::msNow() + kCancelWindowMs);
+    });
+    while (platform::msNow() < deadline) {
+        platform::waitMs(static_cast<int>(std::min<std::int64_t>(deadline - platform::msNow(), 20)));
+        if (S.ui.updateCancelled) return;
+    }
+    if (S.ui.updateCancelled) return;
+
+    trap.step([&] {
+        f8.Label3->hide();
+        f8.Command1->hide();
+        platform::processPendingEvents();
+    });
+    trap.step([&] {
+        if (p.controlPanel != nullptr && p.controlPanel->isVisible()) p.controlPanel->hide();
+        if (p.editPanel != nullptr && p.editPanel->isVisible()) p.editPanel->hide();
+    });
+    trap.step([&] { f1.tmrDISK->stop(); });
+    trap.step([&] { releasePlayerAndPlayFile(); });
+    trap.step([&] { p.splashWindow->setHeight(kSplashClosingHeight); });
+    trap.step([&] { f1.setEnabled(false); });
+    trap.step([&] { runClosingBlind(); });
+    trap.step([&] { f8.hide(); });
+    trap.step([&] {
+        f1.setHeight(geometry::CaptionHeight);
+        platform::processPendingEvents();
+        platform::waitMs(kBlindPauseMs);
+    });
+    trap.step([&] {
+        p.splashWindow->hide();
+        f1.hide();
+    });
+    if (trap.failed()) MsgBox(closingFailed(trap.number(), trap.description()));
+    platform::processPendingEvents();
+}
+
+void runForcedClose() {
+    Program& p = P();
+    MainWindow& f1 = *p.mainWindow;
+    const std::int64_t start = platform::msNow();
+    platform::ErrTrap trap;
+    trap.step([&] { f1.setWindowTitle(kForcedCaption); });
+    trap.step([&] { f1.tmrDISK->stop(); });
+    trap.step([&] { releasePlayerAndPlayFile(); });
+    trap.step([&] {
+        // The write-back returns the caption to its plain form; the window
+        // still says that it is being forced to end.
+        writeBackPending();
+        f1.setWindowTitle(kForcedCaption);
+    });
+    // Nothing here stops the close; what failed has shown its own message.
+    while (platform::msNow() < start + kForcedCloseMs)
+        platform::waitMs(
+            static_cast<int>(std::min<std::int64_t>(start + kForcedCloseMs - platform::msNow(), 50)));
+}
+
+bool queryUnload(UnloadMode mode) {
+    Program& p = P();
+    SharedState& S = p.state;
+    // A second request while one close runs (the quit button pressed again,
+    // a signal during the cancel window) is refused; the first one decides.
+    const platform::ReentryGuard guard(g_closing);
+    if (!guard) return true;
+
+    if (mode == UnloadMode::ControlMenu && p.mainWindow->isMinimized()) {
+        runForcedClose();
+        return false;
+    }
+    runClosingSequence();
+    if (S.ui.updateCancelled) {
+        S.ui.updateCancelled = false;
+        return true;
+    }
+    return false;
+}
+
+void requestCloseFromOutside() {
+    Program& p = P();
+    if (p.ending()) return;
+    if (g_closing) return;  // the close under way ends the program anyway
+    g_outsidePending = true;
+    // A question on the screen is answered with Cancel: its road then ends
+    // as the user's Cancel would, before the program closes.
+    if (QWidget* modalWindow = QApplication::activeModalWidget()) {
+        modalWindow->close();
+    } else if (p.mainWindow->isEnabled() && p.startedUp()) {
+        g_outsidePending = false;
+        p.mainWindow->close();
+        return;
+    }
+    // A rewrite or the opening sequence holds the window: try again soon.
+    QTimer::singleShot(kOutsideRetryMs, &p, [] {
+        if (g_outsidePending) requestCloseFromOutside();
+    });
+}
+
+void installShutdown(Program& program) {
+    if (program.closingWindow == nullptr)
+        program.closingWindow = new ClosingWindow(program, program.mainWindow);
+    program.QueryUnload = [](UnloadMode mode) { return queryUnload(mode); };
+    g_closing = false;
+    g_outsidePending = false;
+    // The desktop session ends: the program's own road, as the quit button
+    // takes it. A cancel in the closing window asks the session to wait.
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, &program, [](QSessionManager& manager) {
+        Program& p = P();
+        if (p.ending() || g_closing) return;
+        p.mainWindow->closeByCode();
+        if (!p.ending()) manager.cancel();
+    });
+}
+
+}  // namespace mivola

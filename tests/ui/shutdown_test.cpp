@@ -1,0 +1,209 @@
+// Ending the program: the closing window and its two-second cancel, the
+// short road of a minimised window, the directory written back on every
+// road, the play file deleted, and a signal from outside taking the close
+// box's road once the program can take it.
+#include "gui/files/Shutdown.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <csignal>
+
+#include "PlayerHarness.h"
+#include "core/disk/DiskRead.h"
+#include "gui/files/OpenFiles.h"
+#include "gui/shell/ClosingWindow.h"
+#include "platform/QuitSignals.h"
+
+using namespace mivola;
+using namespace mivola::test;
+
+namespace {
+
+class Shutdown : public PlayerShellTest {
+protected:
+    // Opens a disk of three long tracks (they play on through the closing).
+    QString openDisk() {
+        std::vector<Track> t;
+        for (int i = 1; i <= 3; ++i) t.push_back(track("Track " + std::to_string(i), 8.0, 300 + 50 * i));
+        const QString disk = writeDisk(QStringLiteral("close.dsk"), t);
+        openCommandLine(disk);
+        EXPECT_TRUE(waitForPlayer());
+        EXPECT_TRUE(playFileExists());
+        return disk;
+    }
+    void play() {
+        press(f1().imgMIV, Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return S().play.playing(); }, 5000));
+    }
+    // A volume title changed in memory, as the input dialog leaves it.
+    void retitle(const std::string& title) {
+        S().disk.header.setVolumeTitle(title);
+        S().disk.directoryDirty = true;
+        f1().setWindowTitle(msg::kDirtyTitle);
+    }
+    static std::string titleIn(const QString& disk) {
+        const disk::OpenResult r = disk::openDisk(disk.toStdString());
+        EXPECT_TRUE(r.ok());
+        return r.header.volumeTitle();
+    }
+    // What the closing window looks like at `ms` into the close, and what
+    // the player does then.
+    struct Seen {
+        bool shown = false, cancelShown = false, noteShown = false, running = false;
+        QRect cancelPlace, notePlace;
+        QString caption;
+    };
+    void lookAt(int ms, Seen& seen, bool thenCancel = false) {
+        QTimer::singleShot(ms, prog.get(), [this, &seen, thenCancel] {
+            ClosingWindow& f8 = *prog->closingWindow;
+            seen.shown = f8.isVisible();
+            seen.cancelShown = f8.Command1->isVisible();
+            seen.noteShown = f8.Label3->isVisible();
+            seen.cancelPlace = f8.Command1->geometry();
+            seen.notePlace = f8.Label3->geometry();
+            seen.running = prog->ActMovi->state() == platform::MediaPlayer::State::Running;
+            seen.caption = f1().windowTitle();
+            if (thenCancel) f8.Command1->click();
+        });
+    }
+};
+
+TEST_F(Shutdown, TheQuitButtonStopsPlaybackShowsTheClosingWindowAndRollsTheWindowUp) {
+    const QString disk = openDisk();
+    const auto before = disktest::readFile(disk.toStdString());
+    play();
+    Seen seen;
+    lookAt(800, seen);
+    f1().cmdEND->click();
+
+    EXPECT_TRUE(seen.shown);
+    EXPECT_TRUE(seen.cancelShown);
+    EXPECT_FALSE(seen.noteShown) << "nothing is pending: only the button";
+    EXPECT_EQ(seen.cancelPlace, QRect(200, 28, 81, 25));
+    EXPECT_FALSE(seen.running) << "playback stops at once";
+    EXPECT_EQ(prog->closingWindow->Command1->text(), QStringLiteral("キャンセル"));
+
+    EXPECT_TRUE(prog->ended());
+    EXPECT_FALSE(f1().isVisible());
+    EXPECT_FALSE(prog->closingWindow->isVisible());
+    EXPECT_FALSE(prog->splashWindow->isVisible());
+    EXPECT_EQ(f1().outerHeight(), geometry::CaptionHeight);
+    EXPECT_FALSE(playFileExists());
+    EXPECT_TRUE(prog->ActMovi->fileName().isEmpty());
+    EXPECT_EQ(disktest::readFile(disk.toStdString()), before) << "nothing pending, nothing written";
+    EXPECT_TRUE(modal->prompts().empty());
+}
+
+TEST_F(Shutdown, CancelWithinTwoSecondsKeepsTheProgramWithPendingChangesWritten) {
+    const QString disk = openDisk();
+    retitle("新しい題");
+    play();
+    Seen seen;
+    lookAt(500, seen, true);
+    f1().cmdEND->click();
+
+    EXPECT_TRUE(seen.noteShown);
+    EXPECT_EQ(seen.notePlace, QRect(80, 36, 121, 17));
+    EXPECT_EQ(prog->closingWindow->Label3->text(), QStringLiteral("只今、設定を更新中！"));
+    EXPECT_FALSE(seen.running);
+    EXPECT_FALSE(prog->ending());
+    EXPECT_TRUE(f1().isVisible());
+    EXPECT_TRUE(f1().isEnabled());
+    EXPECT_FALSE(prog->closingWindow->isVisible());
+    EXPECT_FALSE(S().ui.updateCancelled) << "the close consumed the cancel";
+    EXPECT_EQ(titleIn(disk), "新しい題");
+    EXPECT_FALSE(S().disk.directoryDirty);
+    EXPECT_EQ(f1().windowTitle(), msg::kTitle);
+    EXPECT_TRUE(waitUntil([&] { return !S().play.playing(); }, 3000)) << "the player stays stopped";
+    EXPECT_TRUE(playFileExists()) << "the disk is still open and playable";
+
+    // The next close is not cancelled by the one before.
+    f1().cmdEND->click();
+    EXPECT_TRUE(prog->ended());
+    EXPECT_FALSE(playFileExists());
+    EXPECT_TRUE(modal->prompts().empty());
+}
+
+TEST_F(Shutdown, TheMinimisedWindowClosedFromItsBoxTakesTheShortRoad) {
+    const QString disk = openDisk();
+    retitle("短い道");
+    f1().showMinimized();
+    Seen seen;
+    lookAt(300, seen);
+    f1().close();
+
+    EXPECT_FALSE(seen.shown) << "no closing window";
+    EXPECT_EQ(seen.caption, QStringLiteral("強制終了！"));
+    EXPECT_TRUE(prog->ended());
+    EXPECT_EQ(titleIn(disk), "短い道");
+    EXPECT_FALSE(playFileExists());
+    EXPECT_FALSE(prog->closingWindow->isVisible());
+    EXPECT_TRUE(modal->prompts().empty());
+}
+
+TEST_F(Shutdown, AWriteBackThatFailsSaysSoKeepsTheMarkAndLeavesTimeToCancel) {
+    const QString disk = openDisk();
+    retitle("失う題");
+    // The file is damaged behind the program's back.
+    auto bytes = disktest::readFile(disk.toStdString());
+    bytes[0] = 'X';
+    ASSERT_TRUE(fx::writeFile(disk.toStdString(), bytes));
+    // The user takes longer over the message than the two seconds; the
+    // cancel a second after the answer still keeps the program.
+    modal->answer(platform::Answer::Ok);
+    modal->onPrompt = [this](const platform::ScriptedModal::Prompt&) {
+        platform::waitMs(2500);
+        QTimer::singleShot(1000, prog.get(), [this] { prog->closingWindow->Command1->click(); });
+    };
+    f1().cmdEND->click();
+
+    ASSERT_EQ(modal->prompts().size(), 1u);
+    EXPECT_EQ(modal->prompts()[0].text, QStringLiteral("IDTAG ディスクファイル 不正！　　　　"));
+    EXPECT_EQ(modal->prompts()[0].icon, platform::Icon::Critical);
+    EXPECT_FALSE(prog->ending());
+    EXPECT_TRUE(S().disk.directoryDirty);
+    EXPECT_EQ(f1().windowTitle(), msg::kDirtyTitle);
+    EXPECT_EQ(disktest::readFile(disk.toStdString()), bytes);
+    modal->onPrompt = nullptr;
+}
+
+// After a failed opening the player holds nothing, but the play file of the
+// track before it is still there: ending removes it all the same.
+TEST_F(Shutdown, AnEndDeletesThePlayFileThePlayerNoLongerHolds) {
+    openDisk();
+    prog->ActMovi->setFileName(QString());
+    S().player.source = PlayerSource::Nothing;
+    ASSERT_TRUE(playFileExists());
+    f1().showMinimized();
+    f1().close();
+    EXPECT_TRUE(prog->ended());
+    EXPECT_FALSE(playFileExists());
+}
+
+TEST_F(Shutdown, ASignalTakesTheCloseBoxRoadOnceNoRewriteHoldsTheWindow) {
+    const QString disk = openDisk();
+    retitle("合図");
+    platform::QuitSignals quitSignals;
+    ASSERT_TRUE(quitSignals.installed());
+    QObject::connect(&quitSignals, &platform::QuitSignals::received, prog.get(),
+                     [] { requestCloseFromOutside(); });
+    prog->finishStartUp();
+
+    // A rewrite holds the window: the request waits for it.
+    setBusy(true);
+    ::raise(SIGTERM);
+    platform::waitMs(400);
+    EXPECT_FALSE(prog->ending());
+    EXPECT_EQ(titleIn(disk), "VOL");
+    setBusy(false);
+
+    EXPECT_TRUE(waitUntil([&] { return prog->ended(); }, 8000));
+    EXPECT_EQ(titleIn(disk), "合図");
+    EXPECT_FALSE(playFileExists());
+    EXPECT_TRUE(modal->prompts().empty());
+}
+
+}  // namespace
