@@ -37,6 +37,7 @@ protected:
         clearDisk();
         S().disk.path = diskPath;
         S().disk.name = QFileInfo(diskPath).fileName();
+        S().disk.openedExt = diskPath.right(4).toUpper();
         loadDisk();
         ASSERT_TRUE(S().disk.open);
         if (S().disk.activeRow) {
