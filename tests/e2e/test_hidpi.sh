@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The program at QT_SCALE_FACTOR=2 scales as a whole: the main window with
 # the disk list, the crest above it and the edit panel against its right edge
-# are twice their sizes and offsets on the X screen, and a screen reader finds
-# every control at its place in window pixels, which is what Qt's bridge to
-# the accessibility bus reports at any scale. The screenshot of the three
-# windows is kept as hidpi.png in the test's keep folder, to be looked at.
+# are twice their sizes and offsets on the X screen, the crest's outline
+# follows, and a screen reader finds every control at its place in window
+# pixels, which is what Qt's bridge to the accessibility bus reports at any
+# scale. The screenshot of the three windows is kept as hidpi.png in the
+# test's keep folder, to be looked at.
 #
 #   test_hidpi.sh <mivola> <mivola-disk>
 set -euo pipefail
@@ -34,6 +35,10 @@ e2e_expect "$pid" 30 \
     "cmdAUTO=name=AUTO／リピート" "imgDSKoc=name=閉じる" "imgICON=role=image" "Label1=role=label"
 
 crest=$(e2e_window_sized "$pid" 922 98 10) || e2e_fail "no crest of twice its size (461 x 49)"
+# The crest's outline scales with it: the logo's runs and the three pixels
+# of its bottom row span 460 x 48 window pixels.
+shape=$(xwininfo -id "$crest" -shape | sed -n 's/.*Window shape extents: *//p')
+[ "$shape" = "920x96+0+0" ] || e2e_fail "the crest's outline spans ${shape:-nothing}, not 920x96+0+0"
 read -r mx my <<<"$(e2e_place "$main")"
 read -r cx cy <<<"$(e2e_place "$crest")"
 [ "$cx" -eq "$mx" ] && [ "$cy" -eq $(( my - 50 )) ] ||
