@@ -8,8 +8,12 @@
 #include "platform/Instance.h"
 #include "platform/Modal.h"
 #include "platform/QuitSignals.h"
+#include "platform/Session.h"
 
 int main(int argc, char** argv) {
+    // In a Wayland session the windows go through XWayland where it is there,
+    // since only there can the program place them against each other.
+    mivola::platform::applyQtPlatformChoice();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("mivola"));
     QApplication::setDesktopFileName(QStringLiteral("mivola"));

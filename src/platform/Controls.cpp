@@ -133,7 +133,10 @@ void PictureButton::setTip(const QString& tip) {
     setAccessibleName(tip.trimmed());
 }
 
-QSize PictureButton::sizeHint() const { return picture_.isNull() ? QSize(16, 16) : picture_.size(); }
+QSize PictureButton::sizeHint() const {
+    // In window pixels: a picture drawn for a HiDPI screen holds more.
+    return picture_.isNull() ? QSize(16, 16) : picture_.deviceIndependentSize().toSize();
+}
 
 void PictureButton::mousePressEvent(QMouseEvent* e) {
     emit mouseDown(e->button());

@@ -14,6 +14,9 @@ is also a check of the layout.
     a11y.py wait-app PID SECONDS
     a11y.py dump PID
     a11y.py center PID NAME              "X Y" on the screen, for xdotool
+    a11y.py windows PID                  each top-level window: name, showing
+    a11y.py activate PID NAME            the control's own action (a press),
+                                         for sessions without xdotool
     a11y.py expect PID SECONDS NAME=FIELD=VALUE ...
         waits until every named control's field has its value; FIELD is one
         of name, description, role, enabled (true/false)
@@ -221,6 +224,41 @@ def cmd_center(pid, name):
     return 0
 
 
+def cmd_windows(pid):
+    app = find_app(pid)
+    if app is None:
+        print(f"no application of pid {pid} on the accessibility bus", file=sys.stderr)
+        return 1
+    app.clear_cache()
+    for top in children(app):
+        try:
+            showing = top.get_state_set().contains(Atspi.StateType.SHOWING)
+            print(f"{top.get_name()}\t{'showing' if showing else 'hidden'}\t{top.get_child_count()}")
+        except GLib.Error:
+            continue
+    return 0
+
+
+def cmd_activate(pid, name):
+    app = find_app(pid)
+    if app is None:
+        print(f"no application of pid {pid} on the accessibility bus", file=sys.stderr)
+        return 1
+    app.clear_cache()
+    window = main_window(app)
+    origin = extents(window)
+    for c in children(window):
+        try:
+            d = describe(c, origin)
+        except GLib.Error:
+            continue
+        if NAME_AT.get(d["place"]) == name and d["showing"]:
+            Atspi.Action.do_action(c, 0)
+            return 0
+    print(f"{name} is not seen at its place", file=sys.stderr)
+    return 1
+
+
 def cmd_expect(pid, seconds, wants):
     checks = [tuple(w.split("=", 2)) for w in wants]
     for c in checks:
@@ -268,6 +306,10 @@ def main(argv):
             return cmd_dump(pid)
         if cmd == "center":
             return cmd_center(pid, argv[3])
+        if cmd == "windows":
+            return cmd_windows(pid)
+        if cmd == "activate":
+            return cmd_activate(pid, argv[3])
         if cmd == "expect":
             return cmd_expect(pid, float(argv[3]), argv[4:])
     except (IndexError, ValueError):

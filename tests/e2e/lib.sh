@@ -27,8 +27,8 @@ e2e_setup() {
     export QT_QPA_PLATFORM=xcb
 
     # A display number of the server's own choosing, so parallel runs never
-    # collide.
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$E2E_WORK/display" 2>"$E2E_WORK/xvfb.log" &
+    # collide. A test may ask for a larger screen in E2E_SCREEN.
+    Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-1024x768x24}" -nolisten tcp 3>"$E2E_WORK/display" 2>"$E2E_WORK/xvfb.log" &
     E2E_XVFB=$!
     for _ in $(seq 100); do
         [ -s "$E2E_WORK/display" ] && break
@@ -242,4 +242,51 @@ e2e_type() {
             xdotool key "$(printf 'U%04X' "'$c")"
         fi
     done
+}
+
+# Starts openbox on the test's display and waits until it manages windows.
+e2e_window_manager() {
+    command -v openbox >/dev/null || e2e_fail "openbox is missing: run scripts/install-deps"
+    command -v xprop >/dev/null && command -v xwininfo >/dev/null ||
+        e2e_fail "xprop or xwininfo is missing: run scripts/install-deps"
+    openbox --sm-disable >"$E2E_WORK/openbox.log" 2>&1 &
+    E2E_PIDS+=("$!")
+    for _ in $(seq 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        sleep 0.1
+    done
+    e2e_fail "openbox did not start: $(cat "$E2E_WORK/openbox.log")"
+}
+
+# "X Y" of a window's client area on the screen as the X server has it.
+# xdotool's own figure counts a window manager's frame twice.
+e2e_abs_place() {
+    xwininfo -id "$1" | awk -F: '/Absolute upper-left X/{x=$2} /Absolute upper-left Y/{y=$2} END{print x+0, y+0}'
+}
+
+# "X Y W H" of the frame a window manager draws round a window: the client
+# area widened by the frame's extents (none where no frame is drawn).
+e2e_frame() {
+    local place size ext l=0 r=0 t=0 b=0
+    place=$(e2e_abs_place "$1")
+    size=$(e2e_size "$1")
+    ext=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.* = //p' | tr -d ' ')
+    if [ -n "$ext" ]; then IFS=, read -r l r t b <<<"$ext"; fi
+    echo "$(( ${place% *} - l )) $(( ${place#* } - t )) $(( ${size% *} + l + r )) $(( ${size#* } + t + b ))"
+}
+
+# The first visible window of a process whose client area has the given
+# size, waiting up to $4 s.
+e2e_window_sized() {
+    local pid=$1 want="$2 $3" tries=$(( ${4:-10} * 10 )) w
+    for _ in $(seq "$tries"); do
+        for w in $(xdotool search --all --onlyvisible --pid "$pid" 2>/dev/null); do
+            if [ "$(e2e_size "$w")" = "$want" ]; then
+                echo "$w"
+                return 0
+            fi
+        done
+        sleep 0.1
+    done
+    return 1
 }

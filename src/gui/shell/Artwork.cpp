@@ -8,6 +8,7 @@
 
 #include <QConicalGradient>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QFont>
 #include <QLinearGradient>
 #include <QPainter>
@@ -46,8 +47,19 @@ QColor mix(const QColor& a, const QColor& b, double t) {
 
 // ---- canvases and fonts ----------------------------------------------------
 
+// Pictures are drawn for the screens' device pixel ratio (2 on a HiDPI screen
+// or at QT_SCALE_FACTOR=2), so they stay sharp where a picture of 1:1 would
+// be enlarged; every size and coordinate in here stays in window pixels.
+qreal ratio() {
+    static const qreal r = qApp != nullptr ? std::max<qreal>(1.0, qApp->devicePixelRatio()) : 1.0;
+    return r;
+}
+
 QImage canvas(int w, int h, QColor fill = Qt::transparent) {
-    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    const qreal r = ratio();
+    QImage img(static_cast<int>(std::ceil(w * r)), static_cast<int>(std::ceil(h * r)),
+               QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(r);
     img.fill(fill);
     return img;
 }
@@ -518,7 +530,9 @@ QImage drawLogo() {
     return img;
 }
 
-// The logo laid on a surface: key-colour pixels left out.
+// The logo laid on a surface: key-colour pixels left out. Its hard edges are
+// the crest's outline, so on a finer screen each of its pixels is enlarged
+// whole rather than smoothed.
 void drawLogoOn(QPainter& p, QPoint at) {
     QImage l = logo().convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < l.height(); ++y) {
@@ -526,7 +540,7 @@ void drawLogoOn(QPainter& p, QPoint at) {
         for (int x = 0; x < l.width(); ++x)
             if (line[x] == kKeyColour) line[x] = 0;
     }
-    p.drawImage(at, l);
+    p.drawImage(at, logoForRatio(l, ratio()));
 }
 
 // ---- the main window's skin -------------------------------------------------
@@ -933,6 +947,14 @@ QPixmap autoButton(int i) { return pick<3, drawAutoButton>(i); }
 QImage logo() {
     static const auto* image = new QImage(drawLogo());
     return *image;
+}
+QImage logoForRatio(const QImage& logo, qreal ratio) {
+    if (ratio <= 1.0) return logo;
+    QImage big = logo.scaled(static_cast<int>(std::ceil(logo.width() * ratio)),
+                             static_cast<int>(std::ceil(logo.height() * ratio)), Qt::IgnoreAspectRatio,
+                             Qt::FastTransformation);
+    big.setDevicePixelRatio(ratio);
+    return big;
 }
 QPixmap workingPicture() { return one<drawWorkingPicture>(); }
 QPixmap editPanelBackground() { return one<drawEditPanel>(); }

@@ -15,6 +15,10 @@ QPixmap toggle(int i);             // imgDSKoc(0..3): 44 x 12; 0,1 grey, 2,3 red
 QPixmap bottomStrip();             // imgUNDER, 457 x 6
 QPixmap autoButton(int i);         // cmdAUTO(0..2) pictures, 49 x 17
 QImage logo();                     // name logo, 113 x 25, background in the key colour 255,0,255
+// The logo for a screen of the given device pixel ratio: every pixel enlarged
+// whole (no smoothing), so the key colour never blends into its edge and the
+// picture keeps matching the crest's outline, which scales the same way.
+QImage logoForRatio(const QImage& logo, qreal ratio);
 QPixmap workingPicture();          // WorkingWindow background, 300 x 64
 QPixmap editPanelBackground();     // EditPanel background, 134 x 210
 QPixmap noDiskIcon();              // imgNO_DSK, 32 x 32, transparent around the disc

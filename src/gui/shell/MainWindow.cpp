@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QMenu>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
@@ -279,7 +280,18 @@ void MainWindow::moveEvent(QMoveEvent* e) {
     // Moving a window does not repaint it everywhere; the crest follows the
     // window here too, so it never stays behind.
     placeCrest();
+    takeOwnedWindowsAlong(e->pos() - e->oldPos());
     QWidget::moveEvent(e);
+}
+
+void MainWindow::takeOwnedWindowsAlong(QPoint by) {
+    if (by.isNull()) return;
+    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        // The crest has its own place; pop-up menus close on their own.
+        if (!w->isWindow() || !w->isVisible() || w == prog_.splashWindow || w->windowType() == Qt::Popup)
+            continue;
+        w->move(w->pos() + by);
+    }
 }
 
 void MainWindow::changeEvent(QEvent* e) {
@@ -290,11 +302,26 @@ void MainWindow::changeEvent(QEvent* e) {
         const auto* sc = static_cast<QWindowStateChangeEvent*>(e);
         const bool wasMinimised = sc->oldState().testFlag(Qt::WindowMinimized);
         if (minimised && !wasMinimised) {
+            // The crest belongs to the window: it goes with it and comes
+            // back with it.
+            if (prog_.splashWindow != nullptr && prog_.splashWindow->isVisible()) {
+                crestHidden_ = true;
+                prog_.splashWindow->hide();
+            }
             if (tmrDISK->isActive()) {
                 timerWasOn = true;
                 tmrDISK->stop();
             }
         } else if (!minimised && wasMinimised) {
+            if (crestHidden_) {
+                crestHidden_ = false;
+                placeCrest();
+                // A window manager that minimised the crest along with its
+                // owner left it minimised; shown so, it would take the main
+                // window back down with it.
+                prog_.splashWindow->setWindowState(prog_.splashWindow->windowState() & ~Qt::WindowMinimized);
+                prog_.splashWindow->show();
+            }
             if (timerWasOn) {
                 timerWasOn = false;
                 tmrDISK->start();

@@ -108,6 +108,9 @@ protected:
 private:
     void build();
     void placeCrest();
+    // Moves the visible owned windows (the edit panel, the control panel,
+    // the working window) by as much as the main window moved.
+    void takeOwnedWindowsAlong(QPoint by);
 
     Program& prog_;
     int outerHeight_ = 0;
@@ -115,6 +118,7 @@ private:
     QString normalCaption_;
     bool underPainted_ = false;
     bool unloadByCode_ = false;
+    bool crestHidden_ = false;  // hidden with the minimised window
 };
 
 // ---- procedures of the main window ----------------------------------------

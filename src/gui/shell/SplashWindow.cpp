@@ -14,6 +14,7 @@
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/Program.h"
 #include "platform/ErrTrap.h"
+#include "platform/Session.h"
 #include "platform/Waits.h"
 
 namespace mivola {
@@ -121,7 +122,7 @@ void SplashWindow::on_tmrFLASH_timeout() {
 void SplashWindow::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), Qt::black);
-    p.drawImage(0, 0, art::logo());
+    p.drawImage(0, 0, art::logoForRatio(art::logo(), devicePixelRatioF()));
 }
 
 void SplashWindow::closeEvent(QCloseEvent* e) {
@@ -202,6 +203,10 @@ void runOpeningSequence() {
         platform::processPendingEvents();
         p.mainWindow->setEnabled(true);
         p.splashWindow->setHeight(kCrestHeight);
+        // Where the compositor places every window itself (native Wayland)
+        // the crest could not stay above the main window and would float
+        // over whatever lies where it was put; it ends with the splash.
+        if (!platform::windowsCanBePlaced()) p.splashWindow->hide();
         p.mainWindow->Command1->setFocus();
     });
     if (trap.failed())
