@@ -67,6 +67,25 @@ e2e_fail() {
     exit 1
 }
 
+# Four bytes, little-endian.
+e2e_le32() {
+    local v=$1 i
+    for i in 0 8 16 24; do printf "\\x$(printf %02x $(((v >> i) & 255)))"; done
+}
+
+# A mono 8-bit WAVE file at 8 kHz: $2 samples of level $3 (128, silence, if
+# not given).
+e2e_wave() {
+    local n=$2 level=${3:-128}
+    {
+        printf 'RIFF'; e2e_le32 $((36 + n))
+        printf 'WAVEfmt '; e2e_le32 16
+        printf '\x01\x00\x01\x00'; e2e_le32 8000; e2e_le32 8000; printf '\x01\x00\x08\x00'
+        printf 'data'; e2e_le32 "$n"
+        head -c "$n" /dev/zero | tr '\0' "\\$(printf %03o "$level")"
+    } >"$1"
+}
+
 # Starts the program copy with the given arguments; its pid in E2E_PID.
 e2e_start() {
     "$E2E_APP" "$@" >"$E2E_WORK/mivola.$#.log" 2>&1 &

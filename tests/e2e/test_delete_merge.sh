@@ -13,25 +13,10 @@ source "$here/lib.sh"
 tool=$2
 e2e_setup "$1"
 
-le32() {
-    local v=$1 i
-    for i in 0 8 16 24; do printf "\\x$(printf %02x $(((v >> i) & 255)))"; done
-}
-# A mono 8-bit WAVE file at 8 kHz: n samples of one level.
-wave() {
-    local n=$2 level=$3
-    {
-        printf 'RIFF'; le32 $((36 + n))
-        printf 'WAVEfmt '; le32 16
-        printf '\x01\x00\x01\x00'; le32 8000; le32 8000; printf '\x01\x00\x08\x00'
-        printf 'data'; le32 "$n"
-        head -c "$n" /dev/zero | tr '\0' "\\$(printf %03o "$level")"
-    } >"$1"
-}
 i=0
 for name in a b c d e; do
     i=$((i + 1))
-    wave "$E2E_WORK/$name.wav" $((1500 + 500 * i)) $((100 + 10 * i))
+    e2e_wave "$E2E_WORK/$name.wav" $((1500 + 500 * i)) $((100 + 10 * i))
 done
 make_disk() {
     local disk=$1 n

@@ -17,17 +17,7 @@ dropper="$(dirname "$1")/mivola-xdnd-drop"
 e2e_setup "$1"
 e2e_a11y_setup
 
-le32() {
-    local v=$1 i
-    for i in 0 8 16 24; do printf "\\x$(printf %02x $(((v >> i) & 255)))"; done
-}
-{
-    printf 'RIFF'; le32 $((36 + 4000))
-    printf 'WAVEfmt '; le32 16
-    printf '\x01\x00\x01\x00'; le32 8000; le32 8000; printf '\x01\x00\x08\x00'
-    printf 'data'; le32 4000
-    head -c 4000 /dev/zero | tr '\0' '\200'
-} >"$E2E_WORK/dropped.wav"
+e2e_wave "$E2E_WORK/dropped.wav" 4000
 
 e2e_start
 main=$(e2e_window "$E2E_PID" '^ミヴォラ$' 20) || e2e_fail "the main window did not appear"

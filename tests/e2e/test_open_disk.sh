@@ -10,24 +10,8 @@ source "$here/lib.sh"
 tool=$2
 e2e_setup "$1"
 
-# Four bytes, little-endian.
-le32() {
-    local v=$1 i
-    for i in 0 8 16 24; do printf "\\x$(printf %02x $(((v >> i) & 255)))"; done
-}
-# A mono 8-bit WAVE file at 8 kHz: n samples of one level.
-wave() {
-    local n=$2 level=$3
-    {
-        printf 'RIFF'; le32 $((36 + n))
-        printf 'WAVEfmt '; le32 16
-        printf '\x01\x00\x01\x00'; le32 8000; le32 8000; printf '\x01\x00\x08\x00'
-        printf 'data'; le32 "$n"
-        head -c "$n" /dev/zero | tr '\0' "\\$(printf %03o "$level")"
-    } >"$1"
-}
-wave "$E2E_WORK/a.wav" 4000 128
-wave "$E2E_WORK/b.wav" 2000 140
+e2e_wave "$E2E_WORK/a.wav" 4000 128
+e2e_wave "$E2E_WORK/b.wav" 2000 140
 disk="$E2E_WORK/テスト.dsk"
 "$tool" create "$disk" --title "試験" >/dev/null
 "$tool" add "$disk" "$E2E_WORK/a.wav" --title "一" --seconds 1 >/dev/null

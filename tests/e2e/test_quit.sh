@@ -11,17 +11,7 @@ source "$here/lib.sh"
 tool=$2
 e2e_setup "$1"
 
-le32() {
-    local v=$1 i
-    for i in 0 8 16 24; do printf "\\x$(printf %02x $(((v >> i) & 255)))"; done
-}
-{
-    printf 'RIFF'; le32 $((36 + 4000))
-    printf 'WAVEfmt '; le32 16
-    printf '\x01\x00\x01\x00'; le32 8000; le32 8000; printf '\x01\x00\x08\x00'
-    printf 'data'; le32 4000
-    head -c 4000 /dev/zero | tr '\0' '\200'
-} >"$E2E_WORK/a.wav"
+e2e_wave "$E2E_WORK/a.wav" 4000
 disk="$E2E_WORK/quit.dsk"
 "$tool" create "$disk" --title "OLD" >/dev/null
 "$tool" add "$disk" "$E2E_WORK/a.wav" --title "one" --seconds 1 >/dev/null

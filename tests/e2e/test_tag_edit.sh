@@ -13,19 +13,14 @@ tool=$2
 command -v lame >/dev/null || { echo "SKIP: lame is not installed (scripts/install-deps)" >&2; exit 77; }
 e2e_setup "$1"
 
-# Four bytes, little-endian.
-le32() {
-    local v=$1 i
-    for i in 0 8 16 24; do printf "\\x$(printf %02x $(((v >> i) & 255)))"; done
-}
 # Two seconds of a quiet 16-bit mono tone at 44.1 kHz, made into an MP3 with
 # an ID3v1 tag.
 n=$((44100 * 2 * 2))
 {
-    printf 'RIFF'; le32 $((36 + n))
-    printf 'WAVEfmt '; le32 16
-    printf '\x01\x00\x01\x00'; le32 44100; le32 88200; printf '\x02\x00\x10\x00'
-    printf 'data'; le32 "$n"
+    printf 'RIFF'; e2e_le32 $((36 + n))
+    printf 'WAVEfmt '; e2e_le32 16
+    printf '\x01\x00\x01\x00'; e2e_le32 44100; e2e_le32 88200; printf '\x02\x00\x10\x00'
+    printf 'data'; e2e_le32 "$n"
     head -c "$n" /dev/urandom | tr '\0-\377' '\000-\007'
 } >"$E2E_WORK/tone.wav"
 song="$E2E_WORK/song.mp3"
