@@ -297,7 +297,7 @@ AddResult addTrack(const AddInput& in) {
     if (!out.begin(in.diskPath, Durability::Flush, LinkPolicy::Follow, res.error)) return res;
     if (!out.cloneFrom(disk, dataStart, res.error)) return res;
     if (!out.write(0, res.header.raw, res.error)) return res;
-    if (copyRange(single, 0, out.fd(), dataStart, audioSize, res.error, in.diskPath) != ReadOutcome::Ok) {
+    if (copyRange(single, 0, out.fd(), dataStart, audioSize, res.error, in.diskPath, out.writeback()) != ReadOutcome::Ok) {
         if (!res.error.failed()) res.status = AddStatus::SingleChanged;
         return res;
     }
@@ -482,7 +482,7 @@ MergeResult mergeDisk(const MergeInput& in) {
     if (!out.cloneFrom(base, dataStart, res.error)) return res;
     if (!out.write(0, res.header.raw, res.error)) return res;
     auto r = copyRange(added, static_cast<std::int64_t>(kHeaderSize), out.fd(), dataStart, addedLength,
-                       res.error, in.basePath);
+                       res.error, in.basePath, out.writeback());
     if (r == ReadOutcome::PastEnd) return fail(MergeStatus::AddedTruncated);
     if (r != ReadOutcome::Ok) return res;
     const std::int64_t dirStart = dataStart + addedLength;
@@ -590,7 +590,7 @@ DeleteResult deleteTrack(const DeleteInput& in) {
     if (!out.write(0, res.header.raw, res.error)) return fail(DeleteStatus::IoError);
     std::int64_t at = static_cast<std::int64_t>(kHeaderSize);
     auto copy = [&](std::int64_t from, std::int64_t length) {
-        auto r = copyRange(src, from, out.fd(), at, length, res.error, in.diskPath);
+        auto r = copyRange(src, from, out.fd(), at, length, res.error, in.diskPath, out.writeback());
         at += length;
         return r;
     };

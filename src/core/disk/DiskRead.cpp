@@ -207,7 +207,7 @@ CopyResult copyTrackOut(const std::string& diskPath, const TrackEntry& entry, co
     res.step = CopyStep::WriteTarget;
     ReplaceFile out;
     if (!out.begin(target, durability, LinkPolicy::Replace, res.error)) return res;
-    auto r = copyRange(src, std::int64_t{entry.position()} - 1, out.fd(), 0, entry.size(), res.error, target);
+    auto r = copyRange(src, std::int64_t{entry.position()} - 1, out.fd(), 0, entry.size(), res.error, target, out.writeback());
     if (r == ReadOutcome::PastEnd) {
         res.step = CopyStep::ReadSource;
         res.status = CopyStatus::OutOfRange;
@@ -242,7 +242,7 @@ CopyResult copyWholeFile(const std::string& from, const std::string& to) {
     res.step = CopyStep::WriteTarget;
     ReplaceFile out;
     if (!out.begin(to, Durability::Flush, LinkPolicy::Replace, res.error)) return res;
-    auto r = copyRange(src, 0, out.fd(), 0, src.size(), res.error, to);
+    auto r = copyRange(src, 0, out.fd(), 0, src.size(), res.error, to, out.writeback());
     if (r == ReadOutcome::Error || r == ReadOutcome::PastEnd) {
         // A file that shrank while it was copied is as much a failed read.
         if (r == ReadOutcome::PastEnd) res.error = SysError::fromErrno(EIO, "read " + from);

@@ -97,16 +97,23 @@ bool fallBackOn(int err) {
 }  // namespace
 
 ReadOutcome copyRange(const io::ByteSource& src, std::int64_t srcOffset, int dstFd, std::int64_t dstOffset,
-                      std::int64_t length, SysError& err, const std::string& dstName) {
+                      std::int64_t length, SysError& err, const std::string& dstName, Writeback writeback) {
     if (length <= 0) return ReadOutcome::Ok;
     if (srcOffset < 0) return ReadOutcome::PastEnd;
+    const bool early = writeback == Writeback::Early;
+    // Asks the kernel to start writing [from, from + n) back; a hint only,
+    // so its failure changes nothing (the flush still waits for every byte).
+    auto startWriteback = [&](std::int64_t from, std::int64_t n) {
+        if (early && n > 0) ::sync_file_range(dstFd, from, n, SYNC_FILE_RANGE_WRITE);
+    };
     std::int64_t left = length;
     if (src.fd() >= 0) {
         loff_t in = srcOffset;
         loff_t out = dstOffset;
+        const std::int64_t step = early ? kWritebackChunk : std::int64_t{1} << 30;
         while (left > 0) {
             ssize_t r = ::copy_file_range(src.fd(), &in, dstFd, &out,
-                                          static_cast<std::size_t>(std::min<std::int64_t>(left, 1 << 30)), 0);
+                                          static_cast<std::size_t>(std::min<std::int64_t>(left, step)), 0);
             if (r < 0) {
                 if (errno == EINTR) continue;
                 if (fallBackOn(errno)) break;
@@ -114,11 +121,13 @@ ReadOutcome copyRange(const io::ByteSource& src, std::int64_t srcOffset, int dst
                 return ReadOutcome::WriteError;
             }
             if (r == 0) return ReadOutcome::PastEnd;
+            startWriteback(out - r, r);
             left -= r;
         }
         if (left == 0) return ReadOutcome::Ok;
     }
     std::int64_t copied = length - left;
+    std::int64_t unflushed = 0;
     // Uninitialised, and no larger than what is left to copy.
     const CopyBuffer buf(left);
     while (left > 0) {
@@ -135,6 +144,11 @@ ReadOutcome copyRange(const io::ByteSource& src, std::int64_t srcOffset, int dst
         }
         copied += r;
         left -= r;
+        unflushed += r;
+        if (unflushed >= kWritebackChunk || left == 0) {
+            startWriteback(dstOffset + copied - unflushed, unflushed);
+            unflushed = 0;
+        }
     }
     return ReadOutcome::Ok;
 }

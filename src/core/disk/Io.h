@@ -47,13 +47,23 @@ std::uint8_t byteAt(const io::ByteSource& src, std::int64_t offset, SysError& er
 bool writeAll(int fd, std::int64_t offset, std::span<const std::uint8_t> data, SysError& err,
               const std::string& what);
 
+// Whether a copy starts the write-back of what it has copied as it goes.
+// Early is for a file that is flushed once complete: the write-back then
+// runs beside the copy instead of after it, and the flush waits for less (a
+// new file is otherwise written back only when it is flushed). Lazy leaves
+// it to the kernel, for files that are never flushed (the play file).
+enum class Writeback { Lazy, Early };
+
 // Copies length bytes from src at srcOffset into dstFd at dstOffset.
 // PastEnd when the source ends before length bytes were copied.
 ReadOutcome copyRange(const io::ByteSource& src, std::int64_t srcOffset, int dstFd, std::int64_t dstOffset,
-                      std::int64_t length, SysError& err, const std::string& dstName);
+                      std::int64_t length, SysError& err, const std::string& dstName,
+                      Writeback writeback = Writeback::Lazy);
 
 // Size of the chunk the read/write fallback moves at a time.
 inline constexpr std::size_t kCopyChunk = 1 << 20;
+// How much an Early copy copies before it starts that part's write-back.
+inline constexpr std::int64_t kWritebackChunk = 4 << 20;
 
 // An uninitialised buffer for moving `want` bytes in chunks: no larger than
 // want and never larger than kCopyChunk, whatever want is (at least one byte).

@@ -207,7 +207,7 @@ bool ReplaceFile::begin(const std::string& target, Durability durability, LinkPo
 bool ReplaceFile::cloneFrom(const io::FileSource& src, std::int64_t length, SysError& err) {
     if (length <= 0) return true;
     if (::ioctl(fd_, FICLONE, src.fd()) == 0) return true;
-    auto r = copyRange(src, 0, fd_, 0, std::min(length, src.size()), err, target_);
+    auto r = copyRange(src, 0, fd_, 0, std::min(length, src.size()), err, target_, writeback());
     return r == ReadOutcome::Ok || r == ReadOutcome::PastEnd;
 }
 

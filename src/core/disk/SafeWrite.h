@@ -50,6 +50,9 @@ public:
     bool begin(const std::string& target, Durability durability, LinkPolicy links, SysError& err);
 
     int fd() const { return fd_; }
+    // How copies into this file treat its write-back: started early for a
+    // file that commit() flushes.
+    Writeback writeback() const { return durability_ == Durability::Flush ? Writeback::Early : Writeback::Lazy; }
     // The path that commit() will replace (the link resolved under Follow).
     const std::string& target() const { return target_; }
 
