@@ -2,9 +2,11 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QUrl>
 
 namespace mivola::platform {
@@ -149,6 +151,39 @@ void PictureButton::paintEvent(QPaintEvent*) {
     // Pressed, the picture sinks by a pixel, as a flat picture button does.
     const int shift = isDown() ? 1 : 0;
     p.drawPixmap(shift, shift, picture_);
+}
+
+bool isModifierOnly(int key) {
+    switch (key) {
+        case Qt::Key_Shift:
+        case Qt::Key_Control:
+        case Qt::Key_Meta:
+        case Qt::Key_Alt:
+        case Qt::Key_AltGr:
+        case Qt::Key_CapsLock:
+        case Qt::Key_NumLock:
+        case Qt::Key_Super_L:
+        case Qt::Key_Super_R:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool handleDialogKey(QKeyEvent* e, QWidget* focused, QWidget* focusSink) {
+    switch (e->key()) {
+        case Qt::Key_Escape:
+            e->accept();
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (auto* b = qobject_cast<QPushButton*>(focused); b != nullptr && b != focusSink && b->isEnabled())
+                b->click();
+            e->accept();
+            return true;
+        default:
+            return false;
+    }
 }
 
 }  // namespace mivola::platform

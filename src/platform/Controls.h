@@ -13,6 +13,8 @@
 
 class QMimeData;
 
+class QKeyEvent;
+
 namespace mivola::platform {
 
 // What a drop of data delivers to the program.
@@ -108,6 +110,16 @@ private:
 // Names a control for tests and accessibility tools: "lblDSKt" and index 3
 // give "lblDSKt_3".
 QString controlName(const char* name, int index);
+
+// A key that only changes what other keys type (Shift, Ctrl, Caps Lock...):
+// it types nothing itself.
+bool isModifierOnly(int key);
+
+// The keys every dialog of the program treats alike: it has no cancel key
+// and no default button, so Escape does nothing and Enter pushes the focused
+// button (never the invisible focus sink). True when e was one of them and
+// has been handled; other keys are the dialog's own.
+bool handleDialogKey(QKeyEvent* e, QWidget* focused, QWidget* focusSink);
 
 }  // namespace mivola::platform
 

@@ -89,22 +89,6 @@ QLineEdit* field(QWidget* parent, const char* name, QRect place) {
     return t;
 }
 
-bool isModifierOnly(int key) {
-    switch (key) {
-        case Qt::Key_Shift:
-        case Qt::Key_Control:
-        case Qt::Key_Meta:
-        case Qt::Key_Alt:
-        case Qt::Key_AltGr:
-        case Qt::Key_CapsLock:
-        case Qt::Key_NumLock:
-        case Qt::Key_Super_L:
-        case Qt::Key_Super_R:
-            return true;
-        default:
-            return false;
-    }
-}
 }  // namespace
 
 QString trimBlanks(const QString& s) {
@@ -331,7 +315,7 @@ bool InputDialog::fieldKeyDown(Field f, QKeyEvent* e) {
         default:
             break;
     }
-    if (isModifierOnly(key)) return false;
+    if (platform::isModifierOnly(key)) return false;
     if (limitLock) {
         beep();
         return true;
@@ -349,23 +333,7 @@ void InputDialog::beep() {
 }
 
 void InputDialog::keyPressEvent(QKeyEvent* e) {
-    switch (e->key()) {
-        case Qt::Key_Escape:
-            // The dialog has no cancel key.
-            e->accept();
-            return;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            // Enter pushes the focused button, as the window system's own
-            // buttons do; there is no default button to push otherwise.
-            if (auto* b = qobject_cast<QPushButton*>(focusWidget());
-                b != nullptr && b != Command1 && b->isEnabled())
-                b->click();
-            e->accept();
-            return;
-        default:
-            QDialog::keyPressEvent(e);
-    }
+    if (!platform::handleDialogKey(e, focusWidget(), Command1)) QDialog::keyPressEvent(e);
 }
 
 void InputDialog::paintEvent(QPaintEvent*) {

@@ -333,25 +333,9 @@ void FileInfoWindow::paintEvent(QPaintEvent*) {
 }
 
 void FileInfoWindow::keyPressEvent(QKeyEvent* e) {
-    switch (e->key()) {
-        case Qt::Key_Escape:
-            // The window has no cancel key; it closes by its buttons, its
-            // picture and its close box.
-            e->accept();
-            return;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            // Enter pushes the focused button, as the window system's own
-            // buttons do; there is no default button (in the fields Enter
-            // moves on).
-            if (auto* b = qobject_cast<QPushButton*>(focusWidget());
-                b != nullptr && b != Command1 && b->isEnabled())
-                b->click();
-            e->accept();
-            return;
-        default:
-            QDialog::keyPressEvent(e);
-    }
+    // It closes by its buttons, its picture and its close box; in the fields
+    // Enter moves on (the fields see it first).
+    if (!platform::handleDialogKey(e, focusWidget(), Command1)) QDialog::keyPressEvent(e);
 }
 
 void FileInfoWindow::on_cmdCLOSE_clicked() { closeWindow(); }

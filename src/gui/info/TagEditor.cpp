@@ -49,22 +49,6 @@ bool isMainDigitKey(const QKeyEvent* e) {
     return e->key() >= Qt::Key_0 && e->key() <= Qt::Key_9 && !(e->modifiers() & Qt::KeypadModifier);
 }
 
-bool isModifierOnly(int key) {
-    switch (key) {
-        case Qt::Key_Shift:
-        case Qt::Key_Control:
-        case Qt::Key_Meta:
-        case Qt::Key_Alt:
-        case Qt::Key_AltGr:
-        case Qt::Key_CapsLock:
-        case Qt::Key_NumLock:
-        case Qt::Key_Super_L:
-        case Qt::Key_Super_R:
-            return true;
-        default:
-            return false;
-    }
-}
 
 // A failure of the commit's file step: its message, critical.
 void reportFailure(const QString& text) { MsgBox(text, Icon::Critical); }
@@ -269,7 +253,7 @@ bool FileInfoWindow::fieldKeyDown(int i, QKeyEvent* e) {
             return false;
         default:
             if (fullField != 4) {
-                if (!isModifierOnly(key)) {
+                if (!platform::isModifierOnly(key)) {
                     beep();
                     return true;
                 }
