@@ -153,6 +153,14 @@ void PictureButton::paintEvent(QPaintEvent*) {
     p.drawPixmap(shift, shift, picture_);
 }
 
+QPushButton* dialogButton(QWidget* parent, const char* name, const QString& text, QRect place) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setGeometry(place);
+    b->setAutoDefault(false);
+    return b;
+}
+
 bool isModifierOnly(int key) {
     switch (key) {
         case Qt::Key_Shift:

@@ -14,6 +14,7 @@
 class QMimeData;
 
 class QKeyEvent;
+class QPushButton;
 
 namespace mivola::platform {
 
@@ -110,6 +111,11 @@ private:
 // Names a control for tests and accessibility tools: "lblDSKt" and index 3
 // give "lblDSKt_3".
 QString controlName(const char* name, int index);
+
+// A button of a dialog that has no default button (Enter belongs to its
+// fields and to handleDialogKey): named, placed, never pushed by Enter on
+// its own.
+QPushButton* dialogButton(QWidget* parent, const char* name, const QString& text, QRect place);
 
 // A key that only changes what other keys type (Shift, Ctrl, Caps Lock...):
 // it types nothing itself.

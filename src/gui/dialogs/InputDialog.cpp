@@ -68,14 +68,6 @@ platform::Label* label(QWidget* parent, const char* name, QRect place, const QSt
     return l;
 }
 
-QPushButton* button(QWidget* parent, const char* name, const QString& text, QRect place) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setGeometry(place);
-    // No button is the default: Enter belongs to the fields (see the keys).
-    b->setAutoDefault(false);
-    return b;
-}
 
 QLineEdit* field(QWidget* parent, const char* name, QRect place) {
     auto* t = new QLineEdit(parent);
@@ -113,13 +105,13 @@ InputDialog::InputDialog(Program& program, QWidget* owner, InputMode mode, std::
     txtADD = field(this, "txtADD", {112, 8, 217, 22});
     Label2 = label(this, "Label2", {16, 32, 96, 17}, kDesignLabel2, kCaptionText);
     txtADD_2 = field(this, "txtADD_2", {112, 32, 217, 22});
-    cmdRENEW = button(this, "cmdRENEW", kRenew, {344, 8, 73, 33});
+    cmdRENEW = platform::dialogButton(this, "cmdRENEW", kRenew, {344, 8, 73, 33});
     cmdRENEW->setEnabled(false);
-    cmdCANCEL = button(this, "cmdCANCEL", kCancel, {344, 48, 73, 33});
+    cmdCANCEL = platform::dialogButton(this, "cmdCANCEL", kCancel, {344, 48, 73, 33});
     lblHELP = label(this, "lblHELP", {16, 64, 321, 17}, kHelpBytes, Qt::white);
     lblT = label(this, "lblT", {16, 104, 209, 17}, QStringLiteral("LabelT"), kCaptionText);
     lblA = label(this, "lblA", {232, 104, 209, 17}, QStringLiteral("LabelA"), kCaptionText);
-    Command1 = button(this, "Command1", QStringLiteral("Command1"), {448, 8, 73, 25});
+    Command1 = platform::dialogButton(this, "Command1", QStringLiteral("Command1"), {448, 8, 73, 25});
     // Only the program moves the focus here; Tab passes it by.
     Command1->setFocusPolicy(Qt::NoFocus);
 

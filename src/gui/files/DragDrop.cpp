@@ -8,7 +8,6 @@
 #include "gui/files/OpenFiles.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/Program.h"
-#include "platform/MediaPlayer.h"
 #include "platform/Waits.h"
 
 namespace mivola {
@@ -108,30 +107,17 @@ void on_lblADD_dropped(const platform::DropData& data) { on_files_dropped(data);
 void on_lblVOL_dropped(int, const platform::DropData& data) { on_files_dropped(data); }
 
 void openDroppedSingle(const QString& path) {
-    SharedState& S = P().state;
     platform::showHourglass();
-    S.single.probePath = path;
     closeSingleFile();
-    S.single.name = shortName(S.single.probePath);
-    probeSingleFile();
-    if (S.single.type != 0) {
-        S.single.path = S.single.probePath;
-        S.single.opening = true;
-        P().ActMovi->setFileName(S.single.path);
-    } else {
-        platform::showDefaultPointer();
-    }
+    openAudioFile(path);
 }
 
 void openDroppedDisk(const QString& path) {
-    SharedState& S = P().state;
     platform::showHourglass();
     // Pending changes of the disk being replaced are written first, as
     // closing it does; they are not dropped with it.
     leaveDisk();
-    S.disk.path = path;
-    S.disk.name = shortName(path);
-    loadDisk();
+    openDiskFile(path);
 }
 
 void installDragDrop(Program& program) {

@@ -52,27 +52,9 @@ void trapped(Body&& body) {
     }
 }
 
-// The probed file goes to the player, which finishes the opening.
-void openAudio(const QString& path) {
-    SharedState& S = P().state;
-    S.single.probePath = path;
-    S.single.name = shortName(S.single.probePath);
-    probeSingleFile();
-    if (S.single.type != 0) {
-        S.single.path = S.single.probePath;
-        S.single.opening = true;
-        P().ActMovi->setFileName(S.single.path);
-    } else {
-        platform::showDefaultPointer();
-    }
-}
-
 void openDisk(const QString& path) {
-    SharedState& S = P().state;
-    S.disk.path = path;
-    S.disk.name = shortName(S.disk.path);
-    S.disk.openedExt = upperExt(path);
-    loadDisk();
+    P().state.disk.openedExt = upperExt(path);
+    openDiskFile(path);
 }
 
 void openChosen(const QString& path) {
@@ -85,7 +67,7 @@ void openChosen(const QString& path) {
             }
             platform::showHourglass();
             if (S.editState() != EditState::Nothing) closeSingleFile();
-            openAudio(path);
+            openAudioFile(path);
             return;
         case util::ExtClass::Invalid:
             MsgBox(kBadExtension + upperExt(path));
@@ -117,6 +99,27 @@ void openChosen(const QString& path) {
 }
 
 }  // namespace
+
+void openAudioFile(const QString& path) {
+    SharedState& S = P().state;
+    S.single.probePath = path;
+    S.single.name = shortName(S.single.probePath);
+    probeSingleFile();
+    if (S.single.type != 0) {
+        S.single.path = S.single.probePath;
+        S.single.opening = true;
+        P().ActMovi->setFileName(S.single.path);
+    } else {
+        platform::showDefaultPointer();
+    }
+}
+
+void openDiskFile(const QString& path) {
+    SharedState& S = P().state;
+    S.disk.path = path;
+    S.disk.name = shortName(S.disk.path);
+    loadDisk();
+}
 
 QString openFilter() {
     return QStringLiteral(
@@ -172,7 +175,7 @@ void openCommandLine(const QString& path) {
         switch (util::extensionClass(path.toStdString())) {
             case util::ExtClass::Audio:
                 platform::showHourglass();
-                openAudio(path);
+                openAudioFile(path);
                 return;
             case util::ExtClass::Invalid:
                 MsgBox(kBadExtension + upperExt(path), Icon::Exclamation);

@@ -31,6 +31,14 @@ void runOpenDialog();
 // proposedName. None when cancelled.
 std::optional<QString> askNewDiskPath(const QString& proposedName);
 
+// Probes an audio file and hands it to the player, whose open completion
+// finishes the opening as the single file; a file the probe does not
+// recognise ends here (its messages shown, the pointer normal).
+void openAudioFile(const QString& path);
+// Opens a disk file as the disk (OpenedExt already set by the caller, which
+// has also left the disk open before).
+void openDiskFile(const QString& path);
+
 // Opens the file named on the command line (it exists; nothing is open yet).
 void openCommandLine(const QString& path);
 

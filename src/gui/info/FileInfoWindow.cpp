@@ -40,14 +40,6 @@ platform::Label* label(QWidget* parent, const char* name, int index, QRect place
     return l;
 }
 
-QPushButton* button(QWidget* parent, const char* name, const QString& text, QRect place) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setGeometry(place);
-    // Enter belongs to the fields (it moves on, or commits in the comment).
-    b->setAutoDefault(false);
-    return b;
-}
 
 QLineEdit* field(QWidget* parent, const QString& name, QRect place) {
     auto* t = new QLineEdit(parent);
@@ -165,11 +157,11 @@ FileInfoWindow::FileInfoWindow(Program& program, QWidget* owner) : QDialog(owner
         noteChange();
     });
 
-    cmdCANCEL = button(this, "cmdCANCEL", info::kCancel, {6, 256, 81, 25});
+    cmdCANCEL = platform::dialogButton(this, "cmdCANCEL", info::kCancel, {6, 256, 81, 25});
     cmdCANCEL->setEnabled(false);
-    cmdEDIT = button(this, "cmdEDIT", info::kEdit, {87, 256, 81, 25});
-    cmdCLOSE = button(this, "cmdCLOSE", info::kClose, {168, 256, 89, 25});
-    Command1 = button(this, "Command1", QStringLiteral("Command1"), {280, 8, 89, 33});
+    cmdEDIT = platform::dialogButton(this, "cmdEDIT", info::kEdit, {87, 256, 81, 25});
+    cmdCLOSE = platform::dialogButton(this, "cmdCLOSE", info::kClose, {168, 256, 89, 25});
+    Command1 = platform::dialogButton(this, "Command1", QStringLiteral("Command1"), {280, 8, 89, 33});
     // Only the program moves the focus here; Tab passes it by.
     Command1->setFocusPolicy(Qt::NoFocus);
 
