@@ -3,6 +3,7 @@
 
 #include "gui/Subsystems.h"
 #include "gui/files/Shutdown.h"
+#include "gui/shell/Artwork.h"
 #include "gui/shell/Program.h"
 #include "platform/Controls.h"
 #include "platform/Instance.h"
@@ -15,6 +16,9 @@ int main(int argc, char** argv) {
     // since only there can the program place them against each other.
     mivola::platform::applyQtPlatformChoice();
     QApplication app(argc, argv);
+    // Drawing the artwork is most of what the first window waits for; it
+    // runs beside the rest of the start.
+    const std::jthread pictures = mivola::art::drawAhead();
     QApplication::setApplicationName(QStringLiteral("mivola"));
     QApplication::setDesktopFileName(QStringLiteral("mivola"));
     // The closing sequence decides when the program ends, not the last

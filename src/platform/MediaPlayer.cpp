@@ -18,6 +18,7 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 #include "core/audio/MpegLayout.h"
 #include "core/io/ByteSource.h"
@@ -114,7 +115,16 @@ struct MediaPlayer::Impl {
     // streaming threads.
     media::FileFeed feed;
 
+    // GStreamer's start (its registry, the plugins playbin needs) takes tens
+    // of milliseconds that the windows do not need: the pipeline is built on
+    // this thread while the program builds and shows its windows, and
+    // ready() waits for it before anything touches GStreamer.
+    std::thread builder;
+
     void create();
+    void buildPipeline();
+    void ready();
+    void applyLevels();
     void destroy();
 
     void open(const QString& path);
@@ -141,10 +151,28 @@ struct MediaPlayer::Impl {
 // ---- construction ------------------------------------------------------------
 
 void MediaPlayer::Impl::create() {
-    if (!gst_is_initialized()) gst_init(nullptr, nullptr);
-
     const QString env = qEnvironmentVariable("MIVOLA_AUDIO_SINK");
     sinkDescription = env.isEmpty() ? QStringLiteral("autoaudiosink") : env;
+    builder = std::thread([this] { buildPipeline(); });
+
+    tick.setInterval(kTimerMs);
+    QObject::connect(&tick, &QTimer::timeout, q, [this] {
+        if (state == State::Running) emit q->timer();
+    });
+    openWatch.setSingleShot(true);
+    openWatch.setInterval(kOpenTimeoutMs);
+    QObject::connect(&openWatch, &QTimer::timeout, q, [this] {
+        if (state != State::Opening) return;
+        gchar* message = gst_error_get_message(GST_CORE_ERROR, GST_CORE_ERROR_STATE_CHANGE);
+        const QString text = QString::fromUtf8(message);
+        g_free(message);
+        fail(GST_CORE_ERROR_STATE_CHANGE, text);
+    });
+}
+
+// On the builder thread: nothing else touches these members until ready().
+void MediaPlayer::Impl::buildPipeline() {
+    if (!gst_is_initialized()) gst_init(nullptr, nullptr);
 
     playbin = gst_element_factory_make("playbin", nullptr);
     if (!playbin) return;  // every open then fails with GStreamer's missing-plugin message
@@ -167,23 +195,24 @@ void MediaPlayer::Impl::create() {
 
     bus = gst_element_get_bus(playbin);
     gst_bus_set_sync_handler(bus, onBusMessage, this, nullptr);
+}
 
-    tick.setInterval(kTimerMs);
-    QObject::connect(&tick, &QTimer::timeout, q, [this] {
-        if (state == State::Running) emit q->timer();
-    });
-    openWatch.setSingleShot(true);
-    openWatch.setInterval(kOpenTimeoutMs);
-    QObject::connect(&openWatch, &QTimer::timeout, q, [this] {
-        if (state != State::Opening) return;
-        gchar* message = gst_error_get_message(GST_CORE_ERROR, GST_CORE_ERROR_STATE_CHANGE);
-        const QString text = QString::fromUtf8(message);
-        g_free(message);
-        fail(GST_CORE_ERROR_STATE_CHANGE, text);
-    });
+void MediaPlayer::Impl::ready() {
+    if (!builder.joinable()) return;
+    builder.join();
+    applyLevels();
+}
+
+// Volume and balance set while the pipeline was still being built are
+// applied when it is there.
+void MediaPlayer::Impl::applyLevels() {
+    if (builder.joinable()) return;
+    if (volumeElement) g_object_set(volumeElement, "volume", volumeFactor(volume), nullptr);
+    if (panorama) g_object_set(panorama, "panorama", panoramaFor(balance), nullptr);
 }
 
 void MediaPlayer::Impl::destroy() {
+    ready();
     tick.stop();
     if (playbin) gst_element_set_state(playbin, GST_STATE_NULL);
     if (bus) {
@@ -295,6 +324,7 @@ void MediaPlayer::Impl::handle(const Queued& item) {
 // ---- opening and releasing -----------------------------------------------------
 
 void MediaPlayer::Impl::release() {
+    ready();
     tick.stop();
     openWatch.stop();
     runWhenOpen = false;
@@ -575,14 +605,14 @@ void MediaPlayer::setPositionSeconds(double s) {
 
 void MediaPlayer::setVolume(int hundredthsDb) {
     d->volume = std::clamp(hundredthsDb, kSilence, 0);
-    if (d->volumeElement) g_object_set(d->volumeElement, "volume", volumeFactor(d->volume), nullptr);
+    d->applyLevels();
 }
 
 int MediaPlayer::volume() const { return d->volume; }
 
 void MediaPlayer::setBalance(int hundredthsDb) {
     d->balance = std::clamp(hundredthsDb, -kFullBalance, kFullBalance);
-    if (d->panorama) g_object_set(d->panorama, "panorama", panoramaFor(d->balance), nullptr);
+    d->applyLevels();
 }
 
 int MediaPlayer::balance() const { return d->balance; }

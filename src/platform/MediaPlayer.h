@@ -20,7 +20,10 @@
 // to, and wakes the Qt loop with a queued call that handles them; messages of
 // a released file or from before a flushing seek are dropped by their stamp.
 // Every other message stays on the bus until that call (or a release) pops
-// and frees it. The player starts no thread of its own.
+// and frees it. Apart from those, the player has one thread of its own, for
+// a moment: its pipeline is built beside the caller's start (GStreamer's
+// registry and plugins take tens of milliseconds), and every method that
+// needs the pipeline waits for it first.
 //
 // Volume, balance and rate are the player's own settings: they stay in force
 // for every file it opens until they are set again.

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QPixmap>
+#include <thread>
 
 namespace mivola::art {
 
@@ -45,5 +46,11 @@ inline constexpr int kMarkerWidth = 13;
 inline constexpr int kMarkerHeight = 23;
 
 inline constexpr QRgb kKeyColour = 0xFFFF00FF;
+
+// Draws the pictures the main window and its crest show first on a thread of
+// its own, while the caller builds its windows; the functions above take
+// them from there (or wait for the one being drawn). Call after the
+// application object is made, and let the thread end before it goes.
+std::jthread drawAhead();
 
 }  // namespace mivola::art

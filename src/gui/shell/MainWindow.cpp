@@ -59,11 +59,6 @@ MainWindow::~MainWindow() = default;
 void MainWindow::build() {
     const QColor black(0, 0, 0), yellow(255, 255, 0), pink = kNumberText, magenta(255, 0, 255);
 
-    imgNO_DSK = art::noDiskIcon();
-    imgUNDER = art::bottomStrip();
-    for (int i = 0; i < 4; ++i) imgDISK[i] = art::discFrame(i);
-    for (int i = 0; i < 9; ++i) imgP[i] = art::fileKind(i);
-
     imgFILE = new ImageBox(this, QStringLiteral("imgFILE"));
     imgFILE->setGeometry(16, 8, 38, 27);
     imgFILE->setTip(msg::kTipFile);
@@ -121,7 +116,6 @@ void MainWindow::build() {
     for (int i : {1, 0, 2}) {
         cmdAUTO[i] = new PictureButton(this, controlName("cmdAUTO", i));
         cmdAUTO[i]->setGeometry(288, 120, 49, 17);
-        cmdAUTO[i]->setPicture(art::autoButton(i));
         cmdAUTO[i]->setTip(msg::kTipAuto[i]);
         connect(cmdAUTO[i], &PictureButton::mouseDown, this,
                 [this, i](Qt::MouseButton b) { emit cmdAUTOPressed(i, b); });
@@ -131,7 +125,6 @@ void MainWindow::build() {
     for (int i = 0; i < 4; ++i) {
         imgDSKoc[i] = new ImageBox(this, controlName("imgDSKoc", i));
         imgDSKoc[i]->setGeometry(296, 144, 44, 12);
-        imgDSKoc[i]->setPicture(art::toggle(i));
         imgDSKoc[i]->setTip(i % 2 == 0 ? msg::kTipClose : msg::kTipOpen);
         connect(imgDSKoc[i], &ImageBox::click, this, [i] {
             if (i % 2 == 0)
@@ -201,6 +194,15 @@ void MainWindow::build() {
         Command1->setFocus();
         closeByCode();
     });
+
+    // The pictures last: they are drawn beside the start (art::drawAhead)
+    // while the controls above are made.
+    imgNO_DSK = art::noDiskIcon();
+    imgUNDER = art::bottomStrip();
+    for (int i = 0; i < 4; ++i) imgDISK[i] = art::discFrame(i);
+    for (int i = 0; i < 9; ++i) imgP[i] = art::fileKind(i);
+    for (int i = 0; i < 3; ++i) cmdAUTO[i]->setPicture(art::autoButton(i));
+    for (int i = 0; i < 4; ++i) imgDSKoc[i]->setPicture(art::toggle(i));
 
     // The toggle as the start state names it (nothing open, list hidden).
     for (int i = 0; i < 4; ++i) imgDSKoc[i]->setVisible(i == 1);
