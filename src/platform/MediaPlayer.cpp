@@ -23,6 +23,7 @@
 #include "core/audio/MpegLayout.h"
 #include "core/io/ByteSource.h"
 #include "media/Feed.h"
+#include "media/Levels.h"
 
 namespace mivola::platform {
 
@@ -51,15 +52,12 @@ double volumeFactor(int hundredthsDb) {
     return std::pow(10.0, hundredthsDb / 2000.0);
 }
 
-// audiopanorama's simple method leaves the favoured channel as it is and
-// scales the other one by 1 - |p|; b hundredths of a decibel below full is a
-// factor of 10^(-b/2000), so p = 1 - 10^(-|b|/2000). The end of the scale
-// silences the other channel, as the end of the volume scale does.
-float panoramaFor(int hundredthsDb) {
-    if (hundredthsDb == 0) return 0.0f;
+// Balance leaves the favoured channel as it is and takes b hundredths of a
+// decibel from the other, a factor of 10^(-b/2000); the end of the scale
+// silences it, as the end of the volume scale does.
+double balanceFactor(int hundredthsDb) {
     const int b = std::abs(hundredthsDb);
-    const double p = b >= kFullBalance ? 1.0 : 1.0 - std::pow(10.0, -b / 2000.0);
-    return static_cast<float>(hundredthsDb > 0 ? p : -p);
+    return b >= kFullBalance ? 0.0 : std::pow(10.0, -b / 2000.0);
 }
 
 gint64 toNs(double seconds) { return static_cast<gint64>(std::llround(seconds * GST_SECOND)); }
@@ -71,8 +69,7 @@ struct MediaPlayer::Impl {
 
     MediaPlayer* q;
     GstElement* playbin = nullptr;
-    GstElement* panorama = nullptr;
-    GstElement* volumeElement = nullptr;
+    GstElement* levels = nullptr;  // volume and balance
     GstBus* bus = nullptr;
 
     QString file;
@@ -180,14 +177,10 @@ void MediaPlayer::Impl::buildPipeline() {
 
     // Balance and volume are applied by our own filter rather than by the
     // sink's volume, so that they are exact and equal on every output.
-    GError* err = nullptr;
-    GstElement* filter = gst_parse_bin_from_description(
-        "audioconvert ! audiopanorama method=simple name=balance ! volume name=volume", TRUE, &err);
-    if (err) g_clear_error(&err);
-    if (filter) {
-        panorama = gst_bin_get_by_name(GST_BIN(filter), "balance");
-        volumeElement = gst_bin_get_by_name(GST_BIN(filter), "volume");
-        g_object_set(playbin, "audio-filter", filter, nullptr);
+    levels = media::makeLevels();
+    if (levels) {
+        gst_object_ref_sink(levels);
+        g_object_set(playbin, "audio-filter", levels, nullptr);
     }
     g_object_set(playbin, "flags", kPlayFlagAudioOnly, nullptr);
     g_signal_connect(playbin, "source-setup", G_CALLBACK(onSourceSetup), this);
@@ -207,8 +200,11 @@ void MediaPlayer::Impl::ready() {
 // applied when it is there.
 void MediaPlayer::Impl::applyLevels() {
     if (builder.joinable()) return;
-    if (volumeElement) g_object_set(volumeElement, "volume", volumeFactor(volume), nullptr);
-    if (panorama) g_object_set(panorama, "panorama", panoramaFor(balance), nullptr);
+    if (!levels) return;
+    const double v = volumeFactor(volume);
+    const double other = balanceFactor(balance);
+    media::setLevels(levels, static_cast<float>(balance > 0 ? v * other : v),
+                     static_cast<float>(balance < 0 ? v * other : v));
 }
 
 void MediaPlayer::Impl::destroy() {
@@ -222,8 +218,7 @@ void MediaPlayer::Impl::destroy() {
     }
     clearQueue();
     feed.close();
-    if (panorama) gst_object_unref(panorama);
-    if (volumeElement) gst_object_unref(volumeElement);
+    if (levels) gst_object_unref(levels);
     if (playbin) gst_object_unref(playbin);
 }
 
