@@ -6,6 +6,9 @@
 #include <climits>
 #include <string>
 
+#include "core/audio/WaveLayout.h"
+#include "core/io/ByteSource.h"
+
 namespace mivola::cli {
 
 namespace {
@@ -57,6 +60,20 @@ Entry load(std::string& why) {
 
 PlayTime playTime(const std::string& file) {
     PlayTime out;
+    // A PCM WAVE file's header tells its play time exactly, as GStreamer
+    // would: no need to start GStreamer, which on a large file takes longer
+    // than the copy.
+    {
+        io::FileSource src;
+        if (src.open(file) == 0) {
+            if (const auto wave = audio::findWaveLayout(src)) {
+                if (const auto ns = audio::pcmDurationNs(*wave)) {
+                    out.ns = *ns;
+                    return out;
+                }
+            }
+        }
+    }
     const Entry entry = load(out.unavailable);
     if (entry == nullptr) return out;
     std::int64_t ns = 0;

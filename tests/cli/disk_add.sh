@@ -54,14 +54,23 @@ run 1 $o $e -- "$tool" add d.dsk t.wav --seconds 32768
 check "32,768 seconds are refused" contains $e "32767"
 check "the refusal left the disk" same d.dsk two.dsk
 
-# The play time comes from GStreamer in a module beside the tool; a tool
-# without it still adds, says why, and takes the time the file's header gives.
+# The play time comes from GStreamer in a module beside the tool, but a PCM
+# WAVE file's header tells it exactly and needs no module. A tool without
+# the module still adds any other file, says why, and takes the time the
+# file's header gives (here a WAVE header whose byte rate is not its
+# blocks': 20,000 bytes at 4,000 a second, 5 seconds).
 mkdir alone && cp "$tool" alone/
 cp empty.dsk lone.dsk
 run 0 $o $e -- alone/mivola-disk add lone.dsk t.wav
+check "a PCM WAVE file needs no module" test ! -s $e
+run 0 $o $e -- "$tool" info lone.dsk --json
+check "its header's exact time is rounded as GStreamer's" contains $o '"size": 20044, "position": 39, "seconds": 2'
+{ printf 'RIFF'; le32 20036; printf 'WAVEfmt '; le32 16; le16 1; le16 1; le32 8000; le32 4000
+  le16 1; le16 8; printf 'data'; le32 20000; head -c 20000 /dev/zero | tr '\0' '\200'; } >odd.wav
+run 0 $o $e -- alone/mivola-disk add lone.dsk odd.wav
 check "a missing play-time module is named" contains $e "mivola-playtime.so not found"
 run 0 $o $e -- "$tool" info lone.dsk --json
-check "the header's play time is stored instead" contains $o '"size": 20044, "position": 39, "seconds": 2'
+check "the header's play time is stored instead" contains $o '"size": 20044, "position": 20083, "seconds": 5'
 
 # MPEG audio: --tag gives an untagged file the provisional tag.
 if command -v lame >/dev/null; then

@@ -24,10 +24,11 @@ for f in bin/mivola bin/mivola-disk share/mivola/demo.dsk share/applications/miv
          share/icons/hicolor/scalable/apps/mivola.svg; do
     [ -f "$prefix/$f" ] || e2e_fail "not installed: $f"
 done
-# The installed tool finds its play-time module in the library folder.
-sox -n -r 8000 -c 1 -b 8 "$E2E_WORK/t.wav" synth 1.5 sine 440
+# The installed tool finds its play-time module in the library folder (an
+# AIFF file: a PCM WAVE file's header alone would tell its time).
+sox -n -r 8000 -c 1 -b 16 "$E2E_WORK/t.aif" synth 1.5 sine 440
 "$prefix/bin/mivola-disk" create "$E2E_WORK/t.dsk" >/dev/null
-"$prefix/bin/mivola-disk" add "$E2E_WORK/t.dsk" "$E2E_WORK/t.wav" >/dev/null 2>"$E2E_WORK/add.err" ||
+"$prefix/bin/mivola-disk" add "$E2E_WORK/t.dsk" "$E2E_WORK/t.aif" >/dev/null 2>"$E2E_WORK/add.err" ||
     e2e_fail "the installed tool cannot add: $(cat "$E2E_WORK/add.err")"
 [ ! -s "$E2E_WORK/add.err" ] || e2e_fail "the installed tool did not load its play-time module: $(cat "$E2E_WORK/add.err")"
 update-mime-database "$prefix/share/mime"
