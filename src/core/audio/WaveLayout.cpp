@@ -44,8 +44,7 @@ std::optional<WaveLayout> findWaveLayout(const io::ByteSource& src) {
 std::optional<std::int64_t> pcmDurationNs(const WaveLayout& w) {
     constexpr std::uint16_t kPcm = 1;
     if (w.formatTag != kPcm || w.channels == 0 || w.sampleRate == 0 || w.sampleRate > 1000000 ||
-        w.bitsPerSample == 0 ||
-        w.bitsPerSample % 8 != 0)
+        w.bitsPerSample == 0 || w.bitsPerSample % 8 != 0)
         return std::nullopt;
     if (w.blockAlign != w.channels * (w.bitsPerSample / 8) ||
         w.bytesPerSecond != std::uint64_t{w.sampleRate} * w.blockAlign)
