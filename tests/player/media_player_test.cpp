@@ -520,6 +520,7 @@ TEST_F(PlayerTest, VolumeAndBalanceChangeTheOutputByTheirDecibels) {
     }
     cases.push_back({-500, 125, &stereoPath, -6.25, -5});  // the two add up
     cases.push_back({0, 1000, &monoPath, -10, 0});         // a mono file is spread over both channels first
+    cases.push_back({0, 0, &monoPath, 0, 0});              // also where nothing else changes its sound
 
     MediaPlayer p;
     Events e(p);
