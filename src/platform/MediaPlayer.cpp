@@ -114,9 +114,12 @@ struct MediaPlayer::Impl {
 
     // GStreamer's start (its registry, the plugins playbin needs) takes tens
     // of milliseconds that the windows do not need: the pipeline is built on
-    // this thread while the program builds and shows its windows, and
-    // ready() waits for it before anything touches GStreamer.
+    // this thread, started from the event loop's first round (by then the
+    // windows are made, and their artwork has had the other core), and
+    // ready() waits for it before anything touches GStreamer. A player used
+    // before that round builds its pipeline at once.
     std::thread builder;
+    bool building = false;  // the pipeline is built or being built
 
     void create();
     void buildPipeline();
@@ -150,7 +153,11 @@ struct MediaPlayer::Impl {
 void MediaPlayer::Impl::create() {
     const QString env = qEnvironmentVariable("MIVOLA_AUDIO_SINK");
     sinkDescription = env.isEmpty() ? QStringLiteral("autoaudiosink") : env;
-    builder = std::thread([this] { buildPipeline(); });
+    QTimer::singleShot(0, q, [this] {
+        if (building) return;
+        building = true;
+        builder = std::thread([this] { buildPipeline(); });
+    });
 
     tick.setInterval(kTimerMs);
     QObject::connect(&tick, &QTimer::timeout, q, [this] {
@@ -191,15 +198,21 @@ void MediaPlayer::Impl::buildPipeline() {
 }
 
 void MediaPlayer::Impl::ready() {
-    if (!builder.joinable()) return;
-    builder.join();
+    if (!building) {
+        building = true;
+        buildPipeline();
+    } else if (builder.joinable()) {
+        builder.join();
+    } else {
+        return;
+    }
     applyLevels();
 }
 
 // Volume and balance set while the pipeline was still being built are
 // applied when it is there.
 void MediaPlayer::Impl::applyLevels() {
-    if (builder.joinable()) return;
+    if (!building || builder.joinable()) return;
     if (!levels) return;
     const double v = volumeFactor(volume);
     const double other = balanceFactor(balance);
@@ -208,7 +221,10 @@ void MediaPlayer::Impl::applyLevels() {
 }
 
 void MediaPlayer::Impl::destroy() {
-    ready();
+    if (building)
+        ready();
+    else
+        building = true;  // never built: there is no pipeline to let go
     tick.stop();
     if (playbin) gst_element_set_state(playbin, GST_STATE_NULL);
     if (bus) {

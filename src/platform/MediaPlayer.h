@@ -22,8 +22,9 @@
 // Every other message stays on the bus until that call (or a release) pops
 // and frees it. Apart from those, the player has one thread of its own, for
 // a moment: its pipeline is built beside the caller's start (GStreamer's
-// registry and plugins take tens of milliseconds), and every method that
-// needs the pipeline waits for it first.
+// registry and plugins take tens of milliseconds), from the first round of
+// the event loop on, and every method that needs the pipeline waits for it
+// first (or builds it then, when no round has come yet).
 //
 // Volume, balance and rate are the player's own settings: they stay in force
 // for every file it opens until they are set again.
