@@ -32,6 +32,10 @@ QFont gothicFont(int pixelSize, bool bold) {
     return f;
 }
 
+QPoint centredOn(const QRect& frame, int outerWidth, int outerHeight) {
+    return {frame.x() + (frame.width() - outerWidth) / 2, frame.y() + (frame.height() - outerHeight) / 2};
+}
+
 QString controlName(const char* name, int index) {
     return QStringLiteral("%1_%2").arg(QLatin1String(name)).arg(index);
 }

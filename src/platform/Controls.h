@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QStringList>
+#include <string>
 
 class QMimeData;
 
@@ -126,6 +127,13 @@ bool isModifierOnly(int key);
 // button (never the invisible focus sink). True when e was one of them and
 // has been handled; other keys are the dialog's own.
 bool handleDialogKey(QKeyEvent* e, QWidget* focused, QWidget* focusSink);
+
+// Where a window of the given outer size stands centred on a frame (another
+// window's frame geometry).
+QPoint centredOn(const QRect& frame, int outerWidth, int outerHeight);
+
+// The core's texts (UTF-8) for the windows.
+inline QString fromUtf8(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace mivola::platform
 

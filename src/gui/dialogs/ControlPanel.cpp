@@ -260,9 +260,7 @@ void showControlPanel() {
     // Centred on the main window where it stands when the panel is first
     // shown, which may be long after the panel was made.
     if (!panel.placed) {
-        const QRect owner = p.mainWindow->frameGeometry();
-        panel.move(owner.x() + (owner.width() - panel.outerWidth()) / 2,
-                   owner.y() + (owner.height() - panel.outerHeight()) / 2);
+        panel.move(platform::centredOn(p.mainWindow->frameGeometry(), panel.outerWidth(), panel.outerHeight()));
         panel.placed = true;
     }
     p.controlPanel->show();

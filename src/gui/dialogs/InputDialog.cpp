@@ -22,6 +22,8 @@
 
 namespace mivola {
 
+using platform::fromUtf8;
+
 namespace {
 constexpr int kOuterWidth = 437;
 constexpr int kOuterHeight = 117;
@@ -54,8 +56,6 @@ const QString kCancelling = QStringLiteral("設定をキャンセルします！
 const QColor kFieldBack(255, 255, 192);  // light yellow
 const QColor kCaptionText(255, 128, 255);
 
-QString fromUtf8(const std::string& s) { return QString::fromStdString(s); }
-
 platform::Label* label(QWidget* parent, const char* name, QRect place, const QString& text,
                        const QColor& fore) {
     auto* l = new platform::Label(parent, QLatin1String(name));
@@ -67,7 +67,6 @@ platform::Label* label(QWidget* parent, const char* name, QRect place, const QSt
     l->setPalette(pal);
     return l;
 }
-
 
 QLineEdit* field(QWidget* parent, const char* name, QRect place) {
     auto* t = new QLineEdit(parent);

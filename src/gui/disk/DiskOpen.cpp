@@ -5,6 +5,7 @@
 
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/Program.h"
+#include "platform/Controls.h"
 #include "core/disk/DiskRead.h"
 #include "gui/shell/EditPanel.h"
 #include "gui/disk/SaveDirectory.h"
@@ -19,6 +20,7 @@ namespace mivola {
 
 using platform::Buttons;
 using platform::Icon;
+using platform::fromUtf8;
 
 namespace {
 
@@ -31,8 +33,6 @@ const QString kFirstTrackBad = QStringLiteral("トラブル！　ディスクフ
 const QString kIoFailure = QStringLiteral("66");
 const QString kInitFailed = QStringLiteral("INIT-DSK ");
 const QString kCloseWhilePlaying = QStringLiteral("再生中はディスクファイルを閉じられません！　　　　");
-
-QString fromUtf8(const std::string& s) { return QString::fromStdString(s); }
 
 void clearRowTexts(int row) {
     MainWindow& f = *P().mainWindow;

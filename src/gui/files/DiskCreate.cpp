@@ -14,6 +14,7 @@
 #include "gui/shell/EditPanel.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/Program.h"
+#include "platform/Controls.h"
 #include "gui/shell/WorkingWindow.h"
 #include "platform/Files.h"
 #include "platform/MediaPlayer.h"
@@ -24,6 +25,7 @@ namespace mivola {
 using platform::Answer;
 using platform::Buttons;
 using platform::Icon;
+using platform::fromUtf8;
 
 namespace {
 
@@ -51,8 +53,6 @@ const QString kDiskMissingHead = QStringLiteral("ディスクファイル 「 ")
 const QString kAddedMissingHead = QStringLiteral("追加するファイル 「 ");
 const QString kMissingTail = QStringLiteral(" 」 が見つかりません！　　　　");
 const QString kAdded = QStringLiteral("ディスクファイルに追加　完了　　　　");
-
-QString fromUtf8(const std::string& s) { return QString::fromStdString(s); }
 
 // The last four characters in upper case, as the extension checks read them.
 QString lastFourUpper(const QString& s) { return s.right(4).toUpper(); }

@@ -8,6 +8,7 @@
 
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/Program.h"
+#include "platform/Controls.h"
 #include "core/audio/Probe.h"
 #include "gui/disk/DiskMerge.h"
 #include "gui/disk/DiskOpen.h"
@@ -25,6 +26,7 @@ namespace mivola {
 using platform::Answer;
 using platform::Buttons;
 using platform::Icon;
+using platform::fromUtf8;
 
 namespace {
 
@@ -36,7 +38,6 @@ const QString kCloseSingleWhilePlaying = QStringLiteral("再生中は単ファ�
 const QString kCloseSingleQuestion = QStringLiteral("現在の単ファイルを閉じます。　よろしいですか？　　　　");
 const QString kNoFirstTrack = QStringLiteral("トラブル！　　　　");
 
-QString fromUtf8(const std::string& s) { return QString::fromStdString(s); }
 QString shortName(const QString& path) { return fromUtf8(util::shortDisplayName(path.toStdString())); }
 QString upperExt(const QString& path) { return fromUtf8(util::upperExtension(path.toStdString())); }
 

@@ -25,6 +25,18 @@
 
 namespace mivola {
 
+using platform::fromUtf8;
+
+void info::setBack(QWidget* w, const QColor& c) {
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Base, c);
+    pal.setColor(QPalette::Button, c);
+    pal.setColor(QPalette::Window, c);
+    pal.setColor(QPalette::Text, Qt::black);
+    pal.setColor(QPalette::ButtonText, Qt::black);
+    w->setPalette(pal);
+}
+
 namespace {
 
 platform::Label* label(QWidget* parent, const char* name, int index, QRect place, const QString& text,
@@ -40,7 +52,6 @@ platform::Label* label(QWidget* parent, const char* name, int index, QRect place
     return l;
 }
 
-
 QLineEdit* field(QWidget* parent, const QString& name, QRect place) {
     auto* t = new QLineEdit(parent);
     t->setObjectName(name);
@@ -50,18 +61,6 @@ QLineEdit* field(QWidget* parent, const QString& name, QRect place) {
     t->setTextMargins(2, 0, 0, 0);
     return t;
 }
-
-void setBack(QWidget* w, const QColor& c) {
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::Base, c);
-    pal.setColor(QPalette::Button, c);
-    pal.setColor(QPalette::Window, c);
-    pal.setColor(QPalette::Text, Qt::black);
-    pal.setColor(QPalette::ButtonText, Qt::black);
-    w->setPalette(pal);
-}
-
-QString fromUtf8(const std::string& s) { return QString::fromStdString(s); }
 
 // "44,100 Hz": the media byte holds the rate in whole kilohertz; the two
 // rates that are not whole get their hundreds back.
@@ -131,7 +130,7 @@ FileInfoWindow::FileInfoWindow(Program& program, QWidget* owner) : QDialog(owner
     for (QLineEdit* t : {Text1, Text2}) {
         t->setReadOnly(true);
         t->setFocusPolicy(Qt::NoFocus);
-        setBack(t, info::kHintBack);
+        info::setBack(t, info::kHintBack);
     }
     const int fieldTops[6] = {152, 168, 184, 200, 0, 232};
     for (int i = 0; i < 6; ++i) {
@@ -215,10 +214,8 @@ void FileInfoWindow::load() {
     filling_ = false;
 
     // Centred on the main window.
-    if (QWidget* owner = parentWidget()) {
-        const QRect g = owner->frameGeometry();
-        move(g.x() + (g.width() - outerWidth()) / 2, g.y() + (g.height() - outerHeight()) / 2);
-    }
+    if (QWidget* owner = parentWidget())
+        move(platform::centredOn(owner->frameGeometry(), outerWidth(), outerHeight()));
 }
 
 void FileInfoWindow::fillKind() {

@@ -18,6 +18,7 @@
 #include <QString>
 #include <array>
 
+class QColor;
 class QComboBox;
 class QInputMethodEvent;
 class QKeyEvent;
@@ -32,6 +33,11 @@ namespace platform {
 class ImageBox;
 class Label;
 }  // namespace platform
+
+namespace info {
+// A field's or a list's background in the window, with black text on it.
+void setBack(QWidget* w, const QColor& c);
+}  // namespace info
 
 class FileInfoWindow : public QDialog {
     Q_OBJECT

@@ -24,6 +24,8 @@
 
 namespace mivola {
 
+using platform::fromUtf8;
+
 namespace {
 
 using platform::Answer;
@@ -38,8 +40,6 @@ constexpr int kWide = 169;
 constexpr std::size_t kTextLimit = 30;
 constexpr std::size_t kYearLimit = 4;
 
-QString fromUtf8(const std::string& s) { return QString::fromStdString(s); }
-
 QString trimBlanks(const QString& s) { return fromUtf8(text::trimBlanks(s.toStdString())); }
 
 bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
@@ -48,7 +48,6 @@ bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 bool isMainDigitKey(const QKeyEvent* e) {
     return e->key() >= Qt::Key_0 && e->key() <= Qt::Key_9 && !(e->modifiers() & Qt::KeypadModifier);
 }
-
 
 // A failure of the commit's file step: its message, critical.
 void reportFailure(const QString& text) { MsgBox(text, Icon::Critical); }
@@ -71,13 +70,7 @@ void FileInfoWindow::setLocked(bool locked) {
         pal.setColor(QPalette::Text, Qt::black);
         t->setPalette(pal);
     }
-    QPalette pal = cmbS->palette();
-    pal.setColor(QPalette::Button, back);
-    pal.setColor(QPalette::Base, back);
-    pal.setColor(QPalette::Window, back);
-    pal.setColor(QPalette::ButtonText, Qt::black);
-    pal.setColor(QPalette::Text, Qt::black);
-    cmbS->setPalette(pal);
+    info::setBack(cmbS, back);
     cmbS->setAutoFillBackground(true);
     // Narrowed in edit mode, which uncovers the hints beside them.
     txtS[kYearField]->resize(locked ? kWide : kNarrowYear, txtS[kYearField]->height());

@@ -14,6 +14,7 @@
 #include "gui/playback/Selection.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/Program.h"
+#include "platform/Controls.h"
 #include "core/audio/Probe.h"
 #include "core/disk/DiskRead.h"
 #include "gui/shell/EditPanel.h"
@@ -27,6 +28,7 @@ namespace mivola {
 
 using platform::Buttons;
 using platform::Icon;
+using platform::fromUtf8;
 
 namespace {
 
@@ -37,8 +39,6 @@ const QString kCopyFailed = QStringLiteral("Change_File_OUT トラブルのた�
 const QString kCheckByte = QStringLiteral("トラブル！　ディスクファイルＩＤ-");
 const QString kKillFailed = QStringLiteral("Kill エラー！　　　　");
 const QString kPlayerError = QStringLiteral("ActMovi エラー！-");
-
-QString fromUtf8(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 

@@ -59,10 +59,7 @@ void ClosingWindow::load() {
 
 void ClosingWindow::showClosing() {
     load();
-    if (QWidget* owner = parentWidget()) {
-        const QRect f = owner->frameGeometry();
-        move(f.x() + (f.width() - width()) / 2, f.y() + (f.height() - height()) / 2);
-    }
+    if (QWidget* owner = parentWidget()) move(platform::centredOn(owner->frameGeometry(), width(), height()));
     show();
     raise();
     platform::processPendingEvents();

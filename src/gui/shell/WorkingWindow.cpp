@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "gui/shell/Artwork.h"
+#include "platform/Controls.h"
 #include "platform/Waits.h"
 
 namespace mivola {
@@ -15,10 +16,7 @@ WorkingWindow::WorkingWindow(QWidget* owner) : QWidget(owner) {
 }
 
 void WorkingWindow::showWorking() {
-    if (QWidget* owner = parentWidget()) {
-        const QRect f = owner->frameGeometry();
-        move(f.x() + (f.width() - width()) / 2, f.y() + (f.height() - height()) / 2);
-    }
+    if (QWidget* owner = parentWidget()) move(platform::centredOn(owner->frameGeometry(), width(), height()));
     show();
     raise();
     platform::processPendingEvents();
