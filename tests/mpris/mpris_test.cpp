@@ -18,7 +18,7 @@
 #include "gui/dialogs/ControlPanel.h"
 #include "gui/disk/DiskOpen.h"
 #include "gui/mpris/MprisService.h"
-#include "gui/shell/ClosingWindow.h"
+#include "gui/app/ClosingWindow.h"
 #include "mpris_bus.h"
 
 using namespace mivola;
@@ -220,7 +220,7 @@ TEST_F(Mpris, NextAndPreviousSelectRowsAsTheirPressesDo) {
         player(QString::fromLatin1(s.method));
         ASSERT_TRUE(waitFor([&] {
             return S().disk.activeRow == s.row &&
-                   prog->ActMovi->state() == platform::MediaPlayer::State::Ready;
+                   prog->ActMovi->state() == media::MediaPlayer::State::Ready;
         })) << s.method
             << " to row " << s.row << ", at " << S().disk.activeRow;
         EXPECT_TRUE(lit(s.row)) << s.row;

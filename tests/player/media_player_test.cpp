@@ -24,10 +24,10 @@
 
 #include "../support/AudioFixtures.h"
 #include "Wait.h"
-#include "platform/MediaPlayer.h"
+#include "media/MediaPlayer.h"
 
 namespace fx = mivola::fixtures;
-using mivola::platform::MediaPlayer;
+using mivola::media::MediaPlayer;
 
 namespace {
 

@@ -24,11 +24,11 @@
 #include "core/audio/Probe.h"
 #include "media/PlayTime.h"
 #include "Wait.h"
-#include "platform/MediaPlayer.h"
+#include "media/MediaPlayer.h"
 
 namespace fx = mivola::fixtures;
 namespace audio = mivola::audio;
-using mivola::platform::MediaPlayer;
+using mivola::media::MediaPlayer;
 
 namespace {
 

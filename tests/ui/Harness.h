@@ -12,7 +12,7 @@
 
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/SplashWindow.h"
-#include "gui/Subsystems.h"
+#include "gui/app/Subsystems.h"
 #include "gui/shell/Program.h"
 #include "gui/shell/EditPanel.h"
 #include "platform/Modal.h"

@@ -12,7 +12,7 @@
 #include "../core/disk_fixture.h"
 #include "../support/AudioFixtures.h"
 #include "Harness.h"
-#include "platform/MediaPlayer.h"
+#include "media/MediaPlayer.h"
 #include "gui/playback/Player.h"
 #include "core/text/Cp932.h"
 #include "core/util/Util.h"
@@ -90,8 +90,8 @@ protected:
         const std::size_t before = modal->prompts().size();
         return waitUntil(
             [&] {
-                return prog->ActMovi->state() == platform::MediaPlayer::State::Ready ||
-                       prog->ActMovi->state() == platform::MediaPlayer::State::Running ||
+                return prog->ActMovi->state() == media::MediaPlayer::State::Ready ||
+                       prog->ActMovi->state() == media::MediaPlayer::State::Running ||
                        modal->prompts().size() > before;
             },
             timeoutMs);

@@ -9,10 +9,10 @@
 #include <system_error>
 
 #include "Harness.h"
-#include "gui/shell/Artwork.h"
+#include "gui/art/Artwork.h"
 #include "gui/dialogs/ControlPanel.h"
 #include "platform/Controls.h"
-#include "platform/MediaPlayer.h"
+#include "media/MediaPlayer.h"
 
 using namespace mivola;
 using namespace mivola::test;

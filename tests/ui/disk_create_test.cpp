@@ -10,7 +10,7 @@
 #include "core/disk/DiskRead.h"
 #include "gui/dialogs/InputDialog.h"
 #include "gui/disk/DiskOpen.h"
-#include "gui/files/DiskCreate.h"
+#include "gui/disk/DiskCreate.h"
 #include "gui/playback/Selection.h"
 
 using namespace mivola;

@@ -9,7 +9,7 @@
 #include <QWindowStateChangeEvent>
 
 #include "Harness.h"
-#include "gui/shell/Artwork.h"
+#include "gui/art/Artwork.h"
 
 using namespace mivola;
 using namespace mivola::test;

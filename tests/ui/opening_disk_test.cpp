@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "PlayerHarness.h"
-#include "gui/shell/Artwork.h"
+#include "gui/art/Artwork.h"
 #include "gui/disk/DiskOpen.h"
 
 using namespace mivola;

@@ -7,6 +7,7 @@
 
 #include "PlayerHarness.h"
 #include "gui/files/OpenFiles.h"
+#include "gui/disk/DiskCreate.h"
 #include "gui/disk/DiskOpen.h"
 
 using namespace mivola;

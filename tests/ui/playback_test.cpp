@@ -14,7 +14,7 @@
 using namespace mivola;
 using namespace mivola::test;
 using platform::Icon;
-using platform::MediaPlayer;
+using media::MediaPlayer;
 
 namespace {
 

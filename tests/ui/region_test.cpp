@@ -5,7 +5,7 @@
 #include <QPainter>
 
 #include "Harness.h"
-#include "gui/shell/Artwork.h"
+#include "gui/art/Artwork.h"
 
 using namespace mivola;
 using namespace mivola::test;

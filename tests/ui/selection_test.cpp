@@ -32,9 +32,9 @@ protected:
         ASSERT_TRUE(waitForPlayer());
         // Each file that starts to play is noted by its active track once:
         // the player's first Timer event after an opening.
-        QObject::connect(prog->ActMovi, &platform::MediaPlayer::openComplete, prog.get(),
+        QObject::connect(prog->ActMovi, &media::MediaPlayer::openComplete, prog.get(),
                          [this] { ++opens; });
-        QObject::connect(prog->ActMovi, &platform::MediaPlayer::timer, prog.get(), [this] {
+        QObject::connect(prog->ActMovi, &media::MediaPlayer::timer, prog.get(), [this] {
             if (startedOpen == opens) return;
             startedOpen = opens;
             starts.push_back(S().disk.activeRow);
@@ -114,7 +114,7 @@ TEST_F(Selection, AFailedSelectionKeepsTheOldTrackAndLeavesThePlayerEmpty) {
     // The disc does nothing with an empty player, whatever the button.
     disc(Qt::LeftButton);
     disc(Qt::RightButton);
-    EXPECT_EQ(prog->ActMovi->state(), platform::MediaPlayer::State::Empty);
+    EXPECT_EQ(prog->ActMovi->state(), media::MediaPlayer::State::Empty);
     EXPECT_EQ(prog->controlPanel, nullptr);
 }
 
@@ -214,13 +214,13 @@ TEST_F(Selection, AutoButtonsSwitchModesAndRepeatStartsAFileAtItsStart) {
     EXPECT_EQ(modal->prompts()[0].icon, platform::Icon::Question);
     EXPECT_EQ(modal->prompts()[0].buttons, platform::Buttons::OkCancel);
     EXPECT_FALSE(S().player.repeat);
-    EXPECT_NE(prog->ActMovi->state(), platform::MediaPlayer::State::Running);
+    EXPECT_NE(prog->ActMovi->state(), media::MediaPlayer::State::Running);
 
     modal->answer(platform::Answer::Ok);
     autoButton(0, Qt::RightButton);
     EXPECT_TRUE(S().player.repeat);
     EXPECT_TRUE(shownAuto(2));
-    EXPECT_EQ(prog->ActMovi->state(), platform::MediaPlayer::State::Running);
+    EXPECT_EQ(prog->ActMovi->state(), media::MediaPlayer::State::Running);
 
     // The other button releases with a message, the left one silently.
     modal->answer(platform::Answer::Ok);
@@ -314,7 +314,7 @@ TEST_F(Selection, AStopPressDuringAutoMovesOnToTheNextTrack) {
 TEST_F(Selection, RepeatReplaysTheFileUntilReleased) {
     openThreeTracks();
     int ends = 0;
-    QObject::connect(prog->ActMovi, &platform::MediaPlayer::stateChange, prog.get(), [&] { ++ends; });
+    QObject::connect(prog->ActMovi, &media::MediaPlayer::stateChange, prog.get(), [&] { ++ends; });
 
     // Released by its button: the file plays to its end once more and rests.
     modal->answer(platform::Answer::Ok);
@@ -326,7 +326,7 @@ TEST_F(Selection, RepeatReplaysTheFileUntilReleased) {
     ASSERT_TRUE(waitIdle());
     EXPECT_TRUE(f1().cmdOPEN->isEnabled());
     EXPECT_TRUE(S().ui.rowLit);
-    EXPECT_EQ(prog->ActMovi->state(), platform::MediaPlayer::State::Ready);
+    EXPECT_EQ(prog->ActMovi->state(), media::MediaPlayer::State::Ready);
 
     // Released by a stop press, which also stops the file.
     modal->answer(platform::Answer::Ok);
@@ -382,7 +382,7 @@ protected:
     void expectStopped(const std::function<void()>& start, int activeAfter, const std::vector<int>& started) {
         int ends = 0;
         const auto counted =
-            QObject::connect(prog->ActMovi, &platform::MediaPlayer::stateChange, prog.get(), [&] { ++ends; });
+            QObject::connect(prog->ActMovi, &media::MediaPlayer::stateChange, prog.get(), [&] { ++ends; });
         start();
         ASSERT_TRUE(waitUntil([&] { return S().disk.activeRow == activeAfter && ends > 0 && idle(); }, 10000));
         // Long enough for a runaway to show itself in the count of ends.
@@ -392,7 +392,7 @@ protected:
         EXPECT_EQ(S().play.phase(), PlayPhase::Idle);
         EXPECT_TRUE(idle());
         EXPECT_TRUE(f1().cmdOPEN->isEnabled());
-        EXPECT_NE(prog->ActMovi->state(), platform::MediaPlayer::State::Running);
+        EXPECT_NE(prog->ActMovi->state(), media::MediaPlayer::State::Running);
         EXPECT_EQ(S().disk.activeRow, activeAfter);
         EXPECT_TRUE(lit(activeAfter));
         EXPECT_EQ(starts, started);

@@ -2,7 +2,7 @@
 // short road of a minimised window, the directory written back on every
 // road, the play file deleted, and a signal from outside taking the close
 // box's road once the program can take it.
-#include "gui/files/Shutdown.h"
+#include "gui/app/Shutdown.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include "PlayerHarness.h"
 #include "core/disk/DiskRead.h"
 #include "gui/files/OpenFiles.h"
-#include "gui/shell/ClosingWindow.h"
+#include "gui/app/ClosingWindow.h"
 #include "platform/QuitSignals.h"
 
 using namespace mivola;
@@ -64,7 +64,7 @@ protected:
             seen.noteShown = f8.Label3->isVisible();
             seen.cancelPlace = f8.Command1->geometry();
             seen.notePlace = f8.Label3->geometry();
-            seen.running = prog->ActMovi->state() == platform::MediaPlayer::State::Running;
+            seen.running = prog->ActMovi->state() == media::MediaPlayer::State::Running;
             seen.caption = f1().windowTitle();
             if (thenCancel) f8.Command1->click();
         });

@@ -7,11 +7,11 @@
 #include <exception>
 #include <system_error>
 
-#include "gui/shell/Artwork.h"
+#include "gui/art/Artwork.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/Program.h"
 #include "platform/Controls.h"
-#include "platform/MediaPlayer.h"
+#include "media/MediaPlayer.h"
 #include "platform/Waits.h"
 
 namespace mivola {
@@ -88,7 +88,7 @@ ControlPanel::ControlPanel(Program& program, QWidget* owner) : QWidget(owner), p
     connect(cmdRESET, &QPushButton::clicked, this, &ControlPanel::on_cmdRESET_clicked);
     connect(cmdCLOSE, &QPushButton::clicked, this, &ControlPanel::on_cmdCLOSE_clicked);
 
-    platform::MediaPlayer* player = program.ActMovi;
+    media::MediaPlayer* player = program.ActMovi;
     output.volume = [player](std::int32_t v) { player->setVolume(v); };
     output.balance = [player](std::int32_t v) { player->setBalance(v); };
     output.rate = [player](double v) { player->setRate(v); };

@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <span>
 
-#include "gui/shell/Artwork.h"
+#include "gui/art/Artwork.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/Program.h"
 #include "core/disk/DiskRead.h"

@@ -11,7 +11,7 @@
 #include "gui/disk/SaveDirectory.h"
 #include "gui/icon/DiskIcon.h"
 #include "platform/Files.h"
-#include "platform/MediaPlayer.h"
+#include "media/MediaPlayer.h"
 #include "platform/Waits.h"
 #include "gui/playback/Player.h"
 #include "core/util/Util.h"

@@ -10,7 +10,7 @@
 #include "gui/shell/EditPanel.h"
 #include "gui/shell/Program.h"
 #include "platform/Files.h"
-#include "platform/MediaPlayer.h"
+#include "media/MediaPlayer.h"
 #include "platform/Waits.h"
 
 namespace mivola {

@@ -16,7 +16,7 @@
 #include "gui/shell/EditPanel.h"
 #include "platform/Files.h"
 #include "platform/ErrTrap.h"
-#include "platform/MediaPlayer.h"
+#include "media/MediaPlayer.h"
 #include "platform/Waits.h"
 #include "gui/playback/Player.h"
 #include "core/util/Util.h"
@@ -129,15 +129,6 @@ QString openFilter() {
            QStringLiteral(";*.mpg;*.aif;*.dsk;*.d_?");
 }
 
-QString saveFilter() {
-    return QStringLiteral(
-               "対応ディスク統合ファイル (.DSK, "
-               ".D_?)|*.dsk;*.d_a;*.d_b;*.d_c;*.d_d;*.d_e;*.d_f;*.d_g;*.d_h") +
-           QStringLiteral(
-               ";*.d_i;*.d_j;*.d_k;*.d_l;*.d_m;*.d_n;*.d_o;*.d_p;*.d_q;*.d_r;*.d_s;*.d_t;*.d_u;*.d_v;*.d_w;"
-               "*.d_x;*.d_y;*.d_z");
-}
-
 void on_cmdOPEN_clicked() {
     Program& p = P();
     p.mainWindow->Command1->setFocus();
@@ -146,17 +137,6 @@ void on_cmdOPEN_clicked() {
         return;
     }
     runOpenDialog();
-}
-
-std::optional<QString> askNewDiskPath(const QString& proposedName) {
-    platform::FileRequest req;
-    req.kind = platform::FileRequest::Kind::Save;
-    req.filter = saveFilter();
-    req.fileName = proposedName;
-    req.askOverwrite = true;
-    const QString chosen = P().modal().fileDialog(req);
-    if (chosen.isEmpty()) return std::nullopt;
-    return chosen;
 }
 
 void runOpenDialog() {

@@ -5,8 +5,7 @@
 // One entry point serves both kinds of file: an audio file (recognised by its
 // content, whatever its extension says) becomes the single file and goes to
 // the player, whose open completion finishes the opening; a disk file is
-// opened as the disk, or on request merged into the open one. The same
-// dialog in its save mode asks for a new disk's file name.
+// opened as the disk, or on request merged into the open one.
 
 #include <qnamespace.h>
 
@@ -17,19 +16,14 @@ namespace mivola {
 
 class Program;
 
-// The dialog filters, "description|patterns" as the dialog seam takes them.
+// The open dialog's filter, "description|patterns" as the dialog seam takes it.
 QString openFilter();
-QString saveFilter();
 
 // The open button: refused while playing, else the open dialog.
 void on_cmdOPEN_clicked();
 
 // The open dialog and the opening of the chosen file.
 void runOpenDialog();
-
-// The same dialog in its save mode: asks where a new disk goes, offering
-// proposedName. None when cancelled.
-std::optional<QString> askNewDiskPath(const QString& proposedName);
 
 // Probes an audio file and hands it to the player, whose open completion
 // finishes the opening as the single file; a file the probe does not

@@ -18,7 +18,7 @@
 #include "core/disk/DiskRead.h"
 #include "core/util/Util.h"
 #include "gui/info/InfoTexts.h"
-#include "gui/shell/Artwork.h"
+#include "gui/art/Artwork.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/Program.h"
 #include "platform/Controls.h"

@@ -19,7 +19,7 @@
 #include "gui/shell/Program.h"
 #include "platform/Controls.h"
 #include "platform/Files.h"
-#include "platform/MediaPlayer.h"
+#include "media/MediaPlayer.h"
 #include "platform/Waits.h"
 
 namespace mivola {

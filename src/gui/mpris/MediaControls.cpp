@@ -12,7 +12,7 @@
 #include "gui/playback/Selection.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/Program.h"
-#include "platform/MediaPlayer.h"
+#include "media/MediaPlayer.h"
 
 namespace mivola::mpris {
 

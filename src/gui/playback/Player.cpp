@@ -19,7 +19,7 @@
 #include "core/disk/DiskRead.h"
 #include "gui/shell/EditPanel.h"
 #include "platform/Files.h"
-#include "platform/MediaPlayer.h"
+#include "media/MediaPlayer.h"
 #include "platform/Waits.h"
 #include "core/text/Cp932.h"
 #include "core/util/Util.h"
@@ -246,11 +246,11 @@ void on_ActMovi_error(int code, const QString& description) {
 }
 
 void installPlayer(Program& program) {
-    platform::MediaPlayer* m = program.ActMovi;
-    QObject::connect(m, &platform::MediaPlayer::openComplete, &program, [] { on_ActMovi_openComplete(); });
-    QObject::connect(m, &platform::MediaPlayer::stateChange, &program, [] { on_ActMovi_stateChange(); });
-    QObject::connect(m, &platform::MediaPlayer::timer, &program, [] { on_ActMovi_timer(); });
-    QObject::connect(m, &platform::MediaPlayer::error, &program,
+    media::MediaPlayer* m = program.ActMovi;
+    QObject::connect(m, &media::MediaPlayer::openComplete, &program, [] { on_ActMovi_openComplete(); });
+    QObject::connect(m, &media::MediaPlayer::stateChange, &program, [] { on_ActMovi_stateChange(); });
+    QObject::connect(m, &media::MediaPlayer::timer, &program, [] { on_ActMovi_timer(); });
+    QObject::connect(m, &media::MediaPlayer::error, &program,
                      [](int code, const QString& text) { on_ActMovi_error(code, text); });
 }
 

@@ -7,7 +7,7 @@
 #include "gui/shell/Program.h"
 #include "gui/dialogs/ControlPanel.h"
 #include "gui/shell/EditPanel.h"
-#include "platform/MediaPlayer.h"
+#include "media/MediaPlayer.h"
 #include "platform/Waits.h"
 #include "gui/playback/Player.h"
 
@@ -26,8 +26,8 @@ const QString kBackToNormal = QStringLiteral("通常再生に戻します。　�
 // the first.
 bool selecting = false;
 
-bool startingOrRunning(const platform::MediaPlayer& player) {
-    using State = platform::MediaPlayer::State;
+bool startingOrRunning(const media::MediaPlayer& player) {
+    using State = media::MediaPlayer::State;
     return player.state() == State::Opening || player.state() == State::Running;
 }
 }  // namespace

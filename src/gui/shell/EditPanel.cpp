@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QPushButton>
 
-#include "gui/shell/Artwork.h"
+#include "gui/art/Artwork.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/Program.h"
 #include "platform/Controls.h"

@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <QWindowStateChangeEvent>
 
-#include "gui/shell/Artwork.h"
+#include "gui/art/Artwork.h"
 #include "gui/shell/SplashWindow.h"
 #include "gui/shell/Program.h"
 #include "gui/shell/EditPanel.h"

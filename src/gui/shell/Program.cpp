@@ -9,7 +9,7 @@
 #include "gui/shell/WorkingWindow.h"
 #include "gui/shell/EditPanel.h"
 #include "platform/Instance.h"
-#include "platform/MediaPlayer.h"
+#include "media/MediaPlayer.h"
 #include "platform/Waits.h"
 
 namespace mivola {
@@ -40,7 +40,7 @@ Program::Program(std::unique_ptr<platform::Modal> modal) : modal_(std::move(moda
     g_program = this;
     setObjectName(QStringLiteral("Program"));
 
-    ActMovi = new platform::MediaPlayer(this);
+    ActMovi = new media::MediaPlayer(this);
     ActMovi->setObjectName(QStringLiteral("ActMovi"));
 
     // The windows exist from here on, hidden; their Load events run in the

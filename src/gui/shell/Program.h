@@ -21,8 +21,10 @@ namespace mivola {
 
 namespace platform {
 class InstanceLock;
-class MediaPlayer;
 }  // namespace platform
+namespace media {
+class MediaPlayer;
+}  // namespace media
 
 class MainWindow;
 class SplashWindow;
@@ -44,7 +46,7 @@ public:
     ~Program() override;
 
     SharedState state;
-    platform::MediaPlayer* ActMovi = nullptr;
+    media::MediaPlayer* ActMovi = nullptr;
 
     // The windows. MainWindow owns the others (they are its owned windows and go
     // with it). Forms 4, 5, 6 and 8 are created by the subsystems they belong

@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "gui/shell/Artwork.h"
+#include "gui/art/Artwork.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/Program.h"
 #include "platform/ErrTrap.h"

@@ -11,6 +11,7 @@
 // window as it was before.
 
 #include <QString>
+#include <optional>
 
 namespace mivola {
 
@@ -23,6 +24,10 @@ QString proposedDiskName(const QString& typed);
 // Whether a path ends in an extension a disk file may have (.dsk, .d_a to
 // .d_z, in any case).
 bool isDiskExtension(const QString& path);
+
+// The open dialog in its save mode: asks where a new disk goes, offering
+// proposedName. None when cancelled.
+std::optional<QString> askNewDiskPath(const QString& proposedName);
 
 void on_cmdNEW_clicked();
 void on_cmdADD_clicked();

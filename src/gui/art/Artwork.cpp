@@ -4,7 +4,7 @@
 // same pixels. Pictures are drawn on first use and kept for the whole run;
 // the caches are never freed so that no QPixmap outlives the application
 // object during static destruction.
-#include "gui/shell/Artwork.h"
+#include "gui/art/Artwork.h"
 
 #include <QConicalGradient>
 #include <QCoreApplication>

@@ -1,10 +1,10 @@
-#include "gui/shell/ClosingWindow.h"
+#include "gui/app/ClosingWindow.h"
 
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 
-#include "gui/shell/Artwork.h"
+#include "gui/art/Artwork.h"
 #include "gui/shell/Program.h"
 #include "platform/Controls.h"
 #include "platform/Waits.h"

@@ -1,9 +1,9 @@
 // The program's entry.
 #include <QApplication>
 
-#include "gui/Subsystems.h"
-#include "gui/files/Shutdown.h"
-#include "gui/shell/Artwork.h"
+#include "gui/app/Subsystems.h"
+#include "gui/app/Shutdown.h"
+#include "gui/art/Artwork.h"
 #include "gui/shell/Program.h"
 #include "platform/Controls.h"
 #include "platform/Instance.h"

@@ -1,4 +1,4 @@
-#include "gui/files/Shutdown.h"
+#include "gui/app/Shutdown.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -10,12 +10,12 @@
 #include "gui/dialogs/ControlPanel.h"
 #include "gui/disk/SaveDirectory.h"
 #include "gui/playback/Player.h"
-#include "gui/shell/ClosingWindow.h"
+#include "gui/app/ClosingWindow.h"
 #include "gui/shell/EditPanel.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/SplashWindow.h"
 #include "platform/ErrTrap.h"
-#include "platform/MediaPlayer.h"
+#include "media/MediaPlayer.h"
 #include "platform/Waits.h"
 
 namespace mivola {

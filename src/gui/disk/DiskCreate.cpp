@@ -1,4 +1,4 @@
-#include "gui/files/DiskCreate.h"
+#include "gui/disk/DiskCreate.h"
 
 #include <QFileInfo>
 #include <QPushButton>
@@ -8,7 +8,6 @@
 #include "core/util/Util.h"
 #include "gui/dialogs/InputDialog.h"
 #include "gui/disk/DiskOpen.h"
-#include "gui/files/OpenFiles.h"
 #include "gui/icon/DiskIcon.h"
 #include "gui/playback/Player.h"
 #include "gui/shell/EditPanel.h"
@@ -17,7 +16,7 @@
 #include "platform/Controls.h"
 #include "gui/shell/WorkingWindow.h"
 #include "platform/Files.h"
-#include "platform/MediaPlayer.h"
+#include "media/MediaPlayer.h"
 #include "platform/Waits.h"
 
 namespace mivola {
@@ -28,6 +27,16 @@ using platform::Icon;
 using platform::fromUtf8;
 
 namespace {
+
+// The save dialog's filter: every extension a disk file may have.
+QString saveFilter() {
+    return QStringLiteral(
+               "対応ディスク統合ファイル (.DSK, "
+               ".D_?)|*.dsk;*.d_a;*.d_b;*.d_c;*.d_d;*.d_e;*.d_f;*.d_g;*.d_h") +
+           QStringLiteral(
+               ";*.d_i;*.d_j;*.d_k;*.d_l;*.d_m;*.d_n;*.d_o;*.d_p;*.d_q;*.d_r;*.d_s;*.d_t;*.d_u;*.d_v;*.d_w;"
+               "*.d_x;*.d_y;*.d_z");
+}
 
 // Creating a disk.
 const QString kCreationBusy = QStringLiteral("とらぶる！　新規ディスク作成不可。　　　　");
@@ -449,6 +458,17 @@ void installDiskCreation(Program& program) {
     EditPanel& f3 = *program.editPanel;
     QObject::connect(f3.cmdNEW, &QPushButton::clicked, &program, [] { on_cmdNEW_clicked(); });
     QObject::connect(f3.cmdADD, &QPushButton::clicked, &program, [] { on_cmdADD_clicked(); });
+}
+
+std::optional<QString> askNewDiskPath(const QString& proposedName) {
+    platform::FileRequest req;
+    req.kind = platform::FileRequest::Kind::Save;
+    req.filter = saveFilter();
+    req.fileName = proposedName;
+    req.askOverwrite = true;
+    const QString chosen = P().modal().fileDialog(req);
+    if (chosen.isEmpty()) return std::nullopt;
+    return chosen;
 }
 
 }  // namespace mivola
