@@ -36,24 +36,23 @@ QString closingFailed(int number, const QString& description) {
 }
 
 // Writes pending directory changes; true when nothing is pending any more.
-bool writeBackPending() {
-    if (!P().state.disk.directoryDirty) return true;
-    saveDirectory();
-    return !P().state.disk.directoryDirty;
+bool writeBackPending(Program& p) {
+    if (!p.state.disk.directoryDirty) return true;
+    saveDirectory(p);
+    return !p.state.disk.directoryDirty;
 }
 
 // Stops the player, empties it and deletes the play file. The play file
 // goes even when the player no longer holds it (after a failed opening),
 // so nothing is left in the program folder for the next start to find.
-void releasePlayerAndPlayFile() { releasePlayer(KillFailure::Report); }
+void releasePlayerAndPlayFile() { releasePlayer(p, KillFailure::Report); }
 
 bool g_closing = false;  // a close is under way: further requests are refused
 bool g_outsidePending = false;
 
 }  // namespace
 
-void runClosingSequence() {
-    Program& p = P();
+void runClosingSequence(Program& p) {
     SharedState& S = p.state;
     MainWindow& f1 = *p.mainWindow;
     ClosingWindow& f8 = *p.closingWindow;
@@ -72,7 +71,7 @@ void runClosingSequence() {
         // A write-back that failed has said so in a message box, which may
         // have outlasted the cancel window: the user gets the whole two
         // seconds after it to keep the program, and the changes, alive.
-        if (!writeBackPending()) deadline = std::max(deadline, platform::msNow() + kCancelWindowMs);
+        if (!writeBackPending(p)) deadline = std::max(deadline, platform::msNow() + kCancelWindowMs);
     });
     while (platform::msNow() < deadline) {
         platform::waitMs(static_cast<int>(std::min<std::int64_t>(deadline - platform::msNow(), 20)));
@@ -93,7 +92,7 @@ void runClosingSequence() {
     trap.step([&] { releasePlayerAndPlayFile(); });
     trap.step([&] { p.splashWindow->setHeight(kSplashClosingHeight); });
     trap.step([&] { f1.setEnabled(false); });
-    trap.step([&] { runClosingBlind(); });
+    trap.step([&] { runClosingBlind(p); });
     trap.step([&] { f8.hide(); });
     trap.step([&] {
         f1.setHeight(geometry::CaptionHeight);
@@ -104,12 +103,11 @@ void runClosingSequence() {
         p.splashWindow->hide();
         f1.hide();
     });
-    if (trap.failed()) MsgBox(closingFailed(trap.number(), trap.description()));
+    if (trap.failed()) MsgBox(p, closingFailed(trap.number(), trap.description()));
     platform::processPendingEvents();
 }
 
-void runForcedClose() {
-    Program& p = P();
+void runForcedClose(Program& p) {
     MainWindow& f1 = *p.mainWindow;
     const std::int64_t start = platform::msNow();
     platform::ErrTrap trap;
@@ -119,7 +117,7 @@ void runForcedClose() {
     trap.step([&] {
         // The write-back returns the caption to its plain form; the window
         // still says that it is being forced to end.
-        writeBackPending();
+        writeBackPending(p);
         f1.setWindowTitle(kForcedCaption);
     });
     // Nothing here stops the close; what failed has shown its own message.
@@ -128,8 +126,7 @@ void runForcedClose() {
             static_cast<int>(std::min<std::int64_t>(start + kForcedCloseMs - platform::msNow(), 50)));
 }
 
-bool queryUnload(UnloadMode mode) {
-    Program& p = P();
+bool queryUnload(Program& p, UnloadMode mode) {
     SharedState& S = p.state;
     // A second request while one close runs (the quit button pressed again,
     // a signal during the cancel window) is refused; the first one decides.
@@ -137,10 +134,10 @@ bool queryUnload(UnloadMode mode) {
     if (!guard) return true;
 
     if (mode == UnloadMode::ControlMenu && p.mainWindow->isMinimized()) {
-        runForcedClose();
+        runForcedClose(p);
         return false;
     }
-    runClosingSequence();
+    runClosingSequence(p);
     if (S.ui.updateCancelled) {
         S.ui.updateCancelled = false;
         return true;
@@ -148,8 +145,7 @@ bool queryUnload(UnloadMode mode) {
     return false;
 }
 
-void requestCloseFromOutside() {
-    Program& p = P();
+void requestCloseFromOutside(Program& p) {
     if (p.ending()) return;
     if (g_closing) return;  // the close under way ends the program anyway
     g_outsidePending = true;
@@ -164,20 +160,19 @@ void requestCloseFromOutside() {
     }
     // A rewrite or the opening sequence holds the window: try again soon.
     QTimer::singleShot(kOutsideRetryMs, &p, [] {
-        if (g_outsidePending) requestCloseFromOutside();
+        if (g_outsidePending) requestCloseFromOutside(p);
     });
 }
 
-void installShutdown(Program& program) {
-    if (program.closingWindow == nullptr)
-        program.closingWindow = new ClosingWindow(program, program.mainWindow);
-    program.QueryUnload = [](UnloadMode mode) { return queryUnload(mode); };
+void installShutdown(Program& p) {
+    if (p.closingWindow == nullptr)
+        p.closingWindow = new ClosingWindow(p, p.mainWindow);
+    p.QueryUnload = [&p](UnloadMode mode) { return queryUnload(p, mode); };
     g_closing = false;
     g_outsidePending = false;
-    // The desktop session ends: the program's own road, as the quit button
+    // The desktop session ends: the p's own road, as the quit button
     // takes it. A cancel in the closing window asks the session to wait.
-    QObject::connect(qApp, &QGuiApplication::commitDataRequest, &program, [](QSessionManager& manager) {
-        Program& p = P();
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, &p, [&p](QSessionManager& manager) {
         if (p.ending() || g_closing) return;
         p.mainWindow->closeByCode();
         if (!p.ending()) manager.cancel();

@@ -20,20 +20,20 @@
 
 namespace mivola {
 
-void installSubsystems(Program& program) {
-    installPlayer(program);
-    installDiskOpening(program);
-    installTrackRemoval(program);
-    installFileOpening(program);
-    installDiskCreation(program);
-    installReorder(program);
-    installDragDrop(program);
-    installShutdown(program);
-    installLabelEdits(program);
-    installSelection(program);
-    installFileInfo(program);
-    installMpris(program);
-    installIcon(program);
+void installSubsystems(Program& p) {
+    installPlayer(p);
+    installDiskOpening(p);
+    installTrackRemoval(p);
+    installFileOpening(p);
+    installDiskCreation(p);
+    installReorder(p);
+    installDragDrop(p);
+    installShutdown(p);
+    installLabelEdits(p);
+    installSelection(p);
+    installFileInfo(p);
+    installMpris(p);
+    installIcon(p);
 }
 
 }  // namespace mivola

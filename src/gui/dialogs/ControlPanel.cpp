@@ -203,7 +203,7 @@ bool ControlPanel::send(int row, int lvl) {
         description = QString::fromLocal8Bit(e.what());
     }
     setEnabled(true);
-    MsgBox(refusedText(number, description), platform::Icon::Critical);
+    MsgBox(p, refusedText(number, description), platform::Icon::Critical);
     return false;
 }
 
@@ -245,8 +245,7 @@ void ControlPanel::closeEvent(QCloseEvent* e) {
     on_cmdCLOSE_clicked();
 }
 
-ControlPanel& loadedControlPanel() {
-    Program& p = P();
+ControlPanel& loadedControlPanel(Program& p) {
     if (p.controlPanel == nullptr) {
         p.controlPanel = new ControlPanel(p, p.mainWindow);
         p.controlPanel->load();
@@ -254,9 +253,8 @@ ControlPanel& loadedControlPanel() {
     return *p.controlPanel;
 }
 
-void showControlPanel() {
-    Program& p = P();
-    ControlPanel& panel = loadedControlPanel();
+void showControlPanel(Program& p) {
+    ControlPanel& panel = loadedControlPanel(p);
     // Centred on the main window where it stands when the panel is first
     // shown, which may be long after the panel was made.
     if (!panel.placed) {

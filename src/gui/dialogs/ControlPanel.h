@@ -115,9 +115,9 @@ private:
 // The other button on the player image: the first time makes and loads the
 // panel and shows it centred on the main window; later shows it again where
 // it was left.
-void showControlPanel();
+void showControlPanel(Program& p);
 // The panel, made and loaded the first time without showing it, for those
 // that step its levels while it is hidden (the desktop's media controls).
-ControlPanel& loadedControlPanel();
+ControlPanel& loadedControlPanel(Program& p);
 
 }  // namespace mivola

@@ -340,7 +340,7 @@ void InputDialog::on_cmdRENEW_clicked() {
             a.volume = trimBlanks(txtADD->text());
             a.fileName = trimBlanks(txtADD_2->text());
             if (a.fileName.isEmpty()) {
-                MsgBox(kNeedFileName, platform::Icon::Exclamation);
+                MsgBox(p, kNeedFileName, platform::Icon::Exclamation);
                 txtADD_2->setFocus();
                 return;
             }
@@ -389,12 +389,11 @@ void InputDialog::unload(int result, bool byCloseBox) {
         const QString artist = mode_ == InputMode::VolumeTitle ? QString() : typedArtist_;
         changedMark = typedTitle_ != openingTitle_ || artist != openingArtist_;
     }
-    if (changedMark && cancelled_) MsgBox(kCancelling, platform::Icon::Information);
+    if (changedMark && cancelled_) MsgBox(p, kCancelling, platform::Icon::Information);
     QDialog::done(result);
 }
 
-std::optional<InputAnswer> showInputDialog(InputMode mode, std::optional<KeptInput> kept) {
-    Program& p = P();
+std::optional<InputAnswer> showInputDialog(Program& p, InputMode mode, std::optional<KeptInput> kept) {
     // Built afresh for every opening, from its design; it goes when it closes
     // (or with its owner, should the program end while it is open).
     QPointer<InputDialog> dlg = new InputDialog(p, p.mainWindow, mode, std::move(kept));

@@ -128,9 +128,9 @@ private:
 };
 
 // Opens the input dialog modally in the given mode and returns its answer
-// when it has closed, none when it was cancelled. P().inputDialog is the
+// when it has closed, none when it was cancelled. p.inputDialog is the
 // dialog while it is open and null otherwise: each opening builds it afresh.
-std::optional<InputAnswer> showInputDialog(InputMode mode, std::optional<KeptInput> kept = std::nullopt);
+std::optional<InputAnswer> showInputDialog(Program& p, InputMode mode, std::optional<KeptInput> kept = std::nullopt);
 
 // Trims ASCII blanks at both ends, as every text the dialog hands back is
 // trimmed and as the disk's decoded text fields are.

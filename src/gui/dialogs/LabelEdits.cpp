@@ -15,44 +15,42 @@ const QString kAskVolumeChange =
     QStringLiteral("ディスクファイルのボリューム（タイトル）を変更します。　　　　");
 const QString kAskTagToo = QStringLiteral("変更を「 ID3TAG 」に反映させますか？　　　　");
 
-void markDirectoryDirty() {
-    P().state.disk.directoryDirty = true;
-    P().mainWindow->setWindowTitle(msg::kDirtyTitle);
+void markDirectoryDirty(Program& p) {
+    p.state.disk.directoryDirty = true;
+    p.mainWindow->setWindowTitle(msg::kDirtyTitle);
 }
 
 // Tracks whose tag record in TagTable mirrors the tag at the track's end.
 bool hasCopiedTag(int typeCode) { return typeCode >= 60 && typeCode <= 67; }
 }  // namespace
 
-void on_lblVOL_pressed(int index, Qt::MouseButton button) {
-    Program& p = P();
+void on_lblVOL_pressed(Program& p, int index, Qt::MouseButton button) {
     SharedState& S = p.state;
     if (index != 0 || button != Qt::RightButton || !S.disk.open) return;
     if (S.play.playing()) {
-        MsgBox(msg::kNoSelectWhilePlaying, platform::Icon::Exclamation);
+        MsgBox(p, msg::kNoSelectWhilePlaying, platform::Icon::Exclamation);
         return;
     }
-    if (MsgBox(kAskVolumeChange, platform::Icon::Information, platform::Buttons::OkCancel) !=
+    if (MsgBox(p, kAskVolumeChange, platform::Icon::Information, platform::Buttons::OkCancel) !=
         platform::Answer::Ok)
         return;
 
-    const std::optional<InputAnswer> answer = showInputDialog(InputMode::VolumeTitle);
+    const std::optional<InputAnswer> answer = showInputDialog(p, InputMode::VolumeTitle);
     if (!answer) return;
     if (trimBlanks(answer->volume) == trimBlanks(p.mainWindow->lblVOL[0]->text())) return;
 
-    markDirectoryDirty();
+    markDirectoryDirty(p);
     // The dialog keeps the title within the field's 30 bytes.
     S.disk.header.setVolumeTitle(answer->volume.toStdString());
     p.mainWindow->lblVOL[0]->setText(answer->volume);
 }
 
-void editTrackLabel(int row) {
-    Program& p = P();
+void editTrackLabel(Program& p, int row) {
     SharedState& S = p.state;
     const int count = std::clamp(S.disk.trackCount, 0, disk::kMaxTracks);
     if (row < 1 || row > count || row != S.disk.activeRow) return;
 
-    const std::optional<InputAnswer> answer = showInputDialog(InputMode::TrackLabels);
+    const std::optional<InputAnswer> answer = showInputDialog(p, InputMode::TrackLabels);
     if (!answer) return;
     MainWindow& f = *p.mainWindow;
     if (trimBlanks(f.lblDSKt[row]->text()) == trimBlanks(answer->title) &&
@@ -64,14 +62,14 @@ void editTrackLabel(int row) {
     if (slot == 0) return;  // the active track always has a slot; a damaged table changes nothing
     TrackEntry& entry = S.tracks[static_cast<std::size_t>(slot)];
 
-    markDirectoryDirty();
+    markDirectoryDirty(p);
     entry.setTitle(answer->title.toStdString());
     entry.setArtist(answer->artist.toStdString());
     f.lblDSKt[row]->setText(answer->title + QStringLiteral("  "));
     f.lblDSKa[row]->setText(QStringLiteral("  ") + answer->artist);
 
     if (hasCopiedTag(entry.typeCode()) &&
-        MsgBox(kAskTagToo, platform::Icon::Question, platform::Buttons::OkCancel) == platform::Answer::Ok) {
+        MsgBox(p, kAskTagToo, platform::Icon::Question, platform::Buttons::OkCancel) == platform::Answer::Ok) {
         // Only the record in memory: the file information window shows it
         // and its tag editor writes it.
         Id3Tag& tag = S.tags[static_cast<std::size_t>(slot)];
@@ -82,9 +80,9 @@ void editTrackLabel(int row) {
     }
 }
 
-void installLabelEdits(Program& program) {
-    QObject::connect(program.mainWindow, &MainWindow::lblVOLPressed, program.mainWindow, &on_lblVOL_pressed);
-    program.editTrackLabel = &editTrackLabel;
+void installLabelEdits(Program& p) {
+    QObject::connect(p.mainWindow, &MainWindow::lblVOLPressed, p.mainWindow, &on_lblVOL_pressed);
+    p.editTrackLabel = &editTrackLabel;
 }
 
 }  // namespace mivola

@@ -13,11 +13,11 @@ class Program;
 
 // A press on the main window's label lblVOL(index): the right button on the
 // volume title changes it.
-void on_lblVOL_pressed(int index, Qt::MouseButton button);
+void on_lblVOL_pressed(Program& p, int index, Qt::MouseButton button);
 
 // Edits the title and artist of the track on row `row`, which must be the
 // active one (the row press has checked that nothing plays).
-void editTrackLabel(int row);
+void editTrackLabel(Program& p, int row);
 
 // Connects the presses and sets the program's hook.
 void installLabelEdits(Program& program);

@@ -68,14 +68,14 @@ QString lastFourUpper(const QString& s) { return s.right(4).toUpper(); }
 
 bool isLetter(QChar c) { return c >= QLatin1Char('A') && c <= QLatin1Char('Z'); }
 
-void focusPanelSink() { P().editPanel->Command1->setFocus(); }
+void focusPanelSink() { p.editPanel->Command1->setFocus(); }
 
 // ---- a new disk ---------------------------------------------------------
 
 // Writes the new disk's header at DiskPath; false (after its message) when
 // the file could not be written.
-bool writeNewDisk(const QString& volume) {
-    SharedState& S = P().state;
+bool writeNewDisk(Program& p, const QString& volume) {
+    SharedState& S = p.state;
     const disk::CreateResult r = disk::createDisk(platform::fsPath(S.disk.path), volume.toStdString());
     if (r.ok || r.replaced) {
         // With `replaced` only the flush of the folder failed: the new file
@@ -83,28 +83,27 @@ bool writeNewDisk(const QString& volume) {
         S.disk.header = r.header;
         if (r.ok) return true;
     }
-    MsgBox(kCreateFailed + QString::number(r.error.number) + QStringLiteral("-") + fromUtf8(r.error.description));
+    MsgBox(p, kCreateFailed + QString::number(r.error.number) + QStringLiteral("-") + fromUtf8(r.error.description));
     return r.replaced;
 }
 
 // Asks for the volume title and the file name, then for the place; writes
 // the disk and makes it the open one.
-void workNew() {
-    Program& p = P();
+void workNew(Program& p) {
     SharedState& S = p.state;
     MainWindow& f = *p.mainWindow;
     if (S.ui.creating != DiskCreation::None) {
-        MsgBox(kCreationBusy, Icon::Exclamation);
+        MsgBox(p, kCreationBusy, Icon::Exclamation);
         return;
     }
-    if (MsgBox(kCreationAsk, Icon::Information, Buttons::OkCancel) == Answer::Cancel) return;
-    if (!S.ui.listShown) showDiskList();
+    if (MsgBox(p, kCreationAsk, Icon::Information, Buttons::OkCancel) == Answer::Cancel) return;
+    if (!S.ui.listShown) showDiskList(p);
 
     p.editPanel->cmdNEW->setEnabled(false);
     S.ui.creating = DiskCreation::Asking;
-    const std::optional<InputAnswer> typed = showInputDialog(InputMode::NewDisk);
+    const std::optional<InputAnswer> typed = showInputDialog(p, InputMode::NewDisk);
     if (!typed || typed->fileName.isEmpty()) {
-        cancelCreation();
+        cancelCreation(p);
         return;
     }
     const QString volume = typed->volume;
@@ -118,11 +117,11 @@ void workNew() {
 
     S.ui.creating = DiskCreation::Saving;
     for (;;) {
-        const std::optional<QString> chosen = askNewDiskPath(S.disk.name);
+        const std::optional<QString> chosen = askNewDiskPath(p, S.disk.name);
         platform::processPendingEvents();
         if (!chosen) {
-            if (MsgBox(kDiscardQuestion, Icon::Exclamation, Buttons::OkCancel) == Answer::Ok) {
-                cancelCreation();
+            if (MsgBox(p, kDiscardQuestion, Icon::Exclamation, Buttons::OkCancel) == Answer::Ok) {
+                cancelCreation(p);
                 return;
             }
             continue;
@@ -132,19 +131,19 @@ void workNew() {
         f.lblVOL[1]->setText(S.disk.name);
         platform::processPendingEvents();
         if (chosen->size() < 4 || chosen->at(chosen->size() - 4) != QLatin1Char('.')) {
-            MsgBox(kBadFileName, Icon::Information);
-            cancelCreation();
+            MsgBox(p, kBadFileName, Icon::Information);
+            cancelCreation(p);
             return;
         }
         if (isDiskExtension(*chosen)) break;
-        MsgBox(kBadExtension + lastFourUpper(*chosen));
+        MsgBox(p, kBadExtension + lastFourUpper(*chosen));
     }
 
     S.disk.openedExt = S.disk.path.right(4);
     platform::showHourglass();
-    if (!writeNewDisk(volume)) {
-        MsgBox(kDiscarded, Icon::Information);
-        cancelCreation();
+    if (!writeNewDisk(p, volume)) {
+        MsgBox(p, kDiscarded, Icon::Information);
+        cancelCreation(p);
         return;
     }
 
@@ -161,19 +160,19 @@ void workNew() {
         S.ui.addReady = true;
         p.editPanel->cmdADD->setEnabled(true);
     }
-    showListToggle();
-    showDiskIcon();
+    showListToggle(p);
+    showDiskIcon(p);
     if (S.player.source == PlayerSource::Nothing && S.single.open && !S.single.path.isEmpty()) {
         S.player.source = PlayerSource::SingleFile;
         p.ActMovi->setFileName(S.single.path);
     }
-    MsgBox(kCreated, Icon::Information);
+    MsgBox(p, kCreated, Icon::Information);
 }
 
 // ---- adding the single file ---------------------------------------------
 
-QString summary(const InputAnswer& in) {
-    const SharedState& S = P().state;
+QString summary(Program& p, const InputAnswer& in) {
+    const SharedState& S = p.state;
     const QString br = QStringLiteral("\r\n");
     return QStringLiteral("　　******   情報確認   ******　　　　") + br + br +
            QStringLiteral("　　　タイトル名　：　") + in.title + QStringLiteral("　　") + br +
@@ -183,22 +182,22 @@ QString summary(const InputAnswer& in) {
 }
 
 // The failure of an add, named as the add's common exit names it.
-void reportAddFailure(const disk::AddResult& r) {
-    const SharedState& S = P().state;
+void reportAddFailure(Program& p, const disk::AddResult& r) {
+    const SharedState& S = p.state;
     auto error = [](int number, const QString& description) {
-        MsgBox(msg::kErrorHead + QString::number(number) + QStringLiteral("-") + description);
+        MsgBox(p, msg::kErrorHead + QString::number(number) + QStringLiteral("-") + description);
     };
     switch (r.status) {
         case disk::AddStatus::Ok:
             return;
         case disk::AddStatus::DiskNotFound:
-            MsgBox(kDiskMissingHead + S.disk.name + kMissingTail, Icon::Exclamation);
+            MsgBox(p, kDiskMissingHead + S.disk.name + kMissingTail, Icon::Exclamation);
             return;
         case disk::AddStatus::SingleNotFound:
-            MsgBox(kAddedMissingHead + S.single.name + kMissingTail, Icon::Exclamation);
+            MsgBox(p, kAddedMissingHead + S.single.name + kMissingTail, Icon::Exclamation);
             return;
         case disk::AddStatus::BadMagic:
-            MsgBox(msg::kBadDisk, Icon::Exclamation);
+            MsgBox(p, msg::kBadDisk, Icon::Exclamation);
             error(0, QString());
             return;
         case disk::AddStatus::CountMismatch:
@@ -211,14 +210,14 @@ void reportAddFailure(const disk::AddResult& r) {
         case disk::AddStatus::Damaged:
             // The file breaks a rule of the format: appending would build on
             // the damage. The system's message, then what was found.
-            MsgBox(msg::kBadDisk, Icon::Critical);
-            MsgBox(fromUtf8(r.problem.what), Icon::Critical);
+            MsgBox(p, msg::kBadDisk, Icon::Critical);
+            MsgBox(p, fromUtf8(r.problem.what), Icon::Critical);
             return;
         case disk::AddStatus::SingleChanged:
             error(0, QStringLiteral("追加するファイルが読み込み後に変更されました。"));
             return;
         case disk::AddStatus::NegativeDataLength:
-            MsgBox(msg::kBadDisk, Icon::Critical);
+            MsgBox(p, msg::kBadDisk, Icon::Critical);
             error(0, QString());
             return;
         case disk::AddStatus::TooLarge:
@@ -239,15 +238,14 @@ void reportAddFailure(const disk::AddResult& r) {
 // Appends the single file to the disk file. Memory takes the new header,
 // entry and tag only when the file holds them, so a failed add leaves
 // memory matching the file it failed on.
-bool writeAdd(const InputAnswer& in, bool withTag) {
-    Program& p = P();
+bool writeAdd(Program& p, const InputAnswer& in, bool withTag) {
     SharedState& S = p.state;
     if (!QFileInfo::exists(S.disk.path)) {
-        MsgBox(kDiskMissingHead + S.disk.name + kMissingTail, Icon::Exclamation);
+        MsgBox(p, kDiskMissingHead + S.disk.name + kMissingTail, Icon::Exclamation);
         return false;
     }
     if (!QFileInfo::exists(S.single.path)) {
-        MsgBox(kAddedMissingHead + S.single.name + kMissingTail, Icon::Exclamation);
+        MsgBox(p, kAddedMissingHead + S.single.name + kMissingTail, Icon::Exclamation);
         return false;
     }
 
@@ -256,7 +254,7 @@ bool writeAdd(const InputAnswer& in, bool withTag) {
     p.ActMovi->setFileName(QString());
     platform::processPendingEvents();
 
-    setBusy(true);
+    setBusy(p, true);
     p.workingWindow->showWorking();
     platform::processPendingEvents();
 
@@ -285,8 +283,8 @@ bool writeAdd(const InputAnswer& in, bool withTag) {
     }
     p.workingWindow->hideWorking();
     platform::processPendingEvents();
-    setBusy(false);
-    if (!r.ok()) reportAddFailure(r);
+    setBusy(p, false);
+    if (!r.ok()) reportAddFailure(p, r);
     if (!inFile) {
         // The single file is still the active entry: the player has it back.
         S.player.source = PlayerSource::SingleFile;
@@ -296,8 +294,7 @@ bool writeAdd(const InputAnswer& in, bool withTag) {
 }
 
 // Shows the new track in its row, lit, and the disk's new totals.
-void afterAdd(const InputAnswer& in) {
-    Program& p = P();
+void afterAdd(Program& p, const InputAnswer& in) {
     SharedState& S = p.state;
     MainWindow& f = *p.mainWindow;
     S.single.path.clear();
@@ -305,9 +302,9 @@ void afterAdd(const InputAnswer& in) {
     f.lblDSKt[0]->clear();
     f.lblDSKm[0]->clear();
     f.lblDSKa[0]->clear();
-    unlightRow(0);
+    unlightRow(p, 0);
     const auto row = static_cast<std::size_t>(S.disk.activeRow);
-    lightRow(S.disk.activeRow);
+    lightRow(p, S.disk.activeRow);
     f.lblDSKt[row]->setText(in.title + QStringLiteral("  "));
     f.lblDSKm[row]->setText(S.single.timeText);
     f.lblDSKa[row]->setText(QStringLiteral("  ") + in.artist);
@@ -316,16 +313,15 @@ void afterAdd(const InputAnswer& in) {
     f.lblVOL[3]->setText(fromUtf8(util::sizeText(S.disk.header.dataLength())) + QStringLiteral(" Byte"));
 }
 
-void workAdd(bool withTag) {
-    Program& p = P();
+void workAdd(Program& p, bool withTag) {
     SharedState& S = p.state;
     if (S.ui.adding != AddStage::None) {
-        MsgBox(kAddBusy, Icon::Exclamation);
+        MsgBox(p, kAddBusy, Icon::Exclamation);
         return;
     }
-    if (MsgBox(kAddAsk, Icon::Information, Buttons::OkCancel) == Answer::Cancel) return;
+    if (MsgBox(p, kAddAsk, Icon::Information, Buttons::OkCancel) == Answer::Cancel) return;
     if (S.disk.header.trackCount() != S.disk.trackCount) {
-        MsgBox(kCountDiffers);
+        MsgBox(p, kCountDiffers);
         return;
     }
     p.editPanel->cmdADD->setEnabled(false);
@@ -334,19 +330,19 @@ void workAdd(bool withTag) {
     std::optional<InputAnswer> in;
     for (;;) {
         S.ui.adding = AddStage::Asking;
-        in = showInputDialog(InputMode::AddTrack, kept);
+        in = showInputDialog(p, InputMode::AddTrack, kept);
         if (!in) {
-            cancelCreation();
+            cancelCreation(p);
             return;
         }
-        if (MsgBox(summary(*in), Icon::Information, Buttons::OkCancel) == Answer::Ok) break;
+        if (MsgBox(p, summary(p, *in), Icon::Information, Buttons::OkCancel) == Answer::Ok) break;
         kept = KeptInput{in->title, in->artist};
     }
 
     S.ui.adding = AddStage::Writing;
-    if (S.player.playFileMade) releasePlayer();
-    if (!writeAdd(*in, withTag)) {
-        cancelCreation();
+    if (S.player.playFileMade) releasePlayer(p);
+    if (!writeAdd(p, *in, withTag)) {
+        cancelCreation(p);
         return;
     }
 
@@ -356,7 +352,7 @@ void workAdd(bool withTag) {
         S.disk.full = true;
         p.editPanel->cmdADD->setEnabled(false);
     }
-    afterAdd(*in);
+    afterAdd(p, *in);
     platform::processPendingEvents();
 
     S.single.open = false;
@@ -370,7 +366,7 @@ void workAdd(bool withTag) {
     S.player.source = PlayerSource::PlayFile;
     p.ActMovi->setFileName(S.player.playFilePath);
     platform::processPendingEvents();
-    MsgBox(kAdded, Icon::Information);
+    MsgBox(p, kAdded, Icon::Information);
 }
 
 }  // namespace
@@ -393,47 +389,44 @@ bool isDiskExtension(const QString& path) {
     return t.startsWith(QStringLiteral(".D_")) && isLetter(t.at(3));
 }
 
-void on_cmdNEW_clicked() {
-    Program& p = P();
+void on_cmdNEW_clicked(Program& p) {
     SharedState& S = p.state;
     focusPanelSink();
     if (S.play.playing()) {
-        MsgBox(msg::kStopFirst, Icon::Exclamation);
+        MsgBox(p, msg::kStopFirst, Icon::Exclamation);
         return;
     }
     if (S.disk.open) {
-        if (MsgBox(msg::kCloseDiskQuestion, Icon::Question, Buttons::OkCancel) == Answer::Cancel) {
+        if (MsgBox(p, msg::kCloseDiskQuestion, Icon::Question, Buttons::OkCancel) == Answer::Cancel) {
             focusPanelSink();
             return;
         }
     }
     // The disk left for the new one keeps its pending changes: they are
     // written back before it goes.
-    leaveDisk();
-    workNew();
+    leaveDisk(p);
+    workNew(p);
 }
 
-void on_cmdADD_clicked() {
-    Program& p = P();
+void on_cmdADD_clicked(Program& p) {
     SharedState& S = p.state;
     focusPanelSink();
     if (S.play.playing()) {
-        MsgBox(msg::kStopFirst, Icon::Exclamation);
+        MsgBox(p, msg::kStopFirst, Icon::Exclamation);
         return;
     }
     if (S.editState() != EditState::Both) {
-        MsgBox(kNeedBoth, Icon::Exclamation);
+        MsgBox(p, kNeedBoth, Icon::Exclamation);
         p.editPanel->cmdADD->setEnabled(false);
         return;
     }
     bool withTag = false;
     if (disk::type::isUntaggedMpeg(S.tracks[0].typeCode()))
-        withTag = MsgBox(kTagQuestion, Icon::Information, Buttons::OkCancel) == Answer::Ok;
-    workAdd(withTag);
+        withTag = MsgBox(p, kTagQuestion, Icon::Information, Buttons::OkCancel) == Answer::Ok;
+    workAdd(p, withTag);
 }
 
-void cancelCreation() {
-    Program& p = P();
+void cancelCreation(Program& p) {
     SharedState& S = p.state;
     if (S.ui.creating != DiskCreation::None) {
         for (platform::Label* l : p.mainWindow->lblVOL) l->clear();
@@ -454,19 +447,19 @@ void cancelCreation() {
     p.editPanel->setEnabled(true);
 }
 
-void installDiskCreation(Program& program) {
-    EditPanel& f3 = *program.editPanel;
-    QObject::connect(f3.cmdNEW, &QPushButton::clicked, &program, [] { on_cmdNEW_clicked(); });
-    QObject::connect(f3.cmdADD, &QPushButton::clicked, &program, [] { on_cmdADD_clicked(); });
+void installDiskCreation(Program& p) {
+    EditPanel& f3 = *p.editPanel;
+    QObject::connect(f3.cmdNEW, &QPushButton::clicked, &p, [&p] { on_cmdNEW_clicked(p); });
+    QObject::connect(f3.cmdADD, &QPushButton::clicked, &p, [&p] { on_cmdADD_clicked(p); });
 }
 
-std::optional<QString> askNewDiskPath(const QString& proposedName) {
+std::optional<QString> askNewDiskPath(Program& p, const QString& proposedName) {
     platform::FileRequest req;
     req.kind = platform::FileRequest::Kind::Save;
     req.filter = saveFilter();
     req.fileName = proposedName;
     req.askOverwrite = true;
-    const QString chosen = P().modal().fileDialog(req);
+    const QString chosen = p.modal().fileDialog(req);
     if (chosen.isEmpty()) return std::nullopt;
     return chosen;
 }

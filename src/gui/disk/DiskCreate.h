@@ -27,13 +27,13 @@ bool isDiskExtension(const QString& path);
 
 // The open dialog in its save mode: asks where a new disk goes, offering
 // proposedName. None when cancelled.
-std::optional<QString> askNewDiskPath(const QString& proposedName);
+std::optional<QString> askNewDiskPath(Program& p, const QString& proposedName);
 
-void on_cmdNEW_clicked();
-void on_cmdADD_clicked();
+void on_cmdNEW_clicked(Program& p);
+void on_cmdADD_clicked(Program& p);
 
 // Undoes the preparations of a creation or an add that did not complete.
-void cancelCreation();
+void cancelCreation(Program& p);
 
 void installDiskCreation(Program& program);
 

@@ -36,55 +36,54 @@ const QString kDeleted = QStringLiteral("ディスクファイルからの 削�
 enum class TrackCommand { Delete, WriteOut };
 
 // What both commands do before their own work; false when they stop here.
-bool startTrackCommand(TrackCommand cmd) {
-    Program& p = P();
+bool startTrackCommand(Program& p, TrackCommand cmd) {
     SharedState& S = p.state;
     p.editPanel->Command1->setFocus();
     if (S.disk.activeRow == 0 || S.editState() < EditState::Disk) return false;
     if (S.play.playing()) {
-        MsgBox(kStopFirst, Icon::Exclamation);
+        MsgBox(p, kStopFirst, Icon::Exclamation);
         return false;
     }
     const int row = std::clamp<int>(S.disk.activeRow, 1, 10);
     const QString title = p.mainWindow->lblDSKt[static_cast<std::size_t>(row)]->text().trimmed();
     const QString question = kAskHead + title + (cmd == TrackCommand::Delete ? kAskDelete : kAskWrite);
-    return MsgBox(question, Icon::Question, Buttons::OkCancel) == Answer::Ok;
+    return MsgBox(p, question, Icon::Question, Buttons::OkCancel) == Answer::Ok;
 }
 
 // The end of a deletion that did not replace the file: everything as it was.
-void endUnchanged() {
-    setBusy(false);
-    P().workingWindow->hideWorking();
+void endUnchanged(Program& p) {
+    setBusy(p, false);
+    p.workingWindow->hideWorking();
     platform::processPendingEvents();
 }
 
-void reportRefusal(const disk::DeleteResult& r) {
+void reportRefusal(Program& p, const disk::DeleteResult& r) {
     switch (r.status) {
         case disk::DeleteStatus::NoSuchTrack:
-            MsgBox(kNoSuchTrack);
+            MsgBox(p, kNoSuchTrack);
             break;
         case disk::DeleteStatus::BadHeader:
-            MsgBox(msg::kBadDisk, Icon::Critical);
+            MsgBox(p, msg::kBadDisk, Icon::Critical);
             break;
         case disk::DeleteStatus::CheckMismatch:
-            MsgBox(kBadDiskByte + QString::number(r.byteFound), Icon::Critical);
+            MsgBox(p, kBadDiskByte + QString::number(r.byteFound), Icon::Critical);
             break;
         case disk::DeleteStatus::BadBefore:
-            MsgBox(kBadBefore + QString::number(r.byteFound), Icon::Critical);
+            MsgBox(p, kBadBefore + QString::number(r.byteFound), Icon::Critical);
             break;
         case disk::DeleteStatus::BadAfter:
-            MsgBox(kBadAfter + QString::number(r.byteFound), Icon::Critical);
+            MsgBox(p, kBadAfter + QString::number(r.byteFound), Icon::Critical);
             break;
         case disk::DeleteStatus::Truncated:
             // The file ends inside bytes the new file would keep: rewriting
             // it would fill them with nothing.
-            MsgBox(msg::kBadDisk, Icon::Critical);
+            MsgBox(p, msg::kBadDisk, Icon::Critical);
             break;
         case disk::DeleteStatus::Damaged:
             // A rewrite would carry the damage forward: the system's message,
             // then what was found.
-            MsgBox(msg::kBadDisk, Icon::Critical);
-            MsgBox(QString::fromStdString(r.problem.what), Icon::Critical);
+            MsgBox(p, msg::kBadDisk, Icon::Critical);
+            MsgBox(p, QString::fromStdString(r.problem.what), Icon::Critical);
             break;
         default:
             break;
@@ -93,8 +92,7 @@ void reportRefusal(const disk::DeleteResult& r) {
 
 }  // namespace
 
-void reopenRewrittenDisk() {
-    Program& p = P();
+void reopenRewrittenDisk(Program& p) {
     SharedState& S = p.state;
     S.disk.full = false;
     S.disk.directoryDirty = false;
@@ -102,18 +100,17 @@ void reopenRewrittenDisk() {
     const QString path = S.disk.path;
     const QString name = S.disk.name;
     // The player lets go of the play file, which the opening writes anew.
-    releasePlayer();
-    clearDisk();
+    releasePlayer(p);
+    clearDisk(p);
     S.disk.path = path;
     S.disk.name = name;
     platform::showHourglass();
-    loadDisk();
+    loadDisk(p);
 }
 
-void deleteActiveTrack() {
-    Program& p = P();
+void deleteActiveTrack(Program& p) {
     SharedState& S = p.state;
-    setBusy(true);
+    setBusy(p, true);
     p.workingWindow->showWorking();
     platform::processPendingEvents();
 
@@ -126,49 +123,49 @@ void deleteActiveTrack() {
     const disk::DeleteResult r = disk::deleteTrack(in);
 
     if (r.status == disk::DeleteStatus::IoError) {
-        endUnchanged();
-        MsgBox(QString::number(disk::stageNumber(r.stage)) + QStringLiteral("-ERR-") +
+        endUnchanged(p);
+        MsgBox(p, QString::number(disk::stageNumber(r.stage)) + QStringLiteral("-ERR-") +
                QString::number(r.error.number) + QString::fromStdString(r.error.description));
         // Only the flush of the folder failed: the new file is in place, so
         // the disk is shown as the file now holds it.
         if (r.replaced) {
-            reopenRewrittenDisk();
+            reopenRewrittenDisk(p);
             platform::showDefaultPointer();
         }
         return;
     }
     if (!r.ok()) {
         p.workingWindow->hideWorking();
-        reportRefusal(r);
-        endUnchanged();
+        reportRefusal(p, r);
+        endUnchanged(p);
         return;
     }
 
-    reopenRewrittenDisk();
-    setBusy(false);
+    reopenRewrittenDisk(p);
+    setBusy(p, false);
     p.workingWindow->hideWorking();
     platform::processPendingEvents();
-    MsgBox(kDeleted, Icon::Information);
+    MsgBox(p, kDeleted, Icon::Information);
 }
 
-void on_cmdDELETE_clicked() {
-    if (!startTrackCommand(TrackCommand::Delete)) return;
+void on_cmdDELETE_clicked(Program& p) {
+    if (!startTrackCommand(p, TrackCommand::Delete)) return;
     // Opening the rewritten disk sets the track commands again.
-    P().editPanel->cmdDELETE->setEnabled(false);
-    deleteActiveTrack();
+    p.editPanel->cmdDELETE->setEnabled(false);
+    deleteActiveTrack(p);
 }
 
-void on_cmdWRITE_clicked() {
-    if (!startTrackCommand(TrackCommand::WriteOut)) return;
-    QPushButton* button = P().editPanel->cmdWRITE;
+void on_cmdWRITE_clicked(Program& p) {
+    if (!startTrackCommand(p, TrackCommand::WriteOut)) return;
+    QPushButton* button = p.editPanel->cmdWRITE;
     button->setEnabled(false);
-    writeOutActiveTrack();
+    writeOutActiveTrack(p);
     button->setEnabled(true);
 }
 
-void installTrackRemoval(Program& program) {
-    QObject::connect(program.editPanel->cmdDELETE, &QPushButton::clicked, &program, [] { on_cmdDELETE_clicked(); });
-    QObject::connect(program.editPanel->cmdWRITE, &QPushButton::clicked, &program, [] { on_cmdWRITE_clicked(); });
+void installTrackRemoval(Program& p) {
+    QObject::connect(p.editPanel->cmdDELETE, &QPushButton::clicked, &p, [&p] { on_cmdDELETE_clicked(p); });
+    QObject::connect(p.editPanel->cmdWRITE, &QPushButton::clicked, &p, [&p] { on_cmdWRITE_clicked(p); });
 }
 
 }  // namespace mivola

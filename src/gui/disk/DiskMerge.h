@@ -12,6 +12,6 @@
 
 namespace mivola {
 
-void mergeDisk();
+void mergeDisk(Program& p);
 
 }  // namespace mivola

@@ -34,38 +34,38 @@ const QString kIoFailure = QStringLiteral("66");
 const QString kInitFailed = QStringLiteral("INIT-DSK ");
 const QString kCloseWhilePlaying = QStringLiteral("再生中はディスクファイルを閉じられません！　　　　");
 
-void clearRowTexts(int row) {
-    MainWindow& f = *P().mainWindow;
+void clearRowTexts(Program& p, int row) {
+    MainWindow& f = *p.mainWindow;
     f.lblDSKt[static_cast<std::size_t>(row)]->clear();
     f.lblDSKm[static_cast<std::size_t>(row)]->clear();
     f.lblDSKa[static_cast<std::size_t>(row)]->clear();
 }
 
 // The failure that the common exit of loadDisk reports.
-void reportOpenFailure(const disk::OpenResult& r) {
+void reportOpenFailure(Program& p, const disk::OpenResult& r) {
     switch (r.status) {
         case disk::OpenStatus::BadMagic:
-            MsgBox(kBadMagic, Icon::Critical);
+            MsgBox(p, kBadMagic, Icon::Critical);
             break;
         case disk::OpenStatus::NoDirectoryMarker:
-            MsgBox(kNoMarker + QString::number(r.markerOffsetPlusOne) + QString::number(r.byteFound),
+            MsgBox(p, kNoMarker + QString::number(r.markerOffsetPlusOne) + QString::number(r.byteFound),
                    Icon::Critical);
             break;
         case disk::OpenStatus::TooManyTracks:
             // The tables hold ten tracks: a larger count is a damaged header.
-            MsgBox(msg::kBadDisk, Icon::Critical);
+            MsgBox(p, msg::kBadDisk, Icon::Critical);
             break;
         case disk::OpenStatus::NoFirstTrack:
-            MsgBox(kNoFirstTrack, Icon::Critical);
+            MsgBox(p, kNoFirstTrack, Icon::Critical);
             break;
         case disk::OpenStatus::FirstTrackCheck:
         case disk::OpenStatus::FirstTrackRange:
             // A first track that does not lie whole inside the file cannot
             // be read any more than one whose first byte is wrong.
-            MsgBox(kFirstTrackBad, Icon::Critical);
+            MsgBox(p, kFirstTrackBad, Icon::Critical);
             break;
         case disk::OpenStatus::IoError:
-            MsgBox(kIoFailure + QString::number(r.error.number) + fromUtf8(r.error.description));
+            MsgBox(p, kIoFailure + QString::number(r.error.number) + fromUtf8(r.error.description));
             break;
         default:
             break;
@@ -74,25 +74,24 @@ void reportOpenFailure(const disk::OpenResult& r) {
 
 }  // namespace
 
-void loadDisk() {
-    Program& p = P();
+void loadDisk(Program& p) {
     SharedState& S = p.state;
     MainWindow& f = *p.mainWindow;
 
     const std::string path = platform::fsPath(S.disk.path);
     if (!disk::fileExists(path)) {
-        MsgBox(msg::kDiskNotFound, Icon::Exclamation);
+        MsgBox(p, msg::kDiskNotFound, Icon::Exclamation);
         platform::showDefaultPointer();
         return;
     }
-    if (!S.ui.listShown) showDiskList();
-    clearSlots(0, 1);
+    if (!S.ui.listShown) showDiskList(p);
+    clearSlots(p, 0, 1);
 
     disk::OpenOptions options;
     options.playFilePath = platform::fsPath(S.player.playFilePath);
     const disk::OpenResult r = disk::openDisk(path, options);
     if (r.status == disk::OpenStatus::NotFound) {
-        MsgBox(msg::kDiskNotFound, Icon::Exclamation);
+        MsgBox(p, msg::kDiskNotFound, Icon::Exclamation);
         platform::showDefaultPointer();
         return;
     }
@@ -104,10 +103,10 @@ void loadDisk() {
         S.tags[i + 1] = r.tags[i];
     }
     for (const disk::TagWarning& w : r.tagWarnings)
-        MsgBox(kTagUnreadable + QString::number(w.byteFound), Icon::Critical);
+        MsgBox(p, kTagUnreadable + QString::number(w.byteFound), Icon::Critical);
 
     if (!r.ok() && r.status != disk::OpenStatus::MissingOrder) {
-        reportOpenFailure(r);
+        reportOpenFailure(p, r);
         platform::showDefaultPointer();
         return;
     }
@@ -127,7 +126,7 @@ void loadDisk() {
     f.lblVOL[2]->setText(fromUtf8(util::timeText(0)));
     S.disk.totalSeconds = 0;
     // Rows left from an earlier disk that failed half-way go too.
-    for (int row = 1; row <= 10; ++row) clearRowTexts(row);
+    for (int row = 1; row <= 10; ++row) clearRowTexts(p, row);
 
     if (S.disk.trackCount != 0) {
         const std::span<const disk::TrackEntry> entries(S.tracks.data() + 1,
@@ -135,7 +134,7 @@ void loadDisk() {
         for (int row = 1; row <= S.disk.trackCount; ++row) {
             const int slot = disk::slotOfOrder(entries, row);
             if (slot == 0) {
-                MsgBox(QString::number(S.disk.trackCount + 1) + QStringLiteral("---") + QString::number(S.disk.trackCount));
+                MsgBox(p, QString::number(S.disk.trackCount + 1) + QStringLiteral("---") + QString::number(S.disk.trackCount));
                 // No disk is open: nothing may take row 1 for an active
                 // track (the single file could not be closed by hand).
                 S.disk.activeRow = 0;
@@ -149,8 +148,8 @@ void loadDisk() {
             S.disk.totalSeconds += e.seconds();
         }
         f.lblVOL[2]->setText(fromUtf8(util::timeText(S.disk.totalSeconds)));
-        unlightRow(0);
-        lightRow(S.disk.activeRow);
+        unlightRow(p, 0);
+        lightRow(p, S.disk.activeRow);
     }
 
     S.disk.open = true;
@@ -159,11 +158,11 @@ void loadDisk() {
         S.ui.addReady = false;
         p.editPanel->cmdADD->setEnabled(false);
     }
-    showListToggle();
+    showListToggle(p);
     S.disk.full = S.disk.trackCount > 9;
     if (S.disk.full) p.editPanel->cmdADD->setEnabled(false);
 
-    showDiskIcon();
+    showDiskIcon(p);
     if (S.disk.activeRow != 0) {
         // The pointer becomes normal when the player has opened the file.
         S.player.source = PlayerSource::PlayFile;
@@ -183,14 +182,13 @@ void loadDisk() {
     platform::showDefaultPointer();
 }
 
-void clearDisk() {
-    Program& p = P();
+void clearDisk(Program& p) {
     SharedState& S = p.state;
     MainWindow& f = *p.mainWindow;
 
     if (S.player.source == PlayerSource::PlayFile) {
-        if (auto failed = releasePlayer(KillFailure::Return)) {
-            MsgBox(kInitFailed + QString::number(failed->number) + failed->description);
+        if (auto failed = releasePlayer(p, KillFailure::Return)) {
+            MsgBox(p, kInitFailed + QString::number(failed->number) + failed->description);
             return;
         }
     }
@@ -198,41 +196,40 @@ void clearDisk() {
 
     for (platform::Label* l : f.lblVOL) l->clear();
     for (int row = 1; row <= S.disk.trackCount && row <= 10; ++row) {
-        unlightRow(row);
-        clearRowTexts(row);
+        unlightRow(p, row);
+        clearRowTexts(p, row);
     }
     S.disk.activeRow = 0;
-    if (!S.single.path.isEmpty()) lightRow(0);
+    if (!S.single.path.isEmpty()) lightRow(p, 0);
     S.ui.addReady = false;
     p.editPanel->cmdADD->setEnabled(false);
     S.disk.trackCount = 0;
     S.disk.header = disk::DiskHeader{};
-    clearSlots(0, 1);
+    clearSlots(p, 0, 1);
     S.disk.open = false;
     S.disk.full = false;
     S.disk.path.clear();
     S.disk.name.clear();
-    showListToggle();
+    showListToggle(p);
     f.imgICON->setPicture(f.imgNO_DSK);
 }
 
-void leaveDisk() {
-    SharedState& S = P().state;
-    if (S.disk.open && S.disk.directoryDirty) saveDirectory();
-    clearDisk();
+void leaveDisk(Program& p) {
+    SharedState& S = p.state;
+    if (S.disk.open && S.disk.directoryDirty) saveDirectory(p);
+    clearDisk(p);
 }
 
-void on_mnuDISK_CLOSE_triggered() {
-    Program& p = P();
+void on_mnuDISK_CLOSE_triggered(Program& p) {
     SharedState& S = p.state;
     if (S.play.playing()) {
-        MsgBox(kCloseWhilePlaying, Icon::Exclamation);
+        MsgBox(p, kCloseWhilePlaying, Icon::Exclamation);
         return;
     }
-    if (MsgBox(msg::kCloseDiskQuestion, Icon::Question, Buttons::OkCancel) == platform::Answer::Cancel) return;
+    if (MsgBox(p, msg::kCloseDiskQuestion, Icon::Question, Buttons::OkCancel) == platform::Answer::Cancel) return;
     platform::showHourglass();
-    if (S.disk.directoryDirty) saveDirectory();
-    clearDisk();
+    if (S.disk.directoryDirty) saveDirectory(p);
+    clearDisk(p);
     if (S.single.open) {
         S.ui.addReady = false;
         p.editPanel->cmdADD->setEnabled(false);
@@ -243,9 +240,9 @@ void on_mnuDISK_CLOSE_triggered() {
     platform::showDefaultPointer();
 }
 
-void installDiskOpening(Program& program) {
-    QObject::connect(program.mainWindow->mnuDISK_CLOSE, &QAction::triggered, &program,
-                     [] { on_mnuDISK_CLOSE_triggered(); });
+void installDiskOpening(Program& p) {
+    QObject::connect(p.mainWindow->mnuDISK_CLOSE, &QAction::triggered, &p,
+                     [&p] { on_mnuDISK_CLOSE_triggered(p); });
 }
 
 }  // namespace mivola

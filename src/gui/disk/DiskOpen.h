@@ -15,18 +15,18 @@ namespace mivola {
 class Program;
 
 // Opens the disk file at DiskPath; success shows in DiskOpen.
-void loadDisk();
+void loadDisk(Program& p);
 
 // Forgets the open disk; safe to call when none is open.
-void clearDisk();
+void clearDisk(Program& p);
 
 // Leaves the open disk for another one opened in its place: pending
 // directory changes are written back first, as closing the disk does, then
 // clearDisk.
-void leaveDisk();
+void leaveDisk(Program& p);
 
 // The pop-up menu's "ディスクファイルを閉じる".
-void on_mnuDISK_CLOSE_triggered();
+void on_mnuDISK_CLOSE_triggered(Program& p);
 
 void installDiskOpening(Program& program);
 

@@ -22,8 +22,7 @@ void exchangeText(platform::Label* a, platform::Label* b) {
     b->setText(t);
 }
 
-void move(disk::MoveDirection dir) {
-    Program& p = P();
+void moveActiveTrack(Program& p, disk::MoveDirection dir) {
     SharedState& S = p.state;
     EditPanel& f3 = *p.editPanel;
     f3.Command1->setFocus();
@@ -34,7 +33,7 @@ void move(disk::MoveDirection dir) {
         return;
     }
     if (S.play.playing()) {
-        MsgBox(msg::kStopFirst, Icon::Exclamation);
+        MsgBox(p, msg::kStopFirst, Icon::Exclamation);
         return;
     }
     platform::showHourglass();
@@ -60,20 +59,20 @@ void move(disk::MoveDirection dir) {
 
     // The moved track is chosen in its new row exactly as a press there
     // chooses it: it goes to the play file again and its row is lit.
-    on_lblDSKt_pressed(b, Qt::LeftButton);
+    on_lblDSKt_pressed(p, b, Qt::LeftButton);
     f3.setEnabled(true);
     platform::showDefaultPointer();
 }
 
 }  // namespace
 
-void on_cmdUP_clicked() { move(disk::MoveDirection::Up); }
-void on_cmdDOWN_clicked() { move(disk::MoveDirection::Down); }
+void on_cmdUP_clicked(Program& p) { moveActiveTrack(p, disk::MoveDirection::Up); }
+void on_cmdDOWN_clicked(Program& p) { moveActiveTrack(p, disk::MoveDirection::Down); }
 
-void installReorder(Program& program) {
-    EditPanel& f3 = *program.editPanel;
-    QObject::connect(f3.cmdUP, &QPushButton::clicked, &program, [] { on_cmdUP_clicked(); });
-    QObject::connect(f3.cmdDOWN, &QPushButton::clicked, &program, [] { on_cmdDOWN_clicked(); });
+void installReorder(Program& p) {
+    EditPanel& f3 = *p.editPanel;
+    QObject::connect(f3.cmdUP, &QPushButton::clicked, &p, [&p] { on_cmdUP_clicked(p); });
+    QObject::connect(f3.cmdDOWN, &QPushButton::clicked, &p, [&p] { on_cmdDOWN_clicked(p); });
 }
 
 }  // namespace mivola

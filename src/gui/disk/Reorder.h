@@ -8,8 +8,8 @@ namespace mivola {
 
 class Program;
 
-void on_cmdUP_clicked();
-void on_cmdDOWN_clicked();
+void on_cmdUP_clicked(Program& p);
+void on_cmdDOWN_clicked(Program& p);
 
 void installReorder(Program& program);
 

@@ -19,8 +19,7 @@ const QString kCountMismatch = QStringLiteral("INCLUDENUM<>NUM ディスクフ�
 const QString kNoMarker = QStringLiteral("トラブル！ infoSPEC ID-");
 }  // namespace
 
-void saveDirectory() {
-    Program& p = P();
+void saveDirectory(Program& p) {
     SharedState& S = p.state;
     disk::SaveInput in;
     in.diskPath = platform::fsPath(S.disk.path);
@@ -34,36 +33,36 @@ void saveDirectory() {
             p.mainWindow->setWindowTitle(msg::kTitle);
             return;
         case disk::SaveStatus::BadMagic:
-            MsgBox(kBadMagic, Icon::Critical);
+            MsgBox(p, kBadMagic, Icon::Critical);
             break;
         case disk::SaveStatus::EmptyDisk:
-            MsgBox(kEmptyDisk, Icon::Critical);
+            MsgBox(p, kEmptyDisk, Icon::Critical);
             break;
         case disk::SaveStatus::CountMismatch:
-            MsgBox(kCountMismatch, Icon::Critical);
+            MsgBox(p, kCountMismatch, Icon::Critical);
             break;
         case disk::SaveStatus::NoDirectoryMarker:
-            MsgBox(kNoMarker + QString::number(r.byteFound), Icon::Critical);
+            MsgBox(p, kNoMarker + QString::number(r.byteFound), Icon::Critical);
             break;
         case disk::SaveStatus::DirectoryMisplaced:
             // The file is longer or shorter than its header says: writing
             // the directory where the end points would overwrite track data.
-            MsgBox(msg::kBadDisk, Icon::Critical);
+            MsgBox(p, msg::kBadDisk, Icon::Critical);
             break;
         case disk::SaveStatus::NoTag:
         case disk::SaveStatus::Damaged:
             // The file breaks a rule of the format (or memory no longer
             // matches it): writing would carry the damage forward. The
             // system's message, then what was found.
-            MsgBox(msg::kBadDisk, Icon::Critical);
-            MsgBox(QString::fromStdString(r.status == disk::SaveStatus::Damaged
+            MsgBox(p, msg::kBadDisk, Icon::Critical);
+            MsgBox(p, QString::fromStdString(r.status == disk::SaveStatus::Damaged
                                               ? r.problem.what
                                               : "no ID3v1 tag at offset " + std::to_string(r.tagOffset)),
                    Icon::Critical);
             break;
         case disk::SaveStatus::IoError:
             // A failed write is reported, and the changes stay pending.
-            MsgBox(msg::kErrorHead + QString::number(r.error.number) + QStringLiteral("-") +
+            MsgBox(p, msg::kErrorHead + QString::number(r.error.number) + QStringLiteral("-") +
                    QString::fromStdString(r.error.description));
             break;
     }

@@ -28,14 +28,13 @@ QString writeOutFilter() {
         "対応オーディオファイル (MP3, MID, WAV etc)|*.wav;*.mid;*.rmi;*.mp3;*.rmp;*.mp2;*.mp1;*.mpg;*.aif");
 }
 
-void writeOutActiveTrack() {
-    Program& p = P();
+void writeOutActiveTrack(Program& p) {
     SharedState& S = p.state;
     const std::span<const disk::TrackEntry> entries(S.tracks.data() + 1,
                                                   static_cast<std::size_t>(std::clamp(S.disk.trackCount, 0, 10)));
     const int slot = disk::slotOfOrder(entries, S.disk.activeRow);
     if (slot == 0) {
-        MsgBox(kNoSuchTrack, Icon::Exclamation);
+        MsgBox(p, kNoSuchTrack, Icon::Exclamation);
         return;
     }
     // The name the track came from; it carries that file's extension, which
@@ -54,11 +53,11 @@ void writeOutActiveTrack() {
         if (target.isEmpty()) return;
         // Case counts: a track from a.mp3 is not written as b.MP3.
         if (target.right(4) == stored.right(4)) break;
-        MsgBox(kKeepExtension, Icon::Exclamation);
+        MsgBox(p, kKeepExtension, Icon::Exclamation);
         platform::processPendingEvents();
     }
 
-    setBusy(true);
+    setBusy(p, true);
     S.player.source = PlayerSource::Nothing;
     p.ActMovi->setFileName(QString());
     platform::processPendingEvents();
@@ -71,16 +70,16 @@ void writeOutActiveTrack() {
     if (!r.ok()) {
         // The player stays empty: it is given a file again when a track is
         // chosen.
-        setBusy(false);
-        MsgBox(QString::number(r.error.number) + QString::fromStdString(r.error.description));
+        setBusy(p, false);
+        MsgBox(p, QString::number(r.error.number) + QString::fromStdString(r.error.description));
         return;
     }
 
-    setBusy(false);
+    setBusy(p, false);
     S.player.source = PlayerSource::PlayFile;
     p.ActMovi->setFileName(S.player.playFilePath);
     platform::processPendingEvents();
-    MsgBox(kWritten, Icon::Information);
+    MsgBox(p, kWritten, Icon::Information);
 }
 
 }  // namespace mivola

@@ -13,6 +13,6 @@ QString writeOutFilter();
 
 // Asks for the target and copies the play file there. Cancelling the dialog
 // ends silently.
-void writeOutActiveTrack();
+void writeOutActiveTrack(Program& p);
 
 }  // namespace mivola

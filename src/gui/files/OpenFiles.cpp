@@ -44,82 +44,82 @@ QString upperExt(const QString& path) { return fromUtf8(util::upperExtension(pat
 // Runs an opening under the trap both openings share: any failure restores
 // the pointer and is shown by its number and description.
 template <class Body>
-void trapped(Body&& body) {
+void trapped(Program& p, Body&& body) {
     platform::ErrTrap trap;
     trap.step(std::forward<Body>(body));
     if (trap.failed()) {
         platform::showDefaultPointer();
-        MsgBox(kOpenFailed + QString::number(trap.number()) + QStringLiteral("-") + trap.description());
+        MsgBox(p, kOpenFailed + QString::number(trap.number()) + QStringLiteral("-") + trap.description());
     }
 }
 
-void openDisk(const QString& path) {
-    P().state.disk.openedExt = upperExt(path);
-    openDiskFile(path);
+void openDisk(Program& p, const QString& path) {
+    p.state.disk.openedExt = upperExt(path);
+    openDiskFile(p, path);
 }
 
-void openChosen(const QString& path) {
-    SharedState& S = P().state;
+void openChosen(Program& p, const QString& path) {
+    SharedState& S = p.state;
     switch (util::extensionClass(path.toStdString())) {
         case util::ExtClass::Audio:
             if (path == S.single.path) {
-                MsgBox(kAlreadyOpenHead + S.single.name + kAlreadyOpenTail, Icon::Exclamation);
+                MsgBox(p, kAlreadyOpenHead + S.single.name + kAlreadyOpenTail, Icon::Exclamation);
                 return;
             }
             platform::showHourglass();
-            if (S.editState() != EditState::Nothing) closeSingleFile();
-            openAudioFile(path);
+            if (S.editState() != EditState::Nothing) closeSingleFile(p);
+            openAudioFile(p, path);
             return;
         case util::ExtClass::Invalid:
-            MsgBox(kBadExtension + upperExt(path));
+            MsgBox(p, kBadExtension + upperExt(path));
             return;
         case util::ExtClass::Disk:
             // A disk that failed to open is not open: it may be chosen again.
             if (S.disk.open && path == S.disk.path) {
-                MsgBox(kAlreadyOpenHead + S.disk.name + kAlreadyOpenTail, Icon::Exclamation);
+                MsgBox(p, kAlreadyOpenHead + S.disk.name + kAlreadyOpenTail, Icon::Exclamation);
                 return;
             }
             if (S.disk.open) {
-                const Answer a = MsgBox(msg::kCloseDiskQuestion, Icon::Question, Buttons::YesNoCancel);
+                const Answer a = MsgBox(p, msg::kCloseDiskQuestion, Icon::Question, Buttons::YesNoCancel);
                 if (a == Answer::No) return;
                 if (a == Answer::Cancel) {
                     // The third answer keeps the open disk and offers to add
                     // the chosen disk's tracks to it.
-                    if (MsgBox(msg::kMergeAllQuestion, Icon::Question, Buttons::OkCancel) != Answer::Ok) return;
+                    if (MsgBox(p, msg::kMergeAllQuestion, Icon::Question, Buttons::OkCancel) != Answer::Ok) return;
                     S.disk.mergePath = path;
                     S.disk.mergeName = shortName(S.disk.mergePath);
-                    mergeDisk();
+                    mergeDisk(p);
                     return;
                 }
             }
             platform::showHourglass();
-            leaveDisk();
-            openDisk(path);
+            leaveDisk(p);
+            openDisk(p, path);
             return;
     }
 }
 
 }  // namespace
 
-void openAudioFile(const QString& path) {
-    SharedState& S = P().state;
+void openAudioFile(Program& p, const QString& path) {
+    SharedState& S = p.state;
     S.single.probePath = path;
     S.single.name = shortName(S.single.probePath);
-    probeSingleFile();
+    probeSingleFile(p);
     if (S.single.type != 0) {
         S.single.path = S.single.probePath;
         S.single.opening = true;
-        P().ActMovi->setFileName(S.single.path);
+        p.ActMovi->setFileName(S.single.path);
     } else {
         platform::showDefaultPointer();
     }
 }
 
-void openDiskFile(const QString& path) {
-    SharedState& S = P().state;
+void openDiskFile(Program& p, const QString& path) {
+    SharedState& S = p.state;
     S.disk.path = path;
     S.disk.name = shortName(S.disk.path);
-    loadDisk();
+    loadDisk(p);
 }
 
 QString openFilter() {
@@ -129,48 +129,47 @@ QString openFilter() {
            QStringLiteral(";*.mpg;*.aif;*.dsk;*.d_?");
 }
 
-void on_cmdOPEN_clicked() {
-    Program& p = P();
+void on_cmdOPEN_clicked(Program& p) {
     p.mainWindow->Command1->setFocus();
     if (p.state.play.playing()) {
-        MsgBox(msg::kStopFirst, Icon::Exclamation);
+        MsgBox(p, msg::kStopFirst, Icon::Exclamation);
         return;
     }
-    runOpenDialog();
+    runOpenDialog(p);
 }
 
-void runOpenDialog() {
-    trapped([&] {
+void runOpenDialog(Program& p) {
+    trapped(p, [&] {
         platform::FileRequest req;
         req.kind = platform::FileRequest::Kind::Open;
         req.filter = openFilter();
         req.mustExist = true;
-        const QString chosen = P().modal().fileDialog(req);
+        const QString chosen = p.modal().fileDialog(req);
         if (chosen.isEmpty()) return;
-        openChosen(chosen);
+        openChosen(p, chosen);
     });
 }
 
-void openCommandLine(const QString& path) {
-    trapped([&] {
+void openCommandLine(Program& p, const QString& path) {
+    trapped(p, [&] {
         switch (util::extensionClass(path.toStdString())) {
             case util::ExtClass::Audio:
                 platform::showHourglass();
-                openAudioFile(path);
+                openAudioFile(p, path);
                 return;
             case util::ExtClass::Invalid:
-                MsgBox(kBadExtension + upperExt(path), Icon::Exclamation);
+                MsgBox(p, kBadExtension + upperExt(path), Icon::Exclamation);
                 return;
             case util::ExtClass::Disk:
                 platform::showHourglass();
-                openDisk(path);
+                openDisk(p, path);
                 return;
         }
     });
 }
 
-void probeSingleFile() {
-    SharedState& S = P().state;
+void probeSingleFile(Program& p) {
+    SharedState& S = p.state;
     if (S.single.probePath.isEmpty()) return;
     S.single.type = 0;
     // The window system gets its turn once before the file is read.
@@ -180,26 +179,25 @@ void probeSingleFile() {
     S.tags[0] = r.tag;
     if (r.midiName) S.single.info = fromUtf8(*r.midiName);
     if (r.error) {
-        MsgBox(fromUtf8(r.error->message()));
+        MsgBox(p, fromUtf8(r.error->message()));
         return;
     }
-    if (r.syncNibble) MsgBox(fromUtf8(r.syncMessage()));
+    if (r.syncNibble) MsgBox(p, fromUtf8(r.syncMessage()));
     S.single.type = static_cast<std::int16_t>(r.kind);
 }
 
-void closeSingleFile() {
-    Program& p = P();
+void closeSingleFile(Program& p) {
     SharedState& S = p.state;
     MainWindow& f = *p.mainWindow;
-    if (S.player.source != PlayerSource::Nothing) releasePlayer(KillFailure::Report);
+    if (S.player.source != PlayerSource::Nothing) releasePlayer(p, KillFailure::Report);
     f.lblADD->clear();
     f.lblDSKt[0]->clear();
     f.lblDSKm[0]->clear();
     f.lblDSKa[0]->clear();
     S.single.type = 0;
-    unlightRow(S.disk.activeRow);
+    unlightRow(p, S.disk.activeRow);
     S.disk.activeRow = 0;
-    clearSlots(0, 0);
+    clearSlots(p, 0, 0);
     S.single.info.clear();
     S.single.path.clear();
     S.single.name.clear();
@@ -208,8 +206,7 @@ void closeSingleFile() {
     f.imgFILE->setPicture(f.imgP[0]);
 }
 
-void on_imgFILE_pressed(Qt::MouseButton button) {
-    Program& p = P();
+void on_imgFILE_pressed(Program& p, Qt::MouseButton button) {
     SharedState& S = p.state;
     if (!S.single.open || S.disk.activeRow != 0) return;
     // The left button shows the file information, which that window's own
@@ -217,12 +214,12 @@ void on_imgFILE_pressed(Qt::MouseButton button) {
     if (button == Qt::LeftButton) return;
     if (S.player.source == PlayerSource::Nothing) return;
     if (S.play.playing()) {
-        MsgBox(kCloseSingleWhilePlaying, Icon::Exclamation);
+        MsgBox(p, kCloseSingleWhilePlaying, Icon::Exclamation);
         return;
     }
-    if (MsgBox(kCloseSingleQuestion, Icon::Question, Buttons::OkCancel) != Answer::Ok) return;
+    if (MsgBox(p, kCloseSingleQuestion, Icon::Question, Buttons::OkCancel) != Answer::Ok) return;
     platform::showHourglass();
-    closeSingleFile();
+    closeSingleFile(p);
 
     const int count = S.disk.header.trackCount();
     if (S.disk.open && count != 0) {
@@ -231,7 +228,7 @@ void on_imgFILE_pressed(Qt::MouseButton button) {
                                                       static_cast<std::size_t>(std::min(count, 10)));
         const int slot = disk::slotOfOrder(entries, 1);
         if (slot == 0) {
-            MsgBox(kNoFirstTrack, Icon::Critical);
+            MsgBox(p, kNoFirstTrack, Icon::Critical);
             platform::showDefaultPointer();
             return;
         }
@@ -239,18 +236,18 @@ void on_imgFILE_pressed(Qt::MouseButton button) {
             disk::copyTrackOut(platform::fsPath(S.disk.path), S.tracks[static_cast<std::size_t>(slot)],
                                platform::fsPath(S.player.playFilePath), disk::HeaderCheck::Skip);
         if (r.status == disk::CopyStatus::CheckMismatch || r.status == disk::CopyStatus::OutOfRange) {
-            MsgBox(msg::kBadDisk, Icon::Critical);
+            MsgBox(p, msg::kBadDisk, Icon::Critical);
             platform::showDefaultPointer();
             return;
         }
         if (r.status == disk::CopyStatus::NotFound) {
-            MsgBox(QString::number(ENOENT) + QString::fromLocal8Bit(std::strerror(ENOENT)));
+            MsgBox(p, QString::number(ENOENT) + QString::fromLocal8Bit(std::strerror(ENOENT)));
         } else if (!r.ok()) {
-            MsgBox(QString::number(r.error.number) + fromUtf8(r.error.description));
+            MsgBox(p, QString::number(r.error.number) + fromUtf8(r.error.description));
         }
         S.player.playFileMade = true;
         S.disk.activeRow = 1;
-        lightRow(1);
+        lightRow(p, 1);
         S.ui.addReady = false;
         p.editPanel->cmdADD->setEnabled(false);
         S.player.source = PlayerSource::PlayFile;
@@ -260,11 +257,11 @@ void on_imgFILE_pressed(Qt::MouseButton button) {
     platform::showDefaultPointer();
 }
 
-void installFileOpening(Program& program) {
-    program.openCommandLine = [](const QString& path) { openCommandLine(path); };
-    QObject::connect(program.mainWindow, &MainWindow::cmdOPENClicked, &program, [] { on_cmdOPEN_clicked(); });
-    QObject::connect(program.mainWindow, &MainWindow::imgFILEPressed, &program,
-                     [](Qt::MouseButton b) { on_imgFILE_pressed(b); });
+void installFileOpening(Program& p) {
+    p.openCommandLine = [&p](const QString& path) { openCommandLine(p, path); };
+    QObject::connect(p.mainWindow, &MainWindow::cmdOPENClicked, &p, [&p] { on_cmdOPEN_clicked(p); });
+    QObject::connect(p.mainWindow, &MainWindow::imgFILEPressed, &p,
+                     [&p](Qt::MouseButton b) { on_imgFILE_pressed(p, b); });
 }
 
 }  // namespace mivola

@@ -20,32 +20,32 @@ class Program;
 QString openFilter();
 
 // The open button: refused while playing, else the open dialog.
-void on_cmdOPEN_clicked();
+void on_cmdOPEN_clicked(Program& p);
 
 // The open dialog and the opening of the chosen file.
-void runOpenDialog();
+void runOpenDialog(Program& p);
 
 // Probes an audio file and hands it to the player, whose open completion
 // finishes the opening as the single file; a file the probe does not
 // recognise ends here (its messages shown, the pointer normal).
-void openAudioFile(const QString& path);
+void openAudioFile(Program& p, const QString& path);
 // Opens a disk file as the disk (OpenedExt already set by the caller, which
 // has also left the disk open before).
-void openDiskFile(const QString& path);
+void openDiskFile(Program& p, const QString& path);
 
 // Opens the file named on the command line (it exists; nothing is open yet).
-void openCommandLine(const QString& path);
+void openCommandLine(Program& p, const QString& path);
 
 // Probes ProbePath (named SingleName) into slot 0 and SingleType, showing
 // the probe's messages.
-void probeSingleFile();
+void probeSingleFile(Program& p);
 
 // Closes the single file. Failures of single steps are passed over.
-void closeSingleFile();
+void closeSingleFile(Program& p);
 
 // A press on the single file's icon: the right button closes the single file
 // and loads the open disk's first track again.
-void on_imgFILE_pressed(Qt::MouseButton button);
+void on_imgFILE_pressed(Program& p, Qt::MouseButton button);
 
 void installFileOpening(Program& program);
 

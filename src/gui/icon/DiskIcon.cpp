@@ -176,12 +176,11 @@ QString themeIconFile(const QStringList& names) {
 
 }  // namespace icon
 
-void showDiskIcon() {
-    Program& p = P();
+void showDiskIcon(Program& p) {
     MainWindow& f = *p.mainWindow;
     const QString& ext = p.state.disk.openedExt;
     if (ext.isEmpty()) {
-        MsgBox(kNoExtension);
+        MsgBox(p, kNoExtension);
         return;
     }
     icon::IconSources& src = *sources();
@@ -192,7 +191,7 @@ void showDiskIcon() {
     if (value.isEmpty()) {
         value = src.genericIcon();
         if (value.isEmpty()) {
-            MsgBox(kNoTheme, Icon::Exclamation);
+            MsgBox(p, kNoTheme, Icon::Exclamation);
             showNoDisk(f);
             return;
         }
@@ -204,7 +203,7 @@ void showDiskIcon() {
         prepareReader(reader);
         const QImage image = reader.read();
         if (image.isNull()) {
-            MsgBox(errorText(reader));
+            MsgBox(p, errorText(reader));
             showNoDisk(f);
         } else {
             f.imgICON->setPicture(iconSized(image));
@@ -212,7 +211,7 @@ void showDiskIcon() {
         return;
     }
     if (!tail.contains(QLatin1String(".exe")) && !tail.contains(QLatin1String(".dll"))) {
-        MsgBox(kNoIconPath);
+        MsgBox(p, kNoIconPath);
         showNoDisk(f);
         return;
     }
@@ -221,7 +220,7 @@ void showDiskIcon() {
     const QString file = comma < 0 ? QString() : value.left(comma);
     const qint16 index = comma < 0 ? 0 : iconIndex(value.mid(comma + 1));
     if (file.isEmpty()) {
-        MsgBox(kNoIconPath);
+        MsgBox(p, kNoIconPath);
         showNoDisk(f);
         return;
     }
@@ -229,15 +228,15 @@ void showDiskIcon() {
     const icon::Extracted got = src.extract(file, index);
     switch (got.kind) {
         case icon::Extracted::Kind::NoSuchFile:
-            MsgBox(kFileMissing);
+            MsgBox(p, kFileMissing);
             showNoDisk(f);
             return;
         case icon::Extracted::Kind::NoIcon:
-            MsgBox(kIconMissing);
+            MsgBox(p, kIconMissing);
             showNoDisk(f);
             return;
         case icon::Extracted::Kind::NotIconFile:
-            MsgBox(kNoIcons);
+            MsgBox(p, kNoIcons);
             showNoDisk(f);
             return;
         case icon::Extracted::Kind::Icon:
@@ -256,13 +255,12 @@ void showDiskIcon() {
     f.picICON->setPicture(QPixmap());
 }
 
-void on_mnuICON_EDIT_triggered() {
-    Program& p = P();
+void on_mnuICON_EDIT_triggered(Program& p) {
     if (p.state.play.playing()) {
-        MsgBox(kNoAccessWhilePlaying, Icon::Exclamation);
+        MsgBox(p, kNoAccessWhilePlaying, Icon::Exclamation);
         return;
     }
-    if (MsgBox(kAskIconEdit, Icon::Information, Buttons::OkCancel) != Answer::Ok) return;
+    if (MsgBox(p, kAskIconEdit, Icon::Information, Buttons::OkCancel) != Answer::Ok) return;
     // The file types and their icons are the desktop's settings; the
     // program's folder in the file manager is where the user starts from.
     // Nothing is typed into the window that happens to be active.
@@ -276,12 +274,12 @@ void on_mnuICON_EDIT_triggered() {
     platform::processPendingEvents();
 }
 
-void on_mnuREFRESH_triggered() {
-    if (P().state.play.playing()) {
-        MsgBox(kNoAccessWhilePlaying, Icon::Exclamation);
+void on_mnuREFRESH_triggered(Program& p) {
+    if (p.state.play.playing()) {
+        MsgBox(p, kNoAccessWhilePlaying, Icon::Exclamation);
         return;
     }
-    if (MsgBox(kAskRefresh, Icon::Information, Buttons::OkCancel) == Answer::Ok) showDiskIcon();
+    if (MsgBox(p, kAskRefresh, Icon::Information, Buttons::OkCancel) == Answer::Ok) showDiskIcon(p);
 }
 
 void settleIconTheme() {
@@ -306,11 +304,11 @@ void settleIconTheme() {
     if (theme.isEmpty() || theme == QLatin1String("hicolor")) QIcon::setThemeName(QStringLiteral("Adwaita"));
 }
 
-void installIcon(Program& program) {
+void installIcon(Program& p) {
     settleIconTheme();
-    MainWindow& f = *program.mainWindow;
-    QObject::connect(f.mnuICON_EDIT, &QAction::triggered, &program, [] { on_mnuICON_EDIT_triggered(); });
-    QObject::connect(f.mnuREFRESH, &QAction::triggered, &program, [] { on_mnuREFRESH_triggered(); });
+    MainWindow& f = *p.mainWindow;
+    QObject::connect(f.mnuICON_EDIT, &QAction::triggered, &p, [&p] { on_mnuICON_EDIT_triggered(p); });
+    QObject::connect(f.mnuREFRESH, &QAction::triggered, &p, [&p] { on_mnuREFRESH_triggered(p); });
 }
 
 }  // namespace mivola

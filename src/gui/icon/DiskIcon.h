@@ -65,11 +65,11 @@ QString themeIconFile(const QStringList& names);
 
 // Shows the icon of the open disk's type (S.disk.openedExt) in imgICON, or
 // the no-disk picture when no icon can be shown.
-void showDiskIcon();
+void showDiskIcon(Program& p);
 
 // The pop-up menu's icon commands.
-void on_mnuICON_EDIT_triggered();
-void on_mnuREFRESH_triggered();
+void on_mnuICON_EDIT_triggered(Program& p);
+void on_mnuREFRESH_triggered(Program& p);
 
 // Makes the icon theme the one the desktop uses, with the folders it is
 // found in; called once by installIcon.

@@ -19,8 +19,7 @@ using platform::Icon;
 
 namespace {
 
-void showFileInfoWindow() {
-    Program& p = P();
+void showFileInfoWindow(Program& p) {
     // Built afresh for every opening; it goes when it closes (or with its
     // owner, should the program end while it is open).
     QPointer<FileInfoWindow> w = new FileInfoWindow(p, p.mainWindow);
@@ -39,30 +38,29 @@ void showFileInfoWindow() {
 
 }  // namespace
 
-void openFileInfo(int slot, InfoSource from) {
-    const int t = P().state.tracks[static_cast<std::size_t>(slot)].typeCode();
+void openFileInfo(Program& p, int slot, InfoSource from) {
+    const int t = p.state.tracks[static_cast<std::size_t>(slot)].typeCode();
     if (t == 0) {
-        MsgBox(info::kNoInfo, Icon::Exclamation);
+        MsgBox(p, info::kNoInfo, Icon::Exclamation);
     } else if (t >= 10 && t <= 69) {
-        showFileInfoWindow();
+        showFileInfoWindow(p);
     } else if (t == 70) {
-        MsgBox(info::kNoAiffInfo, Icon::Exclamation);
+        MsgBox(p, info::kNoAiffInfo, Icon::Exclamation);
     } else if (from == InfoSource::SingleFile) {
-        MsgBox(info::kOddSingle, Icon::Question);
+        MsgBox(p, info::kOddSingle, Icon::Question);
     } else {
-        MsgBox(info::kOddTrack + QString::number(t), Icon::Question);
+        MsgBox(p, info::kOddTrack + QString::number(t), Icon::Question);
     }
 }
 
-void on_imgFILE_pressed_info(Qt::MouseButton button) {
+void on_imgFILE_pressed_info(Program& p, Qt::MouseButton button) {
     // The other buttons close the single file (the file opening's handler).
-    const SharedState& S = P().state;
+    const SharedState& S = p.state;
     if (button != Qt::LeftButton || !S.single.open || S.disk.activeRow != 0) return;
-    openFileInfo(0, InfoSource::SingleFile);
+    openFileInfo(p, 0, InfoSource::SingleFile);
 }
 
-void on_imgICON_pressed(Qt::MouseButton button) {
-    Program& p = P();
+void on_imgICON_pressed(Program& p, Qt::MouseButton button) {
     const SharedState& S = p.state;
     if (!S.disk.open) return;
     if (button == Qt::LeftButton) {
@@ -70,11 +68,11 @@ void on_imgICON_pressed(Qt::MouseButton button) {
         const int count = std::clamp(S.disk.trackCount, 0, disk::kMaxTracks);
         const int slot = disk::slotOfOrder(std::span(S.tracks).subspan(1, static_cast<std::size_t>(count)),
                                            S.disk.activeRow);
-        openFileInfo(slot, InfoSource::DiskIcon);
+        openFileInfo(p, slot, InfoSource::DiskIcon);
         return;
     }
     if (S.play.playing()) {
-        MsgBox(info::kNoAccessWhilePlaying, Icon::Exclamation);
+        MsgBox(p, info::kNoAccessWhilePlaying, Icon::Exclamation);
         return;
     }
     MainWindow& f = *p.mainWindow;
@@ -84,11 +82,11 @@ void on_imgICON_pressed(Qt::MouseButton button) {
     p.modal().popup(*f.mnuPOP_UP, QCursor::pos());
 }
 
-void installFileInfo(Program& program) {
-    QObject::connect(program.mainWindow, &MainWindow::imgFILEPressed, &program,
-                     [](Qt::MouseButton b) { on_imgFILE_pressed_info(b); });
-    QObject::connect(program.mainWindow, &MainWindow::imgICONPressed, &program,
-                     [](Qt::MouseButton b) { on_imgICON_pressed(b); });
+void installFileInfo(Program& p) {
+    QObject::connect(p.mainWindow, &MainWindow::imgFILEPressed, &p,
+                     [&p](Qt::MouseButton b) { on_imgFILE_pressed_info(p, b); });
+    QObject::connect(p.mainWindow, &MainWindow::imgICONPressed, &p,
+                     [&p](Qt::MouseButton b) { on_imgICON_pressed(p, b); });
 }
 
 }  // namespace mivola

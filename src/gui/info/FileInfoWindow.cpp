@@ -304,7 +304,7 @@ void FileInfoWindow::showTag() {
 void FileInfoWindow::activate() {
     if (noViewMark) {
         const int t = prog_.state.tracks[static_cast<std::size_t>(shownSlot)].typeCode();
-        MsgBox(QStringLiteral(".iTag=") + QString::number(t));
+        MsgBox(p, QStringLiteral(".iTag=") + QString::number(t));
         closeWindow();
         return;
     }
@@ -332,13 +332,13 @@ void FileInfoWindow::on_cmdCLOSE_clicked() { closeWindow(); }
 void FileInfoWindow::reject() { closeWindow(); }
 
 void FileInfoWindow::closeWindow() {
-    if (queryUnload()) return;
+    if (queryUnload(p)) return;
     QDialog::done(QDialog::Rejected);
 }
 
 bool FileInfoWindow::queryUnload() {
     if (!changedMark) return false;
-    return MsgBox(info::kCancelChanges, platform::Icon::Question, platform::Buttons::OkCancel) !=
+    return MsgBox(p, info::kCancelChanges, platform::Icon::Question, platform::Buttons::OkCancel) !=
            platform::Answer::Ok;
 }
 

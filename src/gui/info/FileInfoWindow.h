@@ -89,7 +89,7 @@ public:
     void on_cmdCLOSE_clicked();
     void on_imgQ_pressed(Qt::MouseButton button);
     // The question about unsaved changes; true refuses the closing.
-    bool queryUnload();
+    bool queryUnload(p);
 
 public slots:
     // The close box (and anything else that rejects the window from
@@ -134,14 +134,14 @@ private:
 enum class InfoSource { SingleFile, DiskIcon };
 
 // The opening switch on the type code of slot's entry: a message, or the
-// window shown modally. P().fileInfoWindow is the window while it is open.
-void openFileInfo(int slot, InfoSource from);
+// window shown modally. p.fileInfoWindow is the window while it is open.
+void openFileInfo(Program& p, int slot, InfoSource from);
 
 // The presses on the single file's picture and on the disk icon: the left
 // button opens the file information; the right one on the disk icon pops up
 // the disk's menu.
-void on_imgFILE_pressed_info(Qt::MouseButton button);
-void on_imgICON_pressed(Qt::MouseButton button);
+void on_imgFILE_pressed_info(Program& p, Qt::MouseButton button);
+void on_imgICON_pressed(Program& p, Qt::MouseButton button);
 
 void installFileInfo(Program& program);
 

@@ -50,7 +50,7 @@ bool isMainDigitKey(const QKeyEvent* e) {
 }
 
 // A failure of the commit's file step: its message, critical.
-void reportFailure(const QString& text) { MsgBox(text, Icon::Critical); }
+void reportFailure(const QString& text) { MsgBox(p, text, Icon::Critical); }
 
 QString systemError(int number, const std::string& description) {
     return msg::kErrorHead + QString::number(number) + QStringLiteral("-") + fromUtf8(description);
@@ -79,7 +79,7 @@ void FileInfoWindow::setLocked(bool locked) {
 
 void FileInfoWindow::enterEditMode() {
     if (prog_.state.play.playing()) {
-        MsgBox(info::kNoEditWhilePlaying, Icon::Exclamation);
+        MsgBox(p, info::kNoEditWhilePlaying, Icon::Exclamation);
         return;
     }
     editMode_ = true;
@@ -120,14 +120,14 @@ void FileInfoWindow::addTag() {
     if (tagShown || addingTag || outerHeight() == info::kTallHeight) return;
     const int t = S.tracks[static_cast<std::size_t>(shownSlot)].typeCode();
     if (!disk::type::isUntaggedMpeg(t) || t > 57) {
-        MsgBox(info::kCannotAddTag, Icon::Information);
+        MsgBox(p, info::kCannotAddTag, Icon::Information);
         return;
     }
     if (S.play.playing()) {
-        MsgBox(info::kNoTagEditWhilePlaying, Icon::Exclamation);
+        MsgBox(p, info::kNoTagEditWhilePlaying, Icon::Exclamation);
         return;
     }
-    if (MsgBox(info::kAskAddTag, Icon::Question, Buttons::OkCancel) != Answer::Ok) return;
+    if (MsgBox(p, info::kAskAddTag, Icon::Question, Buttons::OkCancel) != Answer::Ok) return;
     filling_ = true;
     for (QLineEdit* f : txtS) f->clear();
     filling_ = false;
@@ -161,7 +161,7 @@ void FileInfoWindow::fieldChanged(int i) {
         filling_ = false;
         f->end(false);
         fullField = i;
-        MsgBox(info::kOver30Bytes, Icon::Exclamation);
+        MsgBox(p, info::kOver30Bytes, Icon::Exclamation);
         return;
     }
     QString year = f->text();
@@ -178,7 +178,7 @@ void FileInfoWindow::fieldChanged(int i) {
         filling_ = false;
         f->end(false);
         fullField = kYearField;
-        MsgBox(info::kYearDigits, Icon::Exclamation);
+        MsgBox(p, info::kYearDigits, Icon::Exclamation);
     }
 }
 
@@ -264,7 +264,7 @@ bool FileInfoWindow::fieldKeyDown(int i, QKeyEvent* e) {
     if (text.isEmpty()) return swallowed;
     if (digitRefusal) {
         digitRefusal = false;
-        MsgBox(info::kDigitsOnly, Icon::Exclamation);
+        MsgBox(p, info::kDigitsOnly, Icon::Exclamation);
         return true;
     }
     const char16_t c = text.at(0).unicode();
@@ -298,7 +298,7 @@ bool FileInfoWindow::comboKeyDown(QKeyEvent* e) {
             break;
     }
     // A genre is chosen from the opened list only, never typed.
-    if (!e->text().isEmpty()) MsgBox(info::kChooseFromList, Icon::Information);
+    if (!e->text().isEmpty()) MsgBox(p, info::kChooseFromList, Icon::Information);
     return true;
 }
 
@@ -315,12 +315,12 @@ void FileInfoWindow::commit() {
     MainWindow& f1 = *p.mainWindow;
     // 1.
     if (S.play.playing()) {
-        MsgBox(info::kNoCommitWhilePlaying, Icon::Exclamation);
+        MsgBox(p, info::kNoCommitWhilePlaying, Icon::Exclamation);
         leaveEditMode();
         return;
     }
     // 2.
-    if (MsgBox(info::kAskCommit, Icon::Question, Buttons::OkCancel) != Answer::Ok) {
+    if (MsgBox(p, info::kAskCommit, Icon::Question, Buttons::OkCancel) != Answer::Ok) {
         giveFocusBack();
         return;
     }
@@ -329,7 +329,7 @@ void FileInfoWindow::commit() {
         returnField = i;
         const std::size_t limit = i == kYearField ? kYearLimit : kTextLimit;
         if (text::byteLength(txtS[static_cast<std::size_t>(i)]->text().toStdString()) > limit) {
-            MsgBox(info::checkField(info::kFieldLabels[static_cast<std::size_t>(i)]), Icon::Exclamation);
+            MsgBox(p, info::checkField(info::kFieldLabels[static_cast<std::size_t>(i)]), Icon::Exclamation);
             giveFocusBack();
             return;
         }
@@ -337,7 +337,7 @@ void FileInfoWindow::commit() {
     returnField = kGenreField;
     const std::optional<int> genre = audio::genreFromListText(cmbS->currentText().toStdString());
     if (!genre) {
-        MsgBox(info::checkField(info::kFieldLabels[kGenreField]), Icon::Exclamation);
+        MsgBox(p, info::checkField(info::kFieldLabels[kGenreField]), Icon::Exclamation);
         giveFocusBack();
         return;
     }
@@ -439,7 +439,7 @@ void FileInfoWindow::commit() {
         const std::size_t row = static_cast<std::size_t>(S.disk.activeRow);
         const bool differs = trimBlanks(f1.lblDSKt[row]->text()) != trimBlanks(txtS[kTitleField]->text()) ||
                              trimBlanks(f1.lblDSKa[row]->text()) != trimBlanks(txtS[kArtistField]->text());
-        if (differs && MsgBox(info::kAskListUpdate, Icon::Question, Buttons::OkCancel) == Answer::Ok) {
+        if (differs && MsgBox(p, info::kAskListUpdate, Icon::Question, Buttons::OkCancel) == Answer::Ok) {
             f1.lblDSKt[row]->setText(title + QStringLiteral("  "));
             f1.lblDSKa[row]->setText(QStringLiteral("  ") + artist);
             platform::processPendingEvents();
@@ -465,7 +465,7 @@ void FileInfoWindow::commit() {
     platform::processPendingEvents();
     changedMark = false;
     leaveEditMode();
-    MsgBox(info::kTagDone, Icon::Information);
+    MsgBox(p, info::kTagDone, Icon::Information);
 }
 
 }  // namespace mivola

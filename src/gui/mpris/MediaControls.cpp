@@ -22,29 +22,29 @@ const QString kTrackIds = QStringLiteral("/org/mpris/MediaPlayer2/mivola/track/"
 const QString kNoTrack = QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack");
 
 // The table slot of the disk track on row `row`, 0 when no slot holds it.
-int slotOfRow(int row) {
-    const SharedState& S = P().state;
+int slotOfRow(Program& p, int row) {
+    const SharedState& S = p.state;
     for (int i = 1; i <= S.disk.trackCount && i <= 10; ++i)
         if (S.tracks[static_cast<std::size_t>(i)].orderNumber() == row) return i;
     return 0;
 }
 
-bool diskListed() {
-    const EditState e = P().state.editState();
+bool diskListed(Program& p) {
+    const EditState e = p.state.editState();
     return e == EditState::Disk || e == EditState::Both;
 }
 
 const panel::Scale& scale(int row) { return panel::kScales[static_cast<std::size_t>(row)]; }
 
-int panelLevel(int row) {
-    const ControlPanel* panel = P().controlPanel;
+int panelLevel(Program& p, int row) {
+    const ControlPanel* panel = p.controlPanel;
     return panel != nullptr ? panel->level(row) : scale(row).defaultLevel;
 }
 
 // Presses the panel's arrows of `row` until its level is `target` or an arrow
 // no longer moves it. The panel is made, hidden, the first time.
-void stepPanelTo(int row, int target) {
-    ControlPanel& panel = loadedControlPanel();
+void stepPanelTo(Program& p, int row, int target) {
+    ControlPanel& panel = loadedControlPanel(p);
     target = std::clamp(target, scale(row).lowest, scale(row).highest);
     while (panel.level(row) != target) {
         const int before = panel.level(row);
@@ -56,31 +56,30 @@ void stepPanelTo(int row, int target) {
     }
 }
 
-bool isPlaying() { return P().state.play.phase() == PlayPhase::Playing; }
+bool isPlaying() { return p.state.play.phase() == PlayPhase::Playing; }
 
 }  // namespace
 
-bool acceptsInput() {
-    const Program& p = P();
+bool acceptsInput(Program& p) {
     return !p.ending() && p.mainWindow != nullptr && p.mainWindow->isEnabled() &&
            QApplication::activeModalWidget() == nullptr;
 }
 
 QString playbackStatus() { return isPlaying() ? QStringLiteral("Playing") : QStringLiteral("Stopped"); }
 
-QString loopStatus() { return P().state.player.repeat ? QStringLiteral("Track") : QStringLiteral("None"); }
+QString loopStatus() { return p.state.player.repeat ? QStringLiteral("Track") : QStringLiteral("None"); }
 
-double volume() {
+double volume(Program& p) {
     const panel::Scale& s = scale(panel::Volume);
-    return static_cast<double>(panelLevel(panel::Volume) - s.lowest) / (s.highest - s.lowest);
+    return static_cast<double>(panelLevel(p, panel::Volume) - s.lowest) / (s.highest - s.lowest);
 }
 
-double rate() {
-    return panel::kRate[static_cast<std::size_t>(panelLevel(panel::Speed) - scale(panel::Speed).lowest)];
+double rate(Program& p) {
+    return panel::kRate[static_cast<std::size_t>(panelLevel(p, panel::Speed) - scale(panel::Speed).lowest)];
 }
 
-QVariantMap metadata() {
-    const SharedState& S = P().state;
+QVariantMap metadata(Program& p) {
+    const SharedState& S = p.state;
     QVariantMap m;
     QString id;
     std::int64_t seconds = 0;
@@ -89,7 +88,7 @@ QVariantMap metadata() {
     QString album;
     const int row = S.disk.activeRow;
     if (S.disk.open && row > 0) {
-        const int slot = slotOfRow(row);
+        const int slot = slotOfRow(p, row);
         if (slot == 0)
             return {{QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath(kNoTrack))}};
         const disk::TrackEntry& e = S.tracks[static_cast<std::size_t>(slot)];
@@ -124,28 +123,27 @@ QVariantMap metadata() {
     return m;
 }
 
-std::int64_t positionMicroseconds() {
-    const Program& p = P();
+std::int64_t positionMicroseconds(Program& p) {
     if (p.state.player.source == PlayerSource::Nothing) return 0;
     return std::llround(p.ActMovi->positionSeconds() * 1e6);
 }
 
-bool canPlay() { return acceptsInput() && P().state.player.source != PlayerSource::Nothing; }
+bool canPlay() { return acceptsInput(p) && p.state.player.source != PlayerSource::Nothing; }
 
 // Pause stops, which the disc allows whenever it could start the file.
 bool canPause() { return canPlay(); }
 
-std::optional<int> nextRow() {
-    const SharedState& S = P().state;
-    if (!acceptsInput() || S.play.playing() || !diskListed()) return std::nullopt;
+std::optional<int> nextRow(Program& p) {
+    const SharedState& S = p.state;
+    if (!acceptsInput(p) || S.play.playing() || !diskListed(p)) return std::nullopt;
     const int row = S.disk.activeRow + 1;
     if (row > S.disk.trackCount || row > 10) return std::nullopt;
     return row;
 }
 
-std::optional<int> previousRow() {
-    const SharedState& S = P().state;
-    if (!acceptsInput() || S.play.playing() || !diskListed()) return std::nullopt;
+std::optional<int> previousRow(Program& p) {
+    const SharedState& S = p.state;
+    if (!acceptsInput(p) || S.play.playing() || !diskListed(p)) return std::nullopt;
     const int row = S.disk.activeRow - 1;
     if (row >= 1) return row;
     // Row 0 is the single file's, selectable from a disk track while both
@@ -154,76 +152,74 @@ std::optional<int> previousRow() {
     return std::nullopt;
 }
 
-bool canSetLevels() {
-    const Program& p = P();
-    if (!acceptsInput()) return false;
+bool canSetLevels(Program& p) {
+    if (!acceptsInput(p)) return false;
     return p.state.player.source != PlayerSource::Nothing ||
            (p.controlPanel != nullptr && p.controlPanel->isVisible() && p.controlPanel->isEnabled());
 }
 
-void play() {
-    if (canPlay() && P().state.play.phase() == PlayPhase::Idle) on_imgMIV_pressed(Qt::LeftButton);
+void play(Program& p) {
+    if (canPlay() && p.state.play.phase() == PlayPhase::Idle) on_imgMIV_pressed(p, Qt::LeftButton);
 }
 
-void stop() {
+void stop(Program& p) {
     // The disc's press stops only a file that has started; in the moment
     // between run and the first timer event it would start it again.
-    if (canPlay() && isPlaying()) on_imgMIV_pressed(Qt::LeftButton);
+    if (canPlay() && isPlaying()) on_imgMIV_pressed(p, Qt::LeftButton);
 }
 
-void playPause() {
+void playPause(Program& p) {
     if (isPlaying())
-        stop();
+        stop(p);
     else
-        play();
+        play(p);
 }
 
-void next() {
-    if (const auto row = nextRow()) on_lblDSKt_pressed(*row, Qt::LeftButton);
+void next(Program& p) {
+    if (const auto row = nextRow(p)) on_lblDSKt_pressed(p, *row, Qt::LeftButton);
 }
 
-void previous() {
-    if (const auto row = previousRow()) on_lblDSKt_pressed(*row, Qt::LeftButton);
+void previous(Program& p) {
+    if (const auto row = previousRow(p)) on_lblDSKt_pressed(p, *row, Qt::LeftButton);
 }
 
-void setLoopStatus(const QString& status) {
-    if (!acceptsInput()) return;
-    const bool repeat = P().state.player.repeat;
+void setLoopStatus(Program& p, const QString& status) {
+    if (!acceptsInput(p)) return;
+    const bool repeat = p.state.player.repeat;
     if (status == QLatin1String("Track") && !repeat) {
-        turnRepeatOn();
+        turnRepeatOn(p);
     } else if (status == QLatin1String("None") && repeat) {
         // The repeat button's left press: off, without a word.
-        on_cmdAUTO_pressed(2, Qt::LeftButton);
+        on_cmdAUTO_pressed(p, 2, Qt::LeftButton);
     }
 }
 
-void setVolume(double share) {
-    if (!canSetLevels() || std::isnan(share)) return;
+void setVolume(Program& p, double share) {
+    if (!canSetLevels(p) || std::isnan(share)) return;
     const panel::Scale& s = scale(panel::Volume);
     const double clamped = std::clamp(share, 0.0, 1.0);
-    stepPanelTo(panel::Volume, s.lowest + static_cast<int>(std::lround(clamped * (s.highest - s.lowest))));
+    stepPanelTo(p, panel::Volume, s.lowest + static_cast<int>(std::lround(clamped * (s.highest - s.lowest))));
 }
 
-void setRate(double wanted) {
+void setRate(Program& p, double wanted) {
     // A rate of 0 would mean pause, which the program does not have.
-    if (!canSetLevels() || !(wanted > 0.0)) return;
+    if (!canSetLevels(p) || !(wanted > 0.0)) return;
     const double r = std::clamp(wanted, kMinimumRate, kMaximumRate);
     std::size_t best = 0;
     for (std::size_t i = 1; i < panel::kRate.size(); ++i)
         if (std::abs(panel::kRate[i] - r) < std::abs(panel::kRate[best] - r)) best = i;
-    stepPanelTo(panel::Speed, scale(panel::Speed).lowest + static_cast<int>(best));
+    stepPanelTo(p, panel::Speed, scale(panel::Speed).lowest + static_cast<int>(best));
 }
 
-void raise() {
-    Program& p = P();
+void raise(Program& p) {
     if (p.ending() || p.mainWindow == nullptr || !p.mainWindow->isVisible()) return;
     if (p.mainWindow->isMinimized()) p.mainWindow->showNormal();
     p.mainWindow->raise();
     p.mainWindow->activateWindow();
 }
 
-void quit() {
-    if (acceptsInput()) P().mainWindow->cmdEND->click();
+void quit(Program& p) {
+    if (acceptsInput(p)) p.mainWindow->cmdEND->click();
 }
 
 }  // namespace mivola::mpris

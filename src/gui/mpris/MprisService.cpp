@@ -144,10 +144,10 @@ void MprisPlayer::Seek(qlonglong) {}
 void MprisPlayer::SetPosition(const QDBusObjectPath&, qlonglong) {}
 void MprisPlayer::OpenUri(const QString&) {}
 
-void installMpris(Program& program) {
+void installMpris(Program& p) {
     const QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return;
-    auto* service = new MprisService(program, bus);
+    auto* service = new MprisService(p, bus);
     if (!service->start()) delete service;
 }
 

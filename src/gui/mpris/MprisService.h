@@ -117,12 +117,12 @@ public:
 
     QString playbackStatus() const;
     QString loopStatus() const;
-    void setLoopStatus(const QString& status);
-    double rate() const;
-    void setRate(double rate);
-    QVariantMap metadata() const;
-    double volume() const;
-    void setVolume(double volume);
+    void setLoopStatus(p, const QString& status);
+    double rate(p) const;
+    void setRate(p, double rate);
+    QVariantMap metadata(p) const;
+    double volume(p) const;
+    void setVolume(p, double volume);
     qlonglong position() const;
     double minimumRate() const;
     double maximumRate() const;

@@ -49,8 +49,7 @@ std::int32_t roundedPlaySeconds(double seconds) {
     return static_cast<std::int32_t>(util::roundedSeconds(std::llround(seconds * 1e9)));
 }
 
-std::optional<platform::RunError> releasePlayer(KillFailure onFailure) {
-    Program& p = P();
+std::optional<platform::RunError> releasePlayer(Program& p, KillFailure onFailure) {
     SharedState& S = p.state;
     if (S.player.source != PlayerSource::Nothing) {
         if (S.play.playing()) {
@@ -64,7 +63,7 @@ std::optional<platform::RunError> releasePlayer(KillFailure onFailure) {
     if (S.player.playFileMade) {
         if (auto failed = platform::deleteFile(S.player.playFilePath)) {
             if (onFailure == KillFailure::Return) return failed;
-            MsgBox(kKillFailed);
+            MsgBox(p, kKillFailed);
         } else {
             platform::processPendingEvents();
         }
@@ -75,18 +74,18 @@ std::optional<platform::RunError> releasePlayer(KillFailure onFailure) {
     return std::nullopt;
 }
 
-bool switchActiveFile() {
-    SharedState& S = P().state;
+bool switchActiveFile(Program& p) {
+    SharedState& S = p.state;
     auto fail = [] {
-        MsgBox(kChangeFailed);
+        MsgBox(p, kChangeFailed);
         return false;
     };
 
-    if (S.player.source != PlayerSource::Nothing && releasePlayer(KillFailure::Return)) return fail();
+    if (S.player.source != PlayerSource::Nothing && releasePlayer(p, KillFailure::Return)) return fail();
     if (S.disk.activeRow == 0) return true;
 
     if (!disk::fileExists(platform::fsPath(S.disk.path))) {
-        MsgBox(msg::kDiskNotFound, Icon::Exclamation);
+        MsgBox(p, msg::kDiskNotFound, Icon::Exclamation);
         return fail();
     }
     int slot = 0;
@@ -97,18 +96,18 @@ bool switchActiveFile() {
         }
     }
     if (slot == 0) {
-        MsgBox(kNoSuchOrder + QString::number(S.disk.trackCount + 1) + QStringLiteral("-") +
+        MsgBox(p, kNoSuchOrder + QString::number(S.disk.trackCount + 1) + QStringLiteral("-") +
                QString::number(S.disk.trackCount));
         return fail();
     }
-    if (!copyPlayFileOut(slot)) return fail();
+    if (!copyPlayFileOut(p, slot)) return fail();
     return true;
 }
 
-bool copyPlayFileOut(int slot) {
-    SharedState& S = P().state;
+bool copyPlayFileOut(Program& p, int slot) {
+    SharedState& S = p.state;
     if (slot < 0 || slot > 10) {
-        MsgBox(kCopyFailed + QStringLiteral("1"));
+        MsgBox(p, kCopyFailed + QStringLiteral("1"));
         return false;
     }
     const disk::CopyResult r = disk::copyTrackOut(
@@ -120,11 +119,11 @@ bool copyPlayFileOut(int slot) {
     int step = disk::stepNumber(r.step);
     switch (r.status) {
         case disk::CopyStatus::BadHeader:
-            MsgBox(msg::kBadDisk, Icon::Critical);
+            MsgBox(p, msg::kBadDisk, Icon::Critical);
             step = 1;
             break;
         case disk::CopyStatus::CheckMismatch:
-            MsgBox(kCheckByte + QString::number(r.byteFound) + QStringLiteral("-") +
+            MsgBox(p, kCheckByte + QString::number(r.byteFound) + QStringLiteral("-") +
                    QString::number(r.checkByte));
             step = 1;
             break;
@@ -134,12 +133,11 @@ bool copyPlayFileOut(int slot) {
         default:
             break;
     }
-    MsgBox(kCopyFailed + QString::number(step));
+    MsgBox(p, kCopyFailed + QString::number(step));
     return false;
 }
 
-void on_ActMovi_openComplete() {
-    Program& p = P();
+void on_ActMovi_openComplete(Program& p) {
     SharedState& S = p.state;
     MainWindow& f = *p.mainWindow;
 
@@ -149,7 +147,7 @@ void on_ActMovi_openComplete() {
     }
     if (S.single.opening) {
         // The single file has opened: its row, play time, names and picture.
-        lightRow(0);
+        lightRow(p, 0);
         S.single.seconds = roundedPlaySeconds(p.ActMovi->durationSeconds());
         S.single.timeText = fromUtf8(util::timeText(S.single.seconds));
         f.lblDSKm[0]->setText(S.single.timeText);
@@ -191,15 +189,14 @@ void on_ActMovi_openComplete() {
     }
 }
 
-void on_ActMovi_stateChange() {
-    Program& p = P();
+void on_ActMovi_stateChange(Program& p) {
     SharedState& S = p.state;
     if (S.play.phase() == PlayPhase::Starting) {
         // The media ended before its first timer tick: it holds nothing to
         // play (an empty WAVE file, one that GStreamer cannot time). It
         // stops as a failed start does; restarting it in repeat mode, or
         // letting AUTO step on, would only end again at once, for ever.
-        endPlayback();
+        endPlayback(p);
         return;
     }
     // The end of the media: repeat play starts the file again; otherwise
@@ -210,8 +207,7 @@ void on_ActMovi_stateChange() {
         S.play.ending();
 }
 
-void on_ActMovi_timer() {
-    Program& p = P();
+void on_ActMovi_timer(Program& p) {
     SharedState& S = p.state;
     if (S.play.playing()) return;
     // The first tick after run: playback has started.
@@ -219,11 +215,10 @@ void on_ActMovi_timer() {
     p.mainWindow->tmrDISK->start();
     p.mainWindow->cmdOPEN->setEnabled(false);
     S.ui.rowLit = false;
-    if (S.disk.activeRow > 0) updateEditCommands();
+    if (S.disk.activeRow > 0) updateEditCommands(p);
 }
 
-void on_ActMovi_error(int code, const QString& description) {
-    Program& p = P();
+void on_ActMovi_error(Program& p, int code, const QString& description) {
     SharedState& S = p.state;
     // A single file that fails in the player never opened: forget it whole,
     // so that nothing takes a later opening for its completion and the same
@@ -234,7 +229,7 @@ void on_ActMovi_error(int code, const QString& description) {
         S.single.name.clear();
         S.single.info.clear();
         S.single.type = 0;
-        clearSlots(0, 0);
+        clearSlots(p, 0, 0);
     }
     // The player is empty before the message waits for the user, so that
     // nothing running meanwhile takes it for holding a file.
@@ -242,16 +237,16 @@ void on_ActMovi_error(int code, const QString& description) {
     S.player.source = PlayerSource::Nothing;
     // The opening that showed the hourglass has ended here.
     platform::showDefaultPointer();
-    MsgBox(kPlayerError + QString::number(code) + QStringLiteral("-") + description);
+    MsgBox(p, kPlayerError + QString::number(code) + QStringLiteral("-") + description);
 }
 
-void installPlayer(Program& program) {
-    media::MediaPlayer* m = program.ActMovi;
-    QObject::connect(m, &media::MediaPlayer::openComplete, &program, [] { on_ActMovi_openComplete(); });
-    QObject::connect(m, &media::MediaPlayer::stateChange, &program, [] { on_ActMovi_stateChange(); });
-    QObject::connect(m, &media::MediaPlayer::timer, &program, [] { on_ActMovi_timer(); });
-    QObject::connect(m, &media::MediaPlayer::error, &program,
-                     [](int code, const QString& text) { on_ActMovi_error(code, text); });
+void installPlayer(Program& p) {
+    media::MediaPlayer* m = p.ActMovi;
+    QObject::connect(m, &media::MediaPlayer::openComplete, &p, [&p] { on_ActMovi_openComplete(p); });
+    QObject::connect(m, &media::MediaPlayer::stateChange, &p, [&p] { on_ActMovi_stateChange(p); });
+    QObject::connect(m, &media::MediaPlayer::timer, &p, [&p] { on_ActMovi_timer(p); });
+    QObject::connect(m, &media::MediaPlayer::error, &p,
+                     [&p](int code, const QString& text) { on_ActMovi_error(p, code, text); });
 }
 
 }  // namespace mivola

@@ -34,29 +34,27 @@ bool startingOrRunning(const media::MediaPlayer& player) {
 
 // The track commands come back only for a disk track's lit row; with the
 // single file active no track row is lit, so they stay off.
-void endPlayback() {
-    Program& p = P();
+void endPlayback(Program& p) {
     SharedState& S = p.state;
     S.play.stopped();
     p.mainWindow->tmrDISK->stop();
     p.mainWindow->cmdOPEN->setEnabled(true);
     S.ui.rowLit = S.disk.activeRow > 0;
-    if (S.disk.activeRow > 0) updateEditCommands();
+    if (S.disk.activeRow > 0) updateEditCommands(p);
 }
 
-void on_lblDSKt_pressed(int index, Qt::MouseButton button) {
+void on_lblDSKt_pressed(Program& p, int index, Qt::MouseButton button) {
     if (index == 0) {
-        on_lblADD_clicked();
+        on_lblADD_clicked(p);
         return;
     }
     const platform::ReentryGuard guard(selecting);
     if (!guard) return;
-    Program& p = P();
     SharedState& S = p.state;
     if (S.editState() != EditState::Disk && S.editState() != EditState::Both) return;
     if (index < 1 || index > 10 || index > S.disk.trackCount) return;
     if (S.play.playing()) {
-        MsgBox(msg::kNoSelectWhilePlaying, Icon::Exclamation);
+        MsgBox(p, msg::kNoSelectWhilePlaying, Icon::Exclamation);
         return;
     }
 
@@ -66,72 +64,70 @@ void on_lblDSKt_pressed(int index, Qt::MouseButton button) {
     }
     if (S.disk.activeRow == index) return;
 
-    setBusy(true, true);
+    setBusy(p, true, true);
     const std::int16_t old = S.disk.activeRow;
     S.disk.activeRow = static_cast<std::int16_t>(index);
-    if (!switchActiveFile()) {
+    if (!switchActiveFile(p)) {
         // The player stays empty; the old row stays lit and active.
         S.disk.activeRow = old;
-        setBusy(false, true);
+        setBusy(p, false, true);
         return;
     }
-    unlightRow(old);
-    lightRow(index);
+    unlightRow(p, old);
+    lightRow(p, index);
     // A disk track is active now: the single file cannot be added from here.
     S.ui.addReady = false;
     S.ui.rowLit = true;
     p.editPanel->cmdADD->setEnabled(false);
-    updateEditCommands();
-    setBusy(false, true);
+    updateEditCommands(p);
+    setBusy(p, false, true);
     S.player.source = PlayerSource::PlayFile;
     p.ActMovi->setFileName(S.player.playFilePath);
     platform::processPendingEvents();
 }
 
-void on_lblADD_clicked() {
+void on_lblADD_clicked(Program& p) {
     const platform::ReentryGuard guard(selecting);
     if (!guard) return;
-    Program& p = P();
     SharedState& S = p.state;
     if (S.editState() != EditState::Both || S.disk.activeRow <= 0) return;
     if (S.play.playing()) {
-        MsgBox(msg::kNoSelectWhilePlaying, Icon::Exclamation);
+        MsgBox(p, msg::kNoSelectWhilePlaying, Icon::Exclamation);
         return;
     }
 
-    setBusy(true, false);
+    setBusy(p, true, false);
     const std::int16_t old = S.disk.activeRow;
     S.disk.activeRow = 0;
-    if (!switchActiveFile()) {
+    if (!switchActiveFile(p)) {
         S.disk.activeRow = old;
-        setBusy(false, false);
+        setBusy(p, false, false);
         return;
     }
-    unlightRow(old);
-    lightRow(0);
+    unlightRow(p, old);
+    lightRow(p, 0);
     if (!S.disk.full) {
         S.ui.addReady = true;
         p.editPanel->cmdADD->setEnabled(true);
     }
     S.ui.rowLit = false;
-    updateEditCommands();
-    setBusy(false, false);
+    updateEditCommands(p);
+    setBusy(p, false, false);
 
     if (!S.single.path.isEmpty()) {
         S.player.source = PlayerSource::SingleFile;
         p.ActMovi->setFileName(S.single.path);
         platform::processPendingEvents();
     } else {
-        MsgBox(kNoSingleFile);
+        MsgBox(p, kNoSingleFile);
     }
 }
 
-void on_imgMIV_pressed(Qt::MouseButton button) {
-    Program& p = P();
+void on_imgMIV_pressed(Program& p, Qt::MouseButton button) {
     SharedState& S = p.state;
     if (S.player.source == PlayerSource::Nothing) return;
     if (button != Qt::LeftButton) {
-        showControlPanel();
+        showControlPanel(p);
         return;
     }
     if (S.play.playing()) {
@@ -150,8 +146,7 @@ void on_imgMIV_pressed(Qt::MouseButton button) {
     }
 }
 
-void on_cmdAUTO_pressed(int index, Qt::MouseButton button) {
-    Program& p = P();
+void on_cmdAUTO_pressed(Program& p, int index, Qt::MouseButton button) {
     SharedState& S = p.state;
     MainWindow& f = *p.mainWindow;
     f.Command1->setFocus();
@@ -178,17 +173,16 @@ void on_cmdAUTO_pressed(int index, Qt::MouseButton button) {
 
     if (!S.player.repeat) {
         if (S.player.source == PlayerSource::Nothing) return;
-        if (MsgBox(kAskRepeat, Icon::Question, Buttons::OkCancel) != platform::Answer::Ok) return;
-        turnRepeatOn();
+        if (MsgBox(p, kAskRepeat, Icon::Question, Buttons::OkCancel) != platform::Answer::Ok) return;
+        turnRepeatOn(p);
     } else {
-        MsgBox(kBackToNormal, Icon::Information);
+        MsgBox(p, kBackToNormal, Icon::Information);
         S.player.repeat = false;
         f.cmdAUTO[2]->hide();
     }
 }
 
-void turnRepeatOn() {
-    Program& p = P();
+void turnRepeatOn(Program& p) {
     SharedState& S = p.state;
     if (S.player.repeat || S.player.source == PlayerSource::Nothing) return;
     S.player.repeat = true;
@@ -201,13 +195,12 @@ void turnRepeatOn() {
     }
 }
 
-void on_tmrDISK_timeout() {
+void on_tmrDISK_timeout(Program& p) {
     // Stepping AUTO on selects the next row, which lets pending events run;
     // a tick arriving meanwhile must not step again.
     static bool inTick = false;
     const platform::ReentryGuard guard(inTick);
     if (!guard) return;
-    Program& p = P();
     SharedState& S = p.state;
     MainWindow& f = *p.mainWindow;
 
@@ -219,14 +212,14 @@ void on_tmrDISK_timeout() {
                 // The last track has played: AUTO switches itself off.
                 S.player.autoPlay = false;
                 f.cmdAUTO[0]->show();
-                endPlayback();
+                endPlayback(p);
                 return;
             }
             S.play.stepToNext();
             S.play.holdEndCheck(3);
-            on_lblDSKt_pressed(S.disk.activeRow + 1, Qt::LeftButton);
+            on_lblDSKt_pressed(p, S.disk.activeRow + 1, Qt::LeftButton);
         } else if (!S.player.repeat) {
-            endPlayback();
+            endPlayback(p);
         }
         // In repeat mode the player's end event has already started the file
         // again.
@@ -237,7 +230,7 @@ void on_tmrDISK_timeout() {
         // off meanwhile), nothing will play: the disc stops turning and the
         // open button comes back rather than waiting for a start that never
         // comes.
-        endPlayback();
+        endPlayback(p);
         return;
     }
 
@@ -245,8 +238,8 @@ void on_tmrDISK_timeout() {
     f.imgMIV->setPicture(f.imgDISK[static_cast<std::size_t>(f.frameIndex)]);
 }
 
-void installSelection(Program& program) {
-    MainWindow* f = program.mainWindow;
+void installSelection(Program& p) {
+    MainWindow* f = p.mainWindow;
     QObject::connect(f, &MainWindow::lblDSKtPressed, f, &on_lblDSKt_pressed);
     QObject::connect(f, &MainWindow::lblADDClicked, f, &on_lblADD_clicked);
     QObject::connect(f, &MainWindow::imgMIVPressed, f, &on_imgMIV_pressed);

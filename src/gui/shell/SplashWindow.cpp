@@ -93,18 +93,18 @@ SplashWindow::SplashWindow(Program& program, QWidget* owner) : QWidget(owner), p
 void SplashWindow::setHeight(int h) { setFixedSize(kSplashWidth, h); }
 
 void SplashWindow::load() {
-    SharedState& S = prog_.state;
+    const WindowState& ui = prog_.ui();
     setHeight(kSplashLoadHeight);
-    applyCrestRegion(crestRegionRects(art::logo()));
+    applyCrestRegion(prog_, crestRegionRects(art::logo()));
     if (prog_.ended()) return;
-    move(S.ui.windowLeft, S.ui.windowTop - geometry::CrestOffset);
+    move(ui.windowLeft, ui.windowTop - geometry::CrestOffset);
     prog_.mainWindow->load();
     platform::processPendingEvents();
     setHeight(kSplashHeight);
     setEnabled(false);
     show();
     if (animationSkipped()) {
-        QTimer::singleShot(0, this, [] { finishOpening(); });
+        QTimer::singleShot(0, this, [this] { finishOpening(prog_); });
         return;
     }
     tmrFLASH->setInterval(300);
@@ -116,7 +116,7 @@ void SplashWindow::on_tmrFLASH_timeout() {
     if (flashCount < kFlashTicks)
         prog_.mainWindow->flashCaption(true);
     else
-        finishOpening();
+        finishOpening(prog_);
 }
 
 void SplashWindow::paintEvent(QPaintEvent*) {
@@ -132,12 +132,11 @@ void SplashWindow::closeEvent(QCloseEvent* e) {
     e->accept();
 }
 
-void applyCrestRegion(const RegionData& data) {
-    Program& p = P();
+void applyCrestRegion(Program& p, const RegionData& data) {
     platform::processPendingEvents();
     const std::optional<QRegion> region = createRegion(data);
     if (!region) {
-        MsgBox(msg::kRegionDataFailed, platform::Icon::Critical, platform::Buttons::Ok, msg::kFatalTitle);
+        MsgBox(p, msg::kRegionDataFailed, platform::Icon::Critical, platform::Buttons::Ok, msg::kFatalTitle);
         platform::processPendingEvents();
         p.endProgram();
         return;
@@ -146,17 +145,16 @@ void applyCrestRegion(const RegionData& data) {
     p.splashWindow->setMask(*region);
     p.splashWindow->update();
     if (p.splashWindow->mask() != *region) {
-        MsgBox(msg::kSplashFailed, platform::Icon::Critical, platform::Buttons::Ok, msg::kFatalTitle);
+        MsgBox(p, msg::kSplashFailed, platform::Icon::Critical, platform::Buttons::Ok, msg::kFatalTitle);
         platform::processPendingEvents();
         p.endProgram();
     }
 }
 
-void finishOpening() {
-    Program& p = P();
+void finishOpening(Program& p) {
     p.splashWindow->tmrFLASH->stop();
     p.mainWindow->flashCaption(false);
-    runOpeningSequence();
+    runOpeningSequence(p);
 }
 
 int blindHeight(int step, int currentHeight) {
@@ -164,18 +162,16 @@ int blindHeight(int step, int currentHeight) {
     return geometry::roundHalfEven(step * stepTwips, kTwipsPerPixel);
 }
 
-void runOpeningBlind() {
-    Program& p = P();
+void runOpeningBlind(Program& p) {
     for (int i = animationSkipped() ? kBlindSteps : 1; i <= kBlindSteps; ++i) {
-        p.mainWindow->setHeight(blindHeight(i, p.state.ui.currentHeight));
+        p.mainWindow->setHeight(blindHeight(i, p.ui().currentHeight));
         if (!animationSkipped()) platform::waitMs(kBlindStepMs);
     }
 }
 
-void runClosingBlind() {
-    Program& p = P();
+void runClosingBlind(Program& p) {
     for (int i = kBlindSteps; i >= 1; --i) {
-        p.mainWindow->setHeight(blindHeight(i, p.state.ui.currentHeight));
+        p.mainWindow->setHeight(blindHeight(i, p.ui().currentHeight));
         platform::waitMs(kBlindStepMs);
     }
 }
@@ -189,16 +185,15 @@ bool entryExists(const QString& path) {
 }
 }  // namespace
 
-void runOpeningSequence() {
-    Program& p = P();
-    SharedState& S = p.state;
+void runOpeningSequence(Program& p) {
+    WindowState& ui = p.ui();
     platform::ErrTrap trap;
 
     trap.step([] {
         if (!animationSkipped()) platform::waitMs(kBlindPauseMs);
     });
-    trap.step([] { runOpeningBlind(); });
-    trap.step([] { hideDiskList(); });
+    trap.step([&] { runOpeningBlind(p); });
+    trap.step([&] { hideDiskList(p); });
     trap.step([&] {
         platform::processPendingEvents();
         p.mainWindow->setEnabled(true);
@@ -207,30 +202,31 @@ void runOpeningSequence() {
         // the crest could not stay above the main window and would float
         // over whatever lies where it was put; it ends with the splash.
         if (!platform::windowsCanBePlaced()) p.splashWindow->hide();
-        p.mainWindow->Command1->setFocus();
+        p.mainWindow->focusSink();
     });
     if (trap.failed())
-        MsgBox(msg::openingFailed(trap.number(), trap.description()), platform::Icon::None,
+        MsgBox(p, msg::openingFailed(trap.number(), trap.description()), platform::Icon::None,
                platform::Buttons::Ok);
     platform::processPendingEvents();
 
     // Removes the link itself, never what it points to.
-    if (!S.player.playFilePath.isEmpty() && entryExists(S.player.playFilePath)) {
-        if (::unlink(QFile::encodeName(S.player.playFilePath).constData()) == 0)
+    const QString playFile = p.player().playFilePath();
+    if (!playFile.isEmpty() && entryExists(playFile)) {
+        if (::unlink(QFile::encodeName(playFile).constData()) == 0)
             platform::processPendingEvents();
         else
-            MsgBox(msg::kLeftoverPlayFile, platform::Icon::Exclamation, platform::Buttons::Ok);
+            MsgBox(p, msg::kLeftoverPlayFile, platform::Icon::Exclamation, platform::Buttons::Ok);
     }
-    S.player.playFileMade = false;
+    p.player().setPlayFileMade(false);
 
-    if (S.ui.commandLinePending) {
-        if (QFileInfo(S.ui.commandLine).isFile()) {
-            if (p.openCommandLine) p.openCommandLine(S.ui.commandLine);
+    if (ui.commandLinePending) {
+        if (QFileInfo(ui.commandLine).isFile()) {
+            if (p.openCommandLine) p.openCommandLine(ui.commandLine);
         } else {
-            MsgBox(msg::kFileNotFound + S.ui.commandLine, platform::Icon::Exclamation, platform::Buttons::Ok);
+            MsgBox(p, msg::kFileNotFound + ui.commandLine, platform::Icon::Exclamation, platform::Buttons::Ok);
         }
-        S.ui.commandLinePending = false;
-        S.ui.commandLine.clear();
+        ui.commandLinePending = false;
+        ui.commandLine.clear();
     }
     p.finishStartUp();
 }

@@ -67,11 +67,11 @@ private:
 
 // Builds the region from the data and applies it to the splash window; ends
 // the program when either fails.
-void applyCrestRegion(const RegionData& data);
+void applyCrestRegion(Program& p, const RegionData& data);
 // Ends the flashing and starts the opening.
-void finishOpening();
+void finishOpening(Program& p);
 // The opening blind and the start-up work after it.
-void runOpeningSequence();
+void runOpeningSequence(Program& p);
 
 // The main window's height at step i (1..32) of a blind towards
 // currentHeight: the step is currentHeight / 32 in twips (15 to the pixel)
@@ -82,9 +82,9 @@ inline constexpr int kBlindStepMs = 30;
 inline constexpr int kBlindPauseMs = 200;
 
 // Unrolls the main window from its caption to CurrentHeight.
-void runOpeningBlind();
+void runOpeningBlind(Program& p);
 // Rolls the main window up from CurrentHeight; the caller then sets
 // CaptionHeight and waits kBlindPauseMs.
-void runClosingBlind();
+void runClosingBlind(Program& p);
 
 }  // namespace mivola
