@@ -16,6 +16,7 @@
 #include "gui/shell/SplashWindow.h"
 #include "platform/ErrTrap.h"
 #include "media/MediaPlayer.h"
+#include "gui/shell/Program.h"
 #include "platform/Waits.h"
 
 namespace mivola {
@@ -31,21 +32,20 @@ constexpr int kOutsideRetryMs = 100;
 
 // "エラー！　" number "-" description "over".
 QString closingFailed(int number, const QString& description) {
-    return msg::kErrorHead + QString::number(number) + QStringLiteral("-") + description +
-           QStringLiteral("over");
+    return msg::errorText(number, description) + QStringLiteral("over");
 }
 
 // Writes pending directory changes; true when nothing is pending any more.
 bool writeBackPending(Program& p) {
-    if (!p.state.disk.directoryDirty) return true;
+    if (!p.disk().pending()) return true;
     saveDirectory(p);
-    return !p.state.disk.directoryDirty;
+    return !p.disk().pending();
 }
 
 // Stops the player, empties it and deletes the play file. The play file
 // goes even when the player no longer holds it (after a failed opening),
 // so nothing is left in the program folder for the next start to find.
-void releasePlayerAndPlayFile() { releasePlayer(p, KillFailure::Report); }
+void releasePlayerAndPlayFile(Program& p) { releasePlayer(p, KillFailure::Report); }
 
 bool g_closing = false;  // a close is under way: further requests are refused
 bool g_outsidePending = false;
@@ -53,7 +53,6 @@ bool g_outsidePending = false;
 }  // namespace
 
 void runClosingSequence(Program& p) {
-    SharedState& S = p.state;
     MainWindow& f1 = *p.mainWindow;
     ClosingWindow& f8 = *p.closingWindow;
     platform::ErrTrap trap;
@@ -61,9 +60,9 @@ void runClosingSequence(Program& p) {
     trap.step([&] { f8.showClosing(); });
     std::int64_t deadline = platform::msNow() + kCancelWindowMs;
     trap.step([&] {
-        if (S.play.playing()) {
-            S.play.ending();
-            p.ActMovi->stop();
+        if (p.play().playing()) {
+            p.play().ending();
+            p.player().player().stop();
             platform::processPendingEvents();
         }
     });
@@ -75,21 +74,20 @@ void runClosingSequence(Program& p) {
     });
     while (platform::msNow() < deadline) {
         platform::waitMs(static_cast<int>(std::min<std::int64_t>(deadline - platform::msNow(), 20)));
-        if (S.ui.updateCancelled) return;
+        if (p.ui().updateCancelled) return;
     }
-    if (S.ui.updateCancelled) return;
+    if (p.ui().updateCancelled) return;
 
     trap.step([&] {
-        f8.Label3->hide();
-        f8.Command1->hide();
+        f8.endCancelWindow();
         platform::processPendingEvents();
     });
     trap.step([&] {
         if (p.controlPanel != nullptr && p.controlPanel->isVisible()) p.controlPanel->hide();
         if (p.editPanel != nullptr && p.editPanel->isVisible()) p.editPanel->hide();
     });
-    trap.step([&] { f1.tmrDISK->stop(); });
-    trap.step([&] { releasePlayerAndPlayFile(); });
+    trap.step([&] { f1.stopDiscTimer(); });
+    trap.step([&] { releasePlayerAndPlayFile(p); });
     trap.step([&] { p.splashWindow->setHeight(kSplashClosingHeight); });
     trap.step([&] { f1.setEnabled(false); });
     trap.step([&] { runClosingBlind(p); });
@@ -112,8 +110,8 @@ void runForcedClose(Program& p) {
     const std::int64_t start = platform::msNow();
     platform::ErrTrap trap;
     trap.step([&] { f1.setWindowTitle(kForcedCaption); });
-    trap.step([&] { f1.tmrDISK->stop(); });
-    trap.step([&] { releasePlayerAndPlayFile(); });
+    trap.step([&] { f1.stopDiscTimer(); });
+    trap.step([&] { releasePlayerAndPlayFile(p); });
     trap.step([&] {
         // The write-back returns the caption to its plain form; the window
         // still says that it is being forced to end.
@@ -127,7 +125,6 @@ void runForcedClose(Program& p) {
 }
 
 bool queryUnload(Program& p, UnloadMode mode) {
-    SharedState& S = p.state;
     // A second request while one close runs (the quit button pressed again,
     // a signal during the cancel window) is refused; the first one decides.
     const platform::ReentryGuard guard(g_closing);
@@ -138,8 +135,8 @@ bool queryUnload(Program& p, UnloadMode mode) {
         return false;
     }
     runClosingSequence(p);
-    if (S.ui.updateCancelled) {
-        S.ui.updateCancelled = false;
+    if (p.ui().updateCancelled) {
+        p.ui().updateCancelled = false;
         return true;
     }
     return false;
@@ -159,7 +156,7 @@ void requestCloseFromOutside(Program& p) {
         return;
     }
     // A rewrite or the opening sequence holds the window: try again soon.
-    QTimer::singleShot(kOutsideRetryMs, &p, [] {
+    QTimer::singleShot(kOutsideRetryMs, &p, [&p] {
         if (g_outsidePending) requestCloseFromOutside(p);
     });
 }
@@ -167,10 +164,10 @@ void requestCloseFromOutside(Program& p) {
 void installShutdown(Program& p) {
     if (p.closingWindow == nullptr)
         p.closingWindow = new ClosingWindow(p, p.mainWindow);
-    p.QueryUnload = [&p](UnloadMode mode) { return queryUnload(p, mode); };
+    p.queryUnload = [&p](UnloadMode mode) { return queryUnload(p, mode); };
     g_closing = false;
     g_outsidePending = false;
-    // The desktop session ends: the p's own road, as the quit button
+    // The desktop session ends: the program's own road, as the quit button
     // takes it. A cancel in the closing window asks the session to wait.
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, &p, [&p](QSessionManager& manager) {
         if (p.ending() || g_closing) return;

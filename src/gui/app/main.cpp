@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
     // pending changes are written and the play file goes.
     mivola::platform::QuitSignals quitSignals;
     QObject::connect(&quitSignals, &mivola::platform::QuitSignals::received, &program,
-                     [] { mivola::requestCloseFromOutside(); });
+                     [&program] { mivola::requestCloseFromOutside(program); });
     program.start(args.join(QLatin1Char(' ')), QCoreApplication::applicationDirPath());
     if (program.ended()) return 0;
     return QApplication::exec();

@@ -1,14 +1,10 @@
 #pragma once
-// Making disks from the edit panel: a new, empty disk (cmdNEW) and the
-// single file added to the open disk as its last track (cmdADD).
+// Making a new, empty disk from the edit panel (新規ディスク作成).
 //
 // A new disk is asked for in two steps, its volume title and file name in the
 // input dialog and its place in the save dialog; only then is the 38-byte
-// file written, and it becomes the open disk. Adding asks the title and
-// artist, shows a summary, and appends the file through the disk core's
-// crash-safe rewrite; the new track is then the active one and the single
-// file is gone from the window. Giving up either (cancelCreation) leaves the
-// window as it was before.
+// file written, and it becomes the open disk. Giving up (cancelCreation)
+// leaves the window as it was before, and the player holds what is active.
 
 #include <QString>
 #include <optional>
@@ -29,12 +25,15 @@ bool isDiskExtension(const QString& path);
 // proposedName. None when cancelled.
 std::optional<QString> askNewDiskPath(Program& p, const QString& proposedName);
 
-void on_cmdNEW_clicked(Program& p);
-void on_cmdADD_clicked(Program& p);
+// cmdNEW: refused while playing; asks to close the open disk (whose pending
+// changes are written back), then askNewDisk.
+void newDiskCommand(Program& p);
+// Asks for the new disk's texts and place, writes it and opens it.
+void askNewDisk(Program& p);
 
 // Undoes the preparations of a creation or an add that did not complete.
 void cancelCreation(Program& p);
 
-void installDiskCreation(Program& program);
+void installDiskCreation(Program& p);
 
 }  // namespace mivola

@@ -1,8 +1,6 @@
 #include "gui/disk/DiskDelete.h"
 
-#include <QPushButton>
 #include <algorithm>
-#include <span>
 
 #include "core/disk/DiskEdit.h"
 #include "gui/disk/DiskOpen.h"
@@ -23,7 +21,6 @@ using platform::Icon;
 
 namespace {
 
-const QString kStopFirst = QStringLiteral("再生を停止して下さい！　　　　");
 const QString kAskHead = QStringLiteral("ディスクファイルから、現在のファイル\n\n「 ");
 const QString kAskDelete = QStringLiteral(" 」\n\nを 削除します。　よろしいですか？　　　　");
 const QString kAskWrite = QStringLiteral(" 」\n\nを 書き出します。　よろしいですか？　　　　");
@@ -37,15 +34,13 @@ enum class TrackCommand { Delete, WriteOut };
 
 // What both commands do before their own work; false when they stop here.
 bool startTrackCommand(Program& p, TrackCommand cmd) {
-    SharedState& S = p.state;
-    p.editPanel->Command1->setFocus();
-    if (S.disk.activeRow == 0 || S.editState() < EditState::Disk) return false;
-    if (S.play.playing()) {
-        MsgBox(p, kStopFirst, Icon::Exclamation);
+    p.editPanel->focusSink();
+    if (p.disk().activeRow() == 0 || p.editState() < EditState::Disk) return false;
+    if (p.play().playing()) {
+        MsgBox(p, msg::kStopFirst, Icon::Exclamation);
         return false;
     }
-    const int row = std::clamp<int>(S.disk.activeRow, 1, 10);
-    const QString title = p.mainWindow->lblDSKt[static_cast<std::size_t>(row)]->text().trimmed();
+    const QString title = p.mainWindow->rowTitle(std::clamp(p.disk().activeRow(), 1, 10)).trimmed();
     const QString question = kAskHead + title + (cmd == TrackCommand::Delete ? kAskDelete : kAskWrite);
     return MsgBox(p, question, Icon::Question, Buttons::OkCancel) == Answer::Ok;
 }
@@ -80,10 +75,8 @@ void reportRefusal(Program& p, const disk::DeleteResult& r) {
             MsgBox(p, msg::kBadDisk, Icon::Critical);
             break;
         case disk::DeleteStatus::Damaged:
-            // A rewrite would carry the damage forward: the system's message,
-            // then what was found.
-            MsgBox(p, msg::kBadDisk, Icon::Critical);
-            MsgBox(p, QString::fromStdString(r.problem.what), Icon::Critical);
+            // A rewrite would carry the damage forward.
+            reportDamagedDisk(p, r.problem);
             break;
         default:
             break;
@@ -93,33 +86,28 @@ void reportRefusal(Program& p, const disk::DeleteResult& r) {
 }  // namespace
 
 void reopenRewrittenDisk(Program& p) {
-    SharedState& S = p.state;
-    S.disk.full = false;
-    S.disk.directoryDirty = false;
-    p.mainWindow->setWindowTitle(msg::kTitle);
-    const QString path = S.disk.path;
-    const QString name = S.disk.name;
+    // The rewrite took the pending changes with it.
+    p.disk().clearPending();
+    const QString path = p.disk().path();
+    const QString name = p.disk().name();
     // The player lets go of the play file, which the opening writes anew.
     releasePlayer(p);
     clearDisk(p);
-    S.disk.path = path;
-    S.disk.name = name;
+    p.disk().setPlace(path, name);
     platform::showHourglass();
     loadDisk(p);
 }
 
 void deleteActiveTrack(Program& p) {
-    SharedState& S = p.state;
     setBusy(p, true);
     p.workingWindow->showWorking();
     platform::processPendingEvents();
 
     disk::DeleteInput in;
-    in.diskPath = platform::fsPath(S.disk.path);
-    in.header = S.disk.header;
-    in.entries = std::span<const disk::TrackEntry>(S.tracks.data() + 1,
-                                                 static_cast<std::size_t>(std::clamp(S.disk.trackCount, 0, 10)));
-    in.activeTrack = S.disk.activeRow;
+    in.diskPath = platform::fsPath(p.disk().path());
+    in.header = p.disk().header();
+    in.entries = p.disk().entries();
+    in.activeTrack = p.disk().activeRow();
     const disk::DeleteResult r = disk::deleteTrack(in);
 
     if (r.status == disk::DeleteStatus::IoError) {
@@ -148,24 +136,23 @@ void deleteActiveTrack(Program& p) {
     MsgBox(p, kDeleted, Icon::Information);
 }
 
-void on_cmdDELETE_clicked(Program& p) {
+void deleteTrackCommand(Program& p) {
     if (!startTrackCommand(p, TrackCommand::Delete)) return;
     // Opening the rewritten disk sets the track commands again.
-    p.editPanel->cmdDELETE->setEnabled(false);
+    p.editPanel->setEnabled(EditCommand::Delete, false);
     deleteActiveTrack(p);
 }
 
-void on_cmdWRITE_clicked(Program& p) {
+void writeOutCommand(Program& p) {
     if (!startTrackCommand(p, TrackCommand::WriteOut)) return;
-    QPushButton* button = p.editPanel->cmdWRITE;
-    button->setEnabled(false);
+    p.editPanel->setEnabled(EditCommand::WriteOut, false);
     writeOutActiveTrack(p);
-    button->setEnabled(true);
+    p.editPanel->setEnabled(EditCommand::WriteOut, true);
 }
 
 void installTrackRemoval(Program& p) {
-    QObject::connect(p.editPanel->cmdDELETE, &QPushButton::clicked, &p, [&p] { on_cmdDELETE_clicked(p); });
-    QObject::connect(p.editPanel->cmdWRITE, &QPushButton::clicked, &p, [&p] { on_cmdWRITE_clicked(p); });
+    QObject::connect(p.editPanel, &EditPanel::cmdDELETEClicked, &p, [&p] { deleteTrackCommand(p); });
+    QObject::connect(p.editPanel, &EditPanel::cmdWRITEClicked, &p, [&p] { writeOutCommand(p); });
 }
 
 }  // namespace mivola

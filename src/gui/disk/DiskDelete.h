@@ -8,8 +8,10 @@ namespace mivola {
 
 class Program;
 
-void on_cmdDELETE_clicked(Program& p);
-void on_cmdWRITE_clicked(Program& p);
+// cmdDELETE and cmdWRITE: refused while playing, asked first, then the
+// active track deleted from the disk or written out as a file of its own.
+void deleteTrackCommand(Program& p);
+void writeOutCommand(Program& p);
 
 // Deletes the active track: the disk file is rewritten without it (old file
 // or new file, never half of one) and opened again. A refusal or a failed

@@ -72,7 +72,7 @@ void reportRefusal(Program& p, disk::MergeStatus status, int total, const disk::
             break;
         case disk::MergeStatus::AddedDamaged:
         case disk::MergeStatus::Damaged:
-            reportDamage(p, r ? r->problem : c->problem);
+            reportDamagedDisk(p, r ? r->problem : c->problem);
             break;
         case disk::MergeStatus::AddedNoDirectory:
             MsgBox(p, kAddedNoDirectory, Icon::Critical);
@@ -91,10 +91,10 @@ void reportRefusal(Program& p, disk::MergeStatus status, int total, const disk::
             MsgBox(p, msg::kBadDisk, Icon::Exclamation);
             break;
         case disk::MergeStatus::TooLarge:
-            MsgBox(p, errorText(disk::SysError::fromErrno(EFBIG, "merge")));
+            MsgBox(p, msg::errorText(disk::SysError::fromErrno(EFBIG, "merge")));
             break;
         case disk::MergeStatus::IoError:
-            MsgBox(p, errorText(r ? r->error : c->error));
+            MsgBox(p, msg::errorText(r ? r->error : c->error));
             break;
         case disk::MergeStatus::Ok:
             break;
@@ -103,10 +103,9 @@ void reportRefusal(Program& p, disk::MergeStatus status, int total, const disk::
 
 }  // namespace
 
-void mergeDisk(Program& p) {
-    SharedState& S = p.state;
-    const std::string addedPath = platform::fsPath(S.disk.mergePath);
-    const std::string basePath = platform::fsPath(S.disk.path);
+void mergeDisk(Program& p, const QString& addedDisk) {
+    const std::string addedPath = platform::fsPath(addedDisk);
+    const std::string basePath = platform::fsPath(p.disk().path());
     if (!disk::fileExists(addedPath)) {
         MsgBox(p, kAddedNotFound, Icon::Exclamation);
         return;
@@ -116,7 +115,7 @@ void mergeDisk(Program& p) {
         return;
     }
     setBusy(p, true);
-    const disk::MergeCheck c = disk::checkMerge(basePath, addedPath, S.disk.header.trackCount());
+    const disk::MergeCheck c = disk::checkMerge(basePath, addedPath, p.disk().header().trackCount());
     // Every end before the rewrite is a quiet one: memory stays untouched.
     platform::showDefaultPointer();
     if (!c.ok()) {
@@ -139,9 +138,8 @@ void mergeDisk(Program& p) {
     disk::MergeInput in;
     in.basePath = basePath;
     in.addedPath = addedPath;
-    in.header = S.disk.header;
-    in.entries = std::span<const disk::TrackEntry>(S.tracks.data() + 1,
-                                                 static_cast<std::size_t>(std::clamp(S.disk.trackCount, 0, 10)));
+    in.header = p.disk().header();
+    in.entries = p.disk().entries();
     in.addedHeader = c.addedHeader;
     const disk::MergeResult r = disk::mergeDisk(in);
 

@@ -1,7 +1,6 @@
 #include "gui/disk/SaveDirectory.h"
 #include "platform/Files.h"
 
-#include <algorithm>
 
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/Program.h"
@@ -20,17 +19,14 @@ const QString kNoMarker = QStringLiteral("トラブル！ infoSPEC ID-");
 }  // namespace
 
 void saveDirectory(Program& p) {
-    SharedState& S = p.state;
     disk::SaveInput in;
-    in.diskPath = platform::fsPath(S.disk.path);
-    in.header = S.disk.header;
-    in.entries = std::span<const disk::TrackEntry>(S.tracks.data() + 1,
-                                                 static_cast<std::size_t>(std::clamp(S.disk.trackCount, 0, 10)));
+    in.diskPath = platform::fsPath(p.disk().path());
+    in.header = p.disk().header();
+    in.entries = p.disk().entries();
     const disk::SaveResult r = disk::saveDirectory(in);
     switch (r.status) {
         case disk::SaveStatus::Ok:
-            S.disk.directoryDirty = false;
-            p.mainWindow->setWindowTitle(msg::kTitle);
+            p.disk().clearPending();
             return;
         case disk::SaveStatus::BadMagic:
             MsgBox(p, kBadMagic, Icon::Critical);
@@ -52,18 +48,12 @@ void saveDirectory(Program& p) {
         case disk::SaveStatus::NoTag:
         case disk::SaveStatus::Damaged:
             // The file breaks a rule of the format (or memory no longer
-            // matches it): writing would carry the damage forward. The
-            // system's message, then what was found.
-            MsgBox(p, msg::kBadDisk, Icon::Critical);
-            MsgBox(p, QString::fromStdString(r.status == disk::SaveStatus::Damaged
-                                              ? r.problem.what
-                                              : "no ID3v1 tag at offset " + std::to_string(r.tagOffset)),
-                   Icon::Critical);
+            // matches it): writing would carry the damage forward.
+            reportDamagedDisk(p, r.problem);
             break;
         case disk::SaveStatus::IoError:
             // A failed write is reported, and the changes stay pending.
-            MsgBox(p, msg::kErrorHead + QString::number(r.error.number) + QStringLiteral("-") +
-                   QString::fromStdString(r.error.description));
+            MsgBox(p, msg::errorText(r.error));
             break;
     }
 }

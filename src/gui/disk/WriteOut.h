@@ -8,6 +8,8 @@
 
 namespace mivola {
 
+class Program;
+
 // The save dialog's filter.
 QString writeOutFilter();
 

@@ -27,18 +27,13 @@ const QString kBadType = QStringLiteral("ファイル形式が適切ではあり
 const QString kMergeCopyRefused =
     QStringLiteral("エラー！「ファイル読み込み」ボタンから再試行して下さい。　　　　");
 
-QString shortName(const QString& path) {
-    return QString::fromStdString(util::shortDisplayName(path.toStdString()));
-}
-
 // The last four characters of the dropped path, as dropped.
 QString lastFour(const QString& path) { return path.right(4); }
 
 }  // namespace
 
-void on_files_dropped(Program& p, const platform::DropData& data) {
-    SharedState& S = p.state;
-    if (S.play.playing()) {
+void openDroppedFiles(Program& p, const platform::DropData& data) {
+    if (p.play().playing()) {
         MsgBox(p, kWhilePlaying, Icon::Exclamation);
         return;
     }
@@ -49,13 +44,13 @@ void on_files_dropped(Program& p, const platform::DropData& data) {
     if (!data.hasFiles || data.files.isEmpty()) return;
     const QString dropped = data.files.front();
 
-    if (dropped == S.single.path) {
-        MsgBox(p, kAlreadyOpenHead + S.single.name + kAlreadyOpenTail, Icon::Exclamation);
+    if (dropped == p.single().path()) {
+        MsgBox(p, kAlreadyOpenHead + p.single().name() + kAlreadyOpenTail, Icon::Exclamation);
         return;
     }
     // A disk that failed to open is not open: it may be dropped again.
-    if (S.disk.open && dropped == S.disk.path) {
-        MsgBox(p, kAlreadyOpenHead + S.disk.name + kAlreadyOpenTail, Icon::Exclamation);
+    if (p.disk().isOpen() && dropped == p.disk().path()) {
+        MsgBox(p, kAlreadyOpenHead + p.disk().name() + kAlreadyOpenTail, Icon::Exclamation);
         return;
     }
 
@@ -76,7 +71,7 @@ void on_files_dropped(Program& p, const platform::DropData& data) {
             break;
     }
 
-    if (S.disk.open) {
+    if (p.disk().isOpen()) {
         const Answer a = MsgBox(p, msg::kCloseDiskQuestion, Icon::Question, Buttons::YesNoCancel);
         if (a == Answer::No) return;
         if (a == Answer::Cancel) {
@@ -87,13 +82,11 @@ void on_files_dropped(Program& p, const platform::DropData& data) {
                 MsgBox(p, kMergeCopyRefused, Icon::Exclamation);
                 return;
             }
-            S.disk.mergePath = dropped;
-            S.disk.mergeName = shortName(dropped);
-            mergeDisk(p);
+            mergeDisk(p, dropped);
             return;
         }
     }
-    S.disk.openedExt = lastFour(dropped);
+    p.disk().setOpenedExt(lastFour(dropped));
     if (!data.copyAllowed) {
         MsgBox(p, kCopyRefused, Icon::Exclamation);
         return;
@@ -101,10 +94,6 @@ void on_files_dropped(Program& p, const platform::DropData& data) {
     openDroppedDisk(p, dropped);
     platform::processPendingEvents();
 }
-
-void on_lblADD_dropped(const platform::DropData& data) { on_files_dropped(p, data); }
-
-void on_lblVOL_dropped(int, const platform::DropData& data) { on_files_dropped(p, data); }
 
 void openDroppedSingle(Program& p, const QString& path) {
     platform::showHourglass();
@@ -123,13 +112,13 @@ void openDroppedDisk(Program& p, const QString& path) {
 void installDragDrop(Program& p) {
     // The drop event returns (and the file manager learns that the drop was
     // taken) before the handler asks its questions.
-    QObject::connect(
-        p.mainWindow, &MainWindow::lblADDDropped, &p,
-        [&p](const platform::DropData& d) { QTimer::singleShot(0, &p, [d] { on_lblADD_dropped(d); }); });
+    // Only lblVOL(0) takes drops, so the label's index says nothing more.
+    const auto later = [&p](const platform::DropData& d) {
+        QTimer::singleShot(0, &p, [&p, d] { openDroppedFiles(p, d); });
+    };
+    QObject::connect(p.mainWindow, &MainWindow::lblADDDropped, &p, later);
     QObject::connect(p.mainWindow, &MainWindow::lblVOLDropped, &p,
-                     [&p](int index, const platform::DropData& d) {
-                         QTimer::singleShot(0, &p, [index, d] { on_lblVOL_dropped(index, d); });
-                     });
+                     [later](int, const platform::DropData& d) { later(d); });
 }
 
 }  // namespace mivola

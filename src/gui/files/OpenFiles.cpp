@@ -1,10 +1,7 @@
 #include "gui/files/OpenFiles.h"
 
-#include <QPushButton>
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <span>
 
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/Program.h"
@@ -16,7 +13,6 @@
 #include "gui/shell/EditPanel.h"
 #include "platform/Files.h"
 #include "platform/ErrTrap.h"
-#include "media/MediaPlayer.h"
 #include "platform/Waits.h"
 #include "gui/playback/Player.h"
 #include "core/util/Util.h"
@@ -54,20 +50,19 @@ void trapped(Program& p, Body&& body) {
 }
 
 void openDisk(Program& p, const QString& path) {
-    p.state.disk.openedExt = upperExt(path);
+    p.disk().setOpenedExt(upperExt(path));
     openDiskFile(p, path);
 }
 
 void openChosen(Program& p, const QString& path) {
-    SharedState& S = p.state;
     switch (util::extensionClass(path.toStdString())) {
         case util::ExtClass::Audio:
-            if (path == S.single.path) {
-                MsgBox(p, kAlreadyOpenHead + S.single.name + kAlreadyOpenTail, Icon::Exclamation);
+            if (path == p.single().path()) {
+                MsgBox(p, kAlreadyOpenHead + p.single().name() + kAlreadyOpenTail, Icon::Exclamation);
                 return;
             }
             platform::showHourglass();
-            if (S.editState() != EditState::Nothing) closeSingleFile(p);
+            if (p.editState() != EditState::Nothing) closeSingleFile(p);
             openAudioFile(p, path);
             return;
         case util::ExtClass::Invalid:
@@ -75,20 +70,18 @@ void openChosen(Program& p, const QString& path) {
             return;
         case util::ExtClass::Disk:
             // A disk that failed to open is not open: it may be chosen again.
-            if (S.disk.open && path == S.disk.path) {
-                MsgBox(p, kAlreadyOpenHead + S.disk.name + kAlreadyOpenTail, Icon::Exclamation);
+            if (p.disk().isOpen() && path == p.disk().path()) {
+                MsgBox(p, kAlreadyOpenHead + p.disk().name() + kAlreadyOpenTail, Icon::Exclamation);
                 return;
             }
-            if (S.disk.open) {
+            if (p.disk().isOpen()) {
                 const Answer a = MsgBox(p, msg::kCloseDiskQuestion, Icon::Question, Buttons::YesNoCancel);
                 if (a == Answer::No) return;
                 if (a == Answer::Cancel) {
                     // The third answer keeps the open disk and offers to add
                     // the chosen disk's tracks to it.
                     if (MsgBox(p, msg::kMergeAllQuestion, Icon::Question, Buttons::OkCancel) != Answer::Ok) return;
-                    S.disk.mergePath = path;
-                    S.disk.mergeName = shortName(S.disk.mergePath);
-                    mergeDisk(p);
+                    mergeDisk(p, path);
                     return;
                 }
             }
@@ -102,23 +95,18 @@ void openChosen(Program& p, const QString& path) {
 }  // namespace
 
 void openAudioFile(Program& p, const QString& path) {
-    SharedState& S = p.state;
-    S.single.probePath = path;
-    S.single.name = shortName(S.single.probePath);
+    p.single().setProbePath(path, shortName(path));
     probeSingleFile(p);
-    if (S.single.type != 0) {
-        S.single.path = S.single.probePath;
-        S.single.opening = true;
-        p.ActMovi->setFileName(S.single.path);
+    if (p.single().type() != 0) {
+        p.single().beginOpening();
+        p.player().openSingle(p.single().path());
     } else {
         platform::showDefaultPointer();
     }
 }
 
 void openDiskFile(Program& p, const QString& path) {
-    SharedState& S = p.state;
-    S.disk.path = path;
-    S.disk.name = shortName(S.disk.path);
+    p.disk().setPlace(path, shortName(path));
     loadDisk(p);
 }
 
@@ -129,9 +117,9 @@ QString openFilter() {
            QStringLiteral(";*.mpg;*.aif;*.dsk;*.d_?");
 }
 
-void on_cmdOPEN_clicked(Program& p) {
-    p.mainWindow->Command1->setFocus();
-    if (p.state.play.playing()) {
+void openCommand(Program& p) {
+    p.mainWindow->focusSink();
+    if (p.play().playing()) {
         MsgBox(p, msg::kStopFirst, Icon::Exclamation);
         return;
     }
@@ -169,99 +157,89 @@ void openCommandLine(Program& p, const QString& path) {
 }
 
 void probeSingleFile(Program& p) {
-    SharedState& S = p.state;
-    if (S.single.probePath.isEmpty()) return;
-    S.single.type = 0;
+    SingleFile& single = p.single();
+    if (single.probePath().isEmpty()) return;
+    single.setKind(0);
     // The window system gets its turn once before the file is read.
     platform::processPendingEvents();
-    const audio::ProbeResult r = audio::probeFile(platform::fsPath(S.single.probePath), S.single.name.toStdString());
-    S.tracks[0] = r.entry;
-    S.tags[0] = r.tag;
-    if (r.midiName) S.single.info = fromUtf8(*r.midiName);
+    const audio::ProbeResult r =
+        audio::probeFile(platform::fsPath(single.probePath()), single.name().toStdString());
+    const QString info = r.midiName ? fromUtf8(*r.midiName) : QString();
+    single.setProbed(r.entry, r.tag, info);
     if (r.error) {
         MsgBox(p, fromUtf8(r.error->message()));
         return;
     }
     if (r.syncNibble) MsgBox(p, fromUtf8(r.syncMessage()));
-    S.single.type = static_cast<std::int16_t>(r.kind);
+    single.setKind(static_cast<std::int16_t>(r.kind));
 }
 
 void closeSingleFile(Program& p) {
-    SharedState& S = p.state;
     MainWindow& f = *p.mainWindow;
-    if (S.player.source != PlayerSource::Nothing) releasePlayer(p, KillFailure::Report);
-    f.lblADD->clear();
-    f.lblDSKt[0]->clear();
-    f.lblDSKm[0]->clear();
-    f.lblDSKa[0]->clear();
-    S.single.type = 0;
-    unlightRow(p, S.disk.activeRow);
-    S.disk.activeRow = 0;
-    clearSlots(p, 0, 0);
-    S.single.info.clear();
-    S.single.path.clear();
-    S.single.name.clear();
-    S.single.open = false;
-    S.ui.addReady = false;
-    f.imgFILE->setPicture(f.imgP[0]);
+    if (p.player().holdsFile()) releasePlayer(p, KillFailure::Report);
+    f.setSingleName(QString());
+    f.clearRow(0);
+    unlightRow(p, p.disk().activeRow());
+    p.disk().setActiveRow(0);
+    p.single().forget();
+    p.ui().addReady = false;
+    f.showFileKind(0);
 }
 
-void on_imgFILE_pressed(Program& p, Qt::MouseButton button) {
-    SharedState& S = p.state;
-    if (!S.single.open || S.disk.activeRow != 0) return;
-    // The left button shows the file information, which that window's own
-    // procedures handle.
-    if (button == Qt::LeftButton) return;
-    if (S.player.source == PlayerSource::Nothing) return;
-    if (S.play.playing()) {
+namespace {
+
+// The disk's first track back in the play file and the player, after the
+// single file was closed.
+void activateFirstTrack(Program& p) {
+    const OpenDisk& disk = p.disk();
+    const int slot = disk.slotOfRow(1);
+    if (slot == 0) {
+        MsgBox(p, kNoFirstTrack, Icon::Critical);
+        return;
+    }
+    const disk::CopyResult r = disk::copyTrackOut(platform::fsPath(disk.path()), disk.entry(slot),
+                                                  platform::fsPath(p.player().playFilePath()), disk::HeaderCheck::Skip);
+    if (r.status == disk::CopyStatus::CheckMismatch || r.status == disk::CopyStatus::OutOfRange) {
+        MsgBox(p, msg::kBadDisk, Icon::Critical);
+        return;
+    }
+    if (r.status == disk::CopyStatus::NotFound) {
+        MsgBox(p, QString::number(ENOENT) + QString::fromLocal8Bit(std::strerror(ENOENT)));
+    } else if (!r.ok()) {
+        MsgBox(p, QString::number(r.error.number) + fromUtf8(r.error.description));
+    }
+    p.player().setPlayFileMade(true);
+    p.disk().setActiveRow(1);
+    lightRow(p, 1);
+    p.ui().addReady = false;
+    p.editPanel->setEnabled(EditCommand::Add, false);
+    p.player().handBack();
+}
+
+}  // namespace
+
+void closeSingleFileAsked(Program& p) {
+    if (!p.single().isOpen() || p.disk().activeRow() != 0) return;
+    if (!p.player().holdsFile()) return;
+    if (p.play().playing()) {
         MsgBox(p, kCloseSingleWhilePlaying, Icon::Exclamation);
         return;
     }
     if (MsgBox(p, kCloseSingleQuestion, Icon::Question, Buttons::OkCancel) != Answer::Ok) return;
     platform::showHourglass();
     closeSingleFile(p);
-
-    const int count = S.disk.header.trackCount();
-    if (S.disk.open && count != 0) {
-        // The player goes back to the disk's first track.
-        const std::span<const disk::TrackEntry> entries(S.tracks.data() + 1,
-                                                      static_cast<std::size_t>(std::min(count, 10)));
-        const int slot = disk::slotOfOrder(entries, 1);
-        if (slot == 0) {
-            MsgBox(p, kNoFirstTrack, Icon::Critical);
-            platform::showDefaultPointer();
-            return;
-        }
-        const disk::CopyResult r =
-            disk::copyTrackOut(platform::fsPath(S.disk.path), S.tracks[static_cast<std::size_t>(slot)],
-                               platform::fsPath(S.player.playFilePath), disk::HeaderCheck::Skip);
-        if (r.status == disk::CopyStatus::CheckMismatch || r.status == disk::CopyStatus::OutOfRange) {
-            MsgBox(p, msg::kBadDisk, Icon::Critical);
-            platform::showDefaultPointer();
-            return;
-        }
-        if (r.status == disk::CopyStatus::NotFound) {
-            MsgBox(p, QString::number(ENOENT) + QString::fromLocal8Bit(std::strerror(ENOENT)));
-        } else if (!r.ok()) {
-            MsgBox(p, QString::number(r.error.number) + fromUtf8(r.error.description));
-        }
-        S.player.playFileMade = true;
-        S.disk.activeRow = 1;
-        lightRow(p, 1);
-        S.ui.addReady = false;
-        p.editPanel->cmdADD->setEnabled(false);
-        S.player.source = PlayerSource::PlayFile;
-        p.ActMovi->setFileName(S.player.playFilePath);
-        platform::processPendingEvents();
-    }
+    if (p.disk().isOpen() && p.disk().header().trackCount() != 0) activateFirstTrack(p);
     platform::showDefaultPointer();
 }
 
 void installFileOpening(Program& p) {
     p.openCommandLine = [&p](const QString& path) { openCommandLine(p, path); };
-    QObject::connect(p.mainWindow, &MainWindow::cmdOPENClicked, &p, [&p] { on_cmdOPEN_clicked(p); });
-    QObject::connect(p.mainWindow, &MainWindow::imgFILEPressed, &p,
-                     [&p](Qt::MouseButton b) { on_imgFILE_pressed(p, b); });
+    QObject::connect(p.mainWindow, &MainWindow::cmdOPENClicked, &p, [&p] { openCommand(p); });
+    // The left button on the file's picture shows the file information,
+    // which that window's own part handles.
+    QObject::connect(p.mainWindow, &MainWindow::imgFILEPressed, &p, [&p](Qt::MouseButton b) {
+        if (b != Qt::LeftButton) closeSingleFileAsked(p);
+    });
 }
 
 }  // namespace mivola

@@ -7,8 +7,6 @@
 // the player, whose open completion finishes the opening; a disk file is
 // opened as the disk, or on request merged into the open one.
 
-#include <qnamespace.h>
-
 #include <QString>
 #include <optional>
 
@@ -20,7 +18,7 @@ class Program;
 QString openFilter();
 
 // The open button: refused while playing, else the open dialog.
-void on_cmdOPEN_clicked(Program& p);
+void openCommand(Program& p);
 
 // The open dialog and the opening of the chosen file.
 void runOpenDialog(Program& p);
@@ -29,23 +27,23 @@ void runOpenDialog(Program& p);
 // finishes the opening as the single file; a file the probe does not
 // recognise ends here (its messages shown, the pointer normal).
 void openAudioFile(Program& p, const QString& path);
-// Opens a disk file as the disk (OpenedExt already set by the caller, which
-// has also left the disk open before).
+// Opens a disk file as the disk (the extension already set by the caller,
+// which has also left the disk open before).
 void openDiskFile(Program& p, const QString& path);
 
 // Opens the file named on the command line (it exists; nothing is open yet).
 void openCommandLine(Program& p, const QString& path);
 
-// Probes ProbePath (named SingleName) into slot 0 and SingleType, showing
-// the probe's messages.
+// Probes the single file's probe path into its entry, tag and kind,
+// showing the probe's messages.
 void probeSingleFile(Program& p);
 
 // Closes the single file. Failures of single steps are passed over.
 void closeSingleFile(Program& p);
 
-// A press on the single file's icon: the right button closes the single file
-// and loads the open disk's first track again.
-void on_imgFILE_pressed(Program& p, Qt::MouseButton button);
+// The other button on the single file's picture: asks, closes the single
+// file and loads the open disk's first track again.
+void closeSingleFileAsked(Program& p);
 
 void installFileOpening(Program& program);
 

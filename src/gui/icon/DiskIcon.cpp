@@ -2,7 +2,6 @@
 
 #include <private/qiconloader_p.h>
 
-#include <QAction>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -11,9 +10,7 @@
 #include <QIcon>
 #include <QImageReader>
 #include <QMimeDatabase>
-#include <QPainter>
 #include <QStandardPaths>
-#include <QTimer>
 #include <QUrl>
 #include <limits>
 
@@ -97,8 +94,6 @@ std::function<void(const QUrl&)>& folderOpener() {
     return open;
 }
 
-void showNoDisk(MainWindow& f) { f.imgICON->setPicture(f.imgNO_DSK); }
-
 }  // namespace
 
 namespace icon {
@@ -176,87 +171,81 @@ QString themeIconFile(const QStringList& names) {
 
 }  // namespace icon
 
-void showDiskIcon(Program& p) {
-    MainWindow& f = *p.mainWindow;
-    const QString& ext = p.state.disk.openedExt;
-    if (ext.isEmpty()) {
-        MsgBox(p, kNoExtension);
-        return;
-    }
-    icon::IconSources& src = *sources();
+namespace {
 
+// The icon value of the extension's file class, or the generic file icon's
+// when the class or its icon is missing; "" when there is no icon theme.
+QString iconValue(icon::IconSources& src, const QString& ext) {
     const QString key = ext.startsWith(QLatin1Char('.')) ? ext : QStringLiteral(".") + ext;
     const QString cls = src.classOf(key);
-    QString value = cls.isEmpty() ? QString() : src.defaultIcon(cls).trimmed();
-    if (value.isEmpty()) {
-        value = src.genericIcon();
-        if (value.isEmpty()) {
-            MsgBox(p, kNoTheme, Icon::Exclamation);
-            showNoDisk(f);
-            return;
-        }
-    }
+    const QString value = cls.isEmpty() ? QString() : src.defaultIcon(cls).trimmed();
+    return value.isEmpty() ? src.genericIcon() : value;
+}
 
+// What an icon value gives: the picture to show, or the message that says
+// why there is none.
+struct IconLook {
+    QPixmap picture;
+    QString refusal;
+};
+
+IconLook lookUp(icon::IconSources& src, const QString& value) {
     const QString tail = tailOf(value);
     if (tail.endsWith(QLatin1Char('0')) && namesImageFile(tail)) {
         QImageReader reader(value.left(value.size() - 2));
         prepareReader(reader);
         const QImage image = reader.read();
-        if (image.isNull()) {
-            MsgBox(p, errorText(reader));
-            showNoDisk(f);
-        } else {
-            f.imgICON->setPicture(iconSized(image));
-        }
-        return;
+        if (image.isNull()) return {{}, errorText(reader)};
+        return {iconSized(image), {}};
     }
-    if (!tail.contains(QLatin1String(".exe")) && !tail.contains(QLatin1String(".dll"))) {
-        MsgBox(p, kNoIconPath);
-        showNoDisk(f);
-        return;
-    }
+    if (!tail.contains(QLatin1String(".exe")) && !tail.contains(QLatin1String(".dll"))) return {{}, kNoIconPath};
 
     const qsizetype comma = value.lastIndexOf(QLatin1Char(','));
     const QString file = comma < 0 ? QString() : value.left(comma);
     const qint16 index = comma < 0 ? 0 : iconIndex(value.mid(comma + 1));
-    if (file.isEmpty()) {
-        MsgBox(p, kNoIconPath);
-        showNoDisk(f);
-        return;
-    }
+    if (file.isEmpty()) return {{}, kNoIconPath};
 
-    const icon::Extracted got = src.extract(file, index);
+    icon::Extracted got = src.extract(file, index);
     switch (got.kind) {
         case icon::Extracted::Kind::NoSuchFile:
-            MsgBox(p, kFileMissing);
-            showNoDisk(f);
-            return;
+            return {{}, kFileMissing};
         case icon::Extracted::Kind::NoIcon:
-            MsgBox(p, kIconMissing);
-            showNoDisk(f);
-            return;
+            return {{}, kIconMissing};
         case icon::Extracted::Kind::NotIconFile:
-            MsgBox(p, kNoIcons);
-            showNoDisk(f);
-            return;
+            return {{}, kNoIcons};
         case icon::Extracted::Kind::Icon:
             break;
     }
-    // Drawn at the top-left corner of the unseen canvas, which then lends
-    // its image to imgICON and is cleared.
-    QPixmap canvas(f.picICON->size());
-    canvas.fill(Qt::transparent);
-    {
-        QPainter painter(&canvas);
-        painter.drawPixmap(0, 0, got.picture);
-    }
-    f.picICON->setPicture(canvas);
-    f.imgICON->setPicture(f.picICON->picture());
-    f.picICON->setPicture(QPixmap());
+    return {std::move(got.picture), {}};
 }
 
-void on_mnuICON_EDIT_triggered(Program& p) {
-    if (p.state.play.playing()) {
+}  // namespace
+
+void showDiskIcon(Program& p) {
+    MainWindow& f = *p.mainWindow;
+    const QString& ext = p.disk().openedExt();
+    if (ext.isEmpty()) {
+        MsgBox(p, kNoExtension);
+        return;
+    }
+    icon::IconSources& src = *sources();
+    const QString value = iconValue(src, ext);
+    if (value.isEmpty()) {
+        MsgBox(p, kNoTheme, Icon::Exclamation);
+        f.showNoDiskIcon();
+        return;
+    }
+    const IconLook look = lookUp(src, value);
+    if (!look.refusal.isEmpty()) {
+        MsgBox(p, look.refusal);
+        f.showNoDiskIcon();
+        return;
+    }
+    f.showDiskIcon(look.picture);
+}
+
+void registerDiskIcon(Program& p) {
+    if (p.play().playing()) {
         MsgBox(p, kNoAccessWhilePlaying, Icon::Exclamation);
         return;
     }
@@ -264,7 +253,7 @@ void on_mnuICON_EDIT_triggered(Program& p) {
     // The file types and their icons are the desktop's settings; the
     // program's folder in the file manager is where the user starts from.
     // Nothing is typed into the window that happens to be active.
-    QString folder = p.state.player.appFolder;
+    QString folder = p.player().appFolder();
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) folder.chop(1);
     const QUrl url = QUrl::fromLocalFile(folder);
     if (folderOpener())
@@ -274,8 +263,8 @@ void on_mnuICON_EDIT_triggered(Program& p) {
     platform::processPendingEvents();
 }
 
-void on_mnuREFRESH_triggered(Program& p) {
-    if (p.state.play.playing()) {
+void refreshDiskIcon(Program& p) {
+    if (p.play().playing()) {
         MsgBox(p, kNoAccessWhilePlaying, Icon::Exclamation);
         return;
     }
@@ -306,9 +295,8 @@ void settleIconTheme() {
 
 void installIcon(Program& p) {
     settleIconTheme();
-    MainWindow& f = *p.mainWindow;
-    QObject::connect(f.mnuICON_EDIT, &QAction::triggered, &p, [&p] { on_mnuICON_EDIT_triggered(p); });
-    QObject::connect(f.mnuREFRESH, &QAction::triggered, &p, [&p] { on_mnuREFRESH_triggered(p); });
+    QObject::connect(p.mainWindow, &MainWindow::mnuICON_EDITTriggered, &p, [&p] { registerDiskIcon(p); });
+    QObject::connect(p.mainWindow, &MainWindow::mnuREFRESHTriggered, &p, [&p] { refreshDiskIcon(p); });
 }
 
 }  // namespace mivola

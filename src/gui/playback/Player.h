@@ -31,26 +31,22 @@ enum class KillFailure { Report, Return };
 // run made one. Returns the failed deletion with KillFailure::Return.
 std::optional<platform::RunError> releasePlayer(Program& p, KillFailure onFailure = KillFailure::Report);
 
-// Makes the player ready for ActiveTrack (already set by the caller; 0 is the
-// single file): empties the player and, for a disk track, copies the track
-// into the play file. It never hands the play file to the player. On failure
+// Makes the player ready for the active row (already set by the caller; 0
+// is the single file): empties the player and, for a disk track, copies the
+// track into the play file. It never hands the play file to the player. On failure
 // it has shown its messages and returns false.
 bool switchActiveFile(Program& p);
 
-// Copies the track of TrackTable slot `slot` from the disk file into the play
+// Copies the track of the open disk's slot `slot` (1..10) into the play
 // file; sets playFileMade, or shows its messages and returns false.
 bool copyPlayFileOut(Program& p, int slot);
-
-// The player's events.
-void on_ActMovi_openComplete(Program& p);
-void on_ActMovi_stateChange(Program& p);
-void on_ActMovi_timer(Program& p);
-void on_ActMovi_error(Program& p, int code, const QString& description);
 
 // Whole seconds of a duration, halves to even, at least 1 (AddSeconds).
 std::int32_t roundedPlaySeconds(double seconds);
 
-// Connects the player's events to their handlers.
+// Connects the player's events (open complete, end of media, the timer,
+// an error) to their handlers, which also finish the opening of a single
+// file.
 void installPlayer(Program& program);
 
 }  // namespace mivola

@@ -55,6 +55,12 @@ MainWindow::MainWindow(Program& program) : QWidget(nullptr), prog_(program) {
     setHeight(geometry::CaptionHeight);
     // The AUTO and repeat buttons show the play modes, whoever changes them.
     connect(&prog_.play(), &PlayState::changed, this, &MainWindow::showPlayModes);
+    // The caption carries the pending mark of the open disk.
+    connect(&prog_.disk(), &OpenDisk::changed, this, [this] {
+        if (prog_.disk().pending() == captionPending_) return;
+        captionPending_ = prog_.disk().pending();
+        setWindowTitle(captionPending_ ? msg::kDirtyTitle : msg::kTitle);
+    });
     // The toggle under the disc shows or hides the list.
     connect(this, &MainWindow::imgDSKocClicked, this, [this](int i) {
         if (i % 2 == 0)

@@ -188,6 +188,7 @@ private:
     bool underPainted_ = false;
     bool unloadByCode_ = false;
     bool crestHidden_ = false;  // hidden with the minimised window
+    bool captionPending_ = false;  // the caption shows the pending mark
 };
 
 // ---- procedures of the main window ----------------------------------------

@@ -4,6 +4,15 @@
 
 #include <QString>
 
+namespace mivola::disk {
+struct SysError;
+struct Violation;
+}  // namespace mivola::disk
+
+namespace mivola {
+class Program;
+}  // namespace mivola
+
 namespace mivola::msg {
 
 inline const QString kTitle = QStringLiteral("ミヴォラ");
@@ -31,6 +40,12 @@ inline const QString kNoSelectWhilePlaying = QStringLiteral("再生中は選択�
 inline const QString kCloseDiskQuestion =
     QStringLiteral("現在のディスクファイルを閉じます。　よろしいですか？　　　　");
 inline const QString kErrorHead = QStringLiteral("エラー！　");
+// The routines' common failure message: "エラー！　" number "-" description.
+QString errorText(int number, const QString& description);
+QString errorText(const disk::SysError& error);
+// What is wrong with a damaged disk, in the user's words: the rule the file
+// breaks and where.
+QString describeDamage(const disk::Violation& problem);
 // Every command that changes what is open or what a disk holds waits for
 // the player to stop.
 inline const QString kStopFirst = QStringLiteral("再生を停止して下さい！　　　　");
@@ -72,3 +87,9 @@ inline const QString kClosePanel = QStringLiteral("．．．閉じる");
 inline const QString kFileInfo = QStringLiteral("ファイル情報");
 
 }  // namespace mivola::msg
+
+namespace mivola {
+// A damaged disk refused: the system's message "ディスクファイル 不正！", then
+// what was found, both critical.
+void reportDamagedDisk(Program& p, const disk::Violation& problem);
+}  // namespace mivola

@@ -44,8 +44,12 @@ void OpenDisk::holdRead(const disk::DiskHeader& header, std::span<const disk::Tr
     emit changed();
 }
 
-void OpenDisk::markOpen(int count) {
+void OpenDisk::setTrackCount(int count) {
     count_ = std::clamp(count, 0, kMaxTracks);
+    emit changed();
+}
+
+void OpenDisk::markOpen() {
     open_ = true;
     emit changed();
 }
@@ -73,7 +77,6 @@ void OpenDisk::appendTrack(const disk::DiskHeader& header, int slot, const disk:
 void OpenDisk::close() {
     path_.clear();
     name_.clear();
-    openedExt_.clear();
     header_ = disk::DiskHeader{};
     entries_.fill(disk::TrackEntry{});
     tags_.fill(disk::Id3Tag::cleared());

@@ -4,8 +4,8 @@
 // tagged MP3 tracks, which row is active, and whether memory holds changes
 // the file has not received yet (the pending mark).
 //
-// What follows from the entries is computed, never stored: the count, the
-// total play time, whether the disk is full. Every change goes through a
+// What follows from the entries is computed, never stored: the total play
+// time, whether the disk is full. Every change goes through a
 // named function and is announced by changed(), so the windows and the
 // desktop's media controls follow the disk without asking it on every turn.
 //
@@ -65,16 +65,18 @@ public:
     // opens (up to ten entries and their tags); the disk is not open yet.
     void holdRead(const disk::DiskHeader& header, std::span<const disk::TrackEntry> entries,
                   std::span<const disk::Id3Tag> tags);
-    // The entries held have passed their checks: the disk is open with
-    // `count` tracks.
-    void markOpen(int count);
+    // The directory read holds `count` tracks (dskINnum): its entries have
+    // passed their checks.
+    void setTrackCount(int count);
+    // Every row found its track: the disk is open.
+    void markOpen();
     // A new, empty disk was written with this header.
     void markCreated(const disk::DiskHeader& header);
     // A track was appended to the file: its header, slot, entry and tag.
     void appendTrack(const disk::DiskHeader& header, int slot, const disk::TrackEntry& entry,
                      const disk::Id3Tag& tag);
-    // Forgets the disk: place, header, entries, active row. The pending mark
-    // stays with whoever reads it next (it is the closing road's to clear).
+    // Forgets the disk: place, header, entries, active row. The extension it
+    // was opened with and the pending mark stay for whoever reads them next.
     void close();
 
     // A tag or entry written into the file (the tag editor).

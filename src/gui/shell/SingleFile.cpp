@@ -17,12 +17,15 @@ void SingleFile::setProbePath(const QString& path, const QString& name) {
     emit changed();
 }
 
-void SingleFile::setProbed(const disk::TrackEntry& entry, const disk::Id3Tag& tag, std::int16_t kind,
-                           const QString& info) {
+void SingleFile::setProbed(const disk::TrackEntry& entry, const disk::Id3Tag& tag, const QString& info) {
     entry_ = entry;
     tag_ = tag;
-    type_ = kind;
     if (!info.isEmpty()) info_ = info;
+    emit changed();
+}
+
+void SingleFile::setKind(std::int16_t kind) {
+    type_ = kind;
     emit changed();
 }
 

@@ -31,9 +31,11 @@ public:
 
     // A file chosen to be probed, under its display name.
     void setProbePath(const QString& path, const QString& name);
-    // What the probe found; kind 0 leaves the file unopened.
-    void setProbed(const disk::TrackEntry& entry, const disk::Id3Tag& tag, std::int16_t kind,
-                   const QString& info);
+    // What the probe found: the entry and tag, and a MIDI file's own title
+    // (an empty one keeps the title found before).
+    void setProbed(const disk::TrackEntry& entry, const disk::Id3Tag& tag, const QString& info);
+    // The probe's kind; 0 leaves the file unopened.
+    void setKind(std::int16_t kind);
     // The probed file goes to the player: its opening has begun.
     void beginOpening();
     // The player has opened it and reports its play time.
