@@ -1,0 +1,13 @@
+#pragma once
+// The drawings behind Artwork.h, one a picture or a set, each from the file
+// that draws it; Artwork.cpp keeps them in its caches. Each call draws anew.
+
+#include <QImage>
+
+namespace mivola::art::detail {
+
+// Disc.cpp
+QImage drawDiscFrame(int i);  // 0..3
+QImage drawNoDiskIcon();
+
+}  // namespace mivola::art::detail
