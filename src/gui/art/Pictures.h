@@ -10,4 +10,7 @@ namespace mivola::art::detail {
 QImage drawDiscFrame(int i);  // 0..3
 QImage drawNoDiskIcon();
 
+// FileKinds.cpp
+QImage drawFileKind(int i);  // 0..8
+
 }  // namespace mivola::art::detail
