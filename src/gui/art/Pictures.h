@@ -13,4 +13,10 @@ QImage drawNoDiskIcon();
 // FileKinds.cpp
 QImage drawFileKind(int i);  // 0..8
 
+// Controls.cpp
+QImage drawToggle(int i);      // 0..3
+QImage drawAutoButton(int i);  // 0..2
+QImage drawArrow(int direction, bool enabled);
+QImage drawMarker(int kind);  // a MarkerKind
+
 }  // namespace mivola::art::detail
