@@ -3,6 +3,8 @@
 // that draws it; Artwork.cpp keeps them in its caches. Each call draws anew.
 
 #include <QImage>
+#include <QPainter>
+#include <QPoint>
 
 namespace mivola::art::detail {
 
@@ -18,5 +20,12 @@ QImage drawToggle(int i);      // 0..3
 QImage drawAutoButton(int i);  // 0..2
 QImage drawArrow(int direction, bool enabled);
 QImage drawMarker(int kind);  // a MarkerKind
+
+// Logo.cpp
+QImage drawLogo();
+// The logo laid on a surface: key-colour pixels left out. Its hard edges are
+// the crest's outline, so on a finer screen each of its pixels is enlarged
+// whole rather than smoothed.
+void drawLogoOn(QPainter& p, QPoint at);
 
 }  // namespace mivola::art::detail
