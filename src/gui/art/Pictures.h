@@ -28,4 +28,8 @@ QImage drawLogo();
 // whole rather than smoothed.
 void drawLogoOn(QPainter& p, QPoint at);
 
+// Skin.cpp
+QImage drawSkin();
+QImage drawBottomStrip();
+
 }  // namespace mivola::art::detail
