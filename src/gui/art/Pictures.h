@@ -32,4 +32,12 @@ void drawLogoOn(QPainter& p, QPoint at);
 QImage drawSkin();
 QImage drawBottomStrip();
 
+// Backgrounds.cpp
+QImage drawWorkingPicture();
+QImage drawEditPanel();
+QImage drawClosingPicture();  // shows the application version set before it is drawn
+QImage drawInfoWindow();
+QImage drawInputDialog();
+QImage drawControlPanel();
+
 }  // namespace mivola::art::detail
