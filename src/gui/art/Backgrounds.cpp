@@ -11,6 +11,16 @@
 #include "gui/art/Pictures.h"
 
 namespace mivola::art::detail {
+namespace {
+
+// A panel's name, faint at the right end of its foot, as on a maker's plate.
+void drawFootName(QPainter& p, const QRect& r, const QString& name) {
+    p.setFont(latinFont(9));
+    p.setPen(QColor(150, 150, 170, 150));
+    p.drawText(r, Qt::AlignRight | Qt::AlignVCenter, name);
+}
+
+}  // namespace
 
 // ---- the working window ------------------------------------------------------
 
@@ -48,9 +58,7 @@ QImage drawEditPanel() {
     recess(p, QRect(4, 60, 121, 81), 5);
     recess(p, QRect(4, 140, 121, 41), 5);
     p.fillRect(QRect(8, 190, 113, 1), withAlpha(kMagenta, 120));
-    p.setFont(latinFont(9));
-    p.setPen(QColor(150, 150, 170, 150));
-    p.drawText(QRect(8, 192, 113, 14), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("EDIT"));
+    drawFootName(p, QRect(8, 192, 113, 14), QStringLiteral("EDIT"));
     return img;
 }
 
@@ -94,9 +102,7 @@ QImage drawInfoWindow() {
     recess(p, QRect(5, 125, 255, 23), 4);   // the tag section's head
     recess(p, QRect(5, 150, 255, 103), 5);  // the tag fields
     p.fillRect(QRect(8, 287, 253, 1), withAlpha(kMagenta, 110));
-    p.setFont(latinFont(9));
-    p.setPen(QColor(150, 150, 170, 150));
-    p.drawText(QRect(8, 290, 253, 14), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("FILE INFO"));
+    drawFootName(p, QRect(8, 290, 253, 14), QStringLiteral("FILE INFO"));
     return img;
 }
 
@@ -182,9 +188,7 @@ QImage drawControlPanel() {
     p.fillRect(QRect(8, 81, 286, 1), QColor(0, 0, 0, 150));
     p.fillRect(QRect(8, 82, 286, 1), QColor(255, 255, 255, 36));
     p.fillRect(QRect(8, 115, 286, 1), withAlpha(kMagenta, 110));
-    p.setFont(latinFont(9));
-    p.setPen(QColor(150, 150, 170, 150));
-    p.drawText(QRect(8, 117, 286, 14), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Mivola  CONTROL"));
+    drawFootName(p, QRect(8, 117, 286, 14), QStringLiteral("Mivola  CONTROL"));
     return img;
 }
 
