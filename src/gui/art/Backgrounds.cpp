@@ -1,7 +1,7 @@
 // The backgrounds of the windows besides the main one: the working and
 // closing windows, the edit panel, the file information window, the input
-// dialog and the control panel. Each starts from the brushed deck and sinks
-// wells where the window's controls sit.
+// dialog and the control panel, all on the brushed deck: the panels sink
+// wells where their controls sit, the two small windows carry the logo.
 #include <QCoreApplication>
 #include <QLinearGradient>
 #include <array>

@@ -1,6 +1,7 @@
 #pragma once
-// The drawings behind Artwork.h, one a picture or a set, each from the file
-// that draws it; Artwork.cpp keeps them in its caches. Each call draws anew.
+// The drawings behind Artwork.h, by the file that paints them. Each call
+// paints anew: Artwork.cpp keeps what they return in its caches, and apart
+// from drawLogoOn, which two backgrounds share, nothing else calls them.
 
 #include <QImage>
 #include <QPainter>
