@@ -12,8 +12,8 @@
 #include "gui/art/Artwork.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/Program.h"
-#include "platform/Controls.h"
 #include "media/MediaPlayer.h"
+#include "platform/Controls.h"
 #include "platform/Waits.h"
 
 namespace mivola {
@@ -124,13 +124,11 @@ void ControlPanel::activate() {
 }
 
 void ControlPanel::on_cmdRIGHT_clicked(int index) {
-    if (index < 0 || index > 2) return;
     Command1->setFocus();
     stepLevel(index, 1);
 }
 
 void ControlPanel::on_cmdLEFT_clicked(int index) {
-    if (index < 0 || index > 2) return;
     Command1->setFocus();
     stepLevel(index, -1);
 }
@@ -159,7 +157,8 @@ bool ControlPanel::step(int row, int direction) {
     std::array<QPushButton*, 3>& back = direction > 0 ? cmdLEFT : cmdRIGHT;
     std::array<QPushButton*, 3>& ahead = direction > 0 ? cmdRIGHT : cmdLEFT;
     back[static_cast<std::size_t>(row)]->setEnabled(true);
-    if (lvl == (direction > 0 ? s.highest : s.lowest)) ahead[static_cast<std::size_t>(row)]->setEnabled(false);
+    if (lvl == (direction > 0 ? s.highest : s.lowest))
+        ahead[static_cast<std::size_t>(row)]->setEnabled(false);
     const bool taken = applyRow(row);
     updateReset();
     emit levelsChanged();
@@ -280,6 +279,7 @@ ControlPanel& loadedControlPanel(Program& p) {
     if (p.controlPanel == nullptr) {
         p.controlPanel = new ControlPanel(p, p.mainWindow);
         p.controlPanel->load();
+        emit p.controlPanelMade();
     }
     return *p.controlPanel;
 }

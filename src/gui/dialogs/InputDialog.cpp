@@ -11,11 +11,11 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "core/text/Cp932.h"
 #include "gui/art/Artwork.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/Program.h"
 #include "platform/Controls.h"
-#include "core/text/Cp932.h"
 
 namespace mivola {
 

@@ -57,7 +57,8 @@ struct KeptInput {
 class InputDialog : public QDialog {
     Q_OBJECT
 public:
-    InputDialog(Program& program, QWidget* owner, InputMode mode, std::optional<KeptInput> kept = std::nullopt);
+    InputDialog(Program& program, QWidget* owner, InputMode mode,
+                std::optional<KeptInput> kept = std::nullopt);
 
     // ---- dialog state ----------------------------------------------------
     bool limitLock = false;    // typed characters are refused
@@ -139,7 +140,8 @@ private:
 // Opens the input dialog modally in the given mode and returns its answer
 // when it has closed, none when it was cancelled. p.inputDialog is the
 // dialog while it is open and null otherwise: each opening builds it afresh.
-std::optional<InputAnswer> showInputDialog(Program& p, InputMode mode, std::optional<KeptInput> kept = std::nullopt);
+std::optional<InputAnswer> showInputDialog(Program& p, InputMode mode,
+                                           std::optional<KeptInput> kept = std::nullopt);
 
 // Trims ASCII blanks at both ends, as every text the dialog hands back is
 // trimmed and as the disk's decoded text fields are.

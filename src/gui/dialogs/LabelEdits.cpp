@@ -14,7 +14,6 @@ const QString kAskVolumeChange =
 const QString kAskTagToo = QStringLiteral("変更を「 ID3TAG 」に反映させますか？　　　　");
 
 // The caption tells that memory holds changes the disk file has not received.
-void showPending(Program& p) { p.mainWindow->setWindowTitle(msg::kDirtyTitle); }
 
 // Tracks whose tag record in TagTable mirrors the tag at the track's end.
 bool hasCopiedTag(int typeCode) { return typeCode >= 60 && typeCode <= 67; }
@@ -48,7 +47,6 @@ void editVolumeTitle(Program& p) {
 
     // The dialog keeps the title within the field's 30 bytes.
     p.disk().setVolumeTitle(answer->volume.toStdString());
-    showPending(p);
     f.setDiskLabel(DiskLabel::Title, answer->volume);
 }
 
@@ -66,7 +64,6 @@ void editTrackTexts(Program& p, int row) {
     if (slot == 0) return;  // the active track always has a slot; a damaged table changes nothing
 
     p.disk().setTrackTexts(slot, answer->title.toStdString(), answer->artist.toStdString());
-    showPending(p);
     f.setRowTitle(row, paddedTitle(answer->title));
     f.setRowArtist(row, paddedArtist(answer->artist));
 

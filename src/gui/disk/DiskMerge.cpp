@@ -40,16 +40,6 @@ QString countsQuestion(int base, int added, int total) {
         .arg(total);
 }
 
-QString errorText(const disk::SysError& e) {
-    return msg::kErrorHead + QString::number(e.number) + QStringLiteral("-") + QString::fromStdString(e.description);
-}
-
-// A damaged disk: the system's message, then the rule it breaks.
-void reportDamage(Program& p, const disk::Violation& problem) {
-    MsgBox(p, msg::kBadDisk, Icon::Critical);
-    MsgBox(p, QString::fromStdString(problem.what), Icon::Critical);
-}
-
 // The refusals of both halves; the checks before the question and the
 // rewrite share the ones about the added disk's header.
 void reportRefusal(Program& p, disk::MergeStatus status, int total, const disk::MergeResult* r,

@@ -187,6 +187,9 @@ QString iconValue(icon::IconSources& src, const QString& ext) {
 struct IconLook {
     QPixmap picture;
     QString refusal;
+    // An icon extracted from a program file is drawn through the unseen
+    // canvas; an image file's picture is shown as it is.
+    bool drawn = false;
 };
 
 IconLook lookUp(icon::IconSources& src, const QString& value) {
@@ -198,7 +201,8 @@ IconLook lookUp(icon::IconSources& src, const QString& value) {
         if (image.isNull()) return {{}, errorText(reader)};
         return {iconSized(image), {}};
     }
-    if (!tail.contains(QLatin1String(".exe")) && !tail.contains(QLatin1String(".dll"))) return {{}, kNoIconPath};
+    if (!tail.contains(QLatin1String(".exe")) && !tail.contains(QLatin1String(".dll")))
+        return {{}, kNoIconPath};
 
     const qsizetype comma = value.lastIndexOf(QLatin1Char(','));
     const QString file = comma < 0 ? QString() : value.left(comma);
@@ -216,7 +220,7 @@ IconLook lookUp(icon::IconSources& src, const QString& value) {
         case icon::Extracted::Kind::Icon:
             break;
     }
-    return {std::move(got.picture), {}};
+    return {std::move(got.picture), {}, true};
 }
 
 }  // namespace
@@ -241,7 +245,10 @@ void showDiskIcon(Program& p) {
         f.showNoDiskIcon();
         return;
     }
-    f.showDiskIcon(look.picture);
+    if (look.drawn)
+        f.drawDiskIcon(look.picture);
+    else
+        f.showDiskIcon(look.picture);
 }
 
 void registerDiskIcon(Program& p) {

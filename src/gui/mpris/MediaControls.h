@@ -11,12 +11,17 @@
 // controls the desktop shows.
 //
 // Nothing here talks to the bus; MprisService does, and calls these on the
-// user-interface thread outside any procedure of the window.
+// user-interface thread outside any procedure of the window. The actions
+// call the program's verbs, never the window's handlers.
 
 #include <QString>
 #include <QVariantMap>
 #include <cstdint>
 #include <optional>
+
+namespace mivola {
+class Program;
+}  // namespace mivola
 
 namespace mivola::mpris {
 
@@ -27,10 +32,10 @@ bool acceptsInput(Program& p);
 // ---- what the window shows ------------------------------------------------
 // "Playing" from the player's first timer event until it stops, "Stopped"
 // otherwise: the program has no pause.
-QString playbackStatus();
+QString playbackStatus(Program& p);
 // "Track" while repeat is on, "None" otherwise. AUTO steps through the disk
 // once and stops after its last track, which is no loop.
-QString loopStatus();
+QString loopStatus(Program& p);
 // The control panel's volume step as a share of its scale, 0.0 to 1.0 in
 // tenths; the panel's default when it has never been made.
 double volume(Program& p);
@@ -46,8 +51,8 @@ std::int64_t positionMicroseconds(Program& p);
 
 // ---- what the window allows now --------------------------------------------
 // The disc starts and stops a file in the player.
-bool canPlay();
-bool canPause();
+bool canPlay(Program& p);
+bool canPause(Program& p);
 // The rows the next and previous steps select: the disk's rows in order,
 // the single file's row before the first while both are open. None while a
 // track plays, since the window refuses a selection then.

@@ -307,9 +307,10 @@ void MainWindow::showFileKind(int picture) {
     imgFILE->setPicture(imgP[static_cast<std::size_t>(std::clamp(picture, 0, 8))]);
 }
 
-void MainWindow::showDiskIcon(const QPixmap& icon) {
-    // Drawn at the top-left corner of the unseen canvas, which then lends
-    // its image to imgICON and is cleared.
+void MainWindow::showDiskIcon(const QPixmap& icon) { imgICON->setPicture(icon); }
+
+void MainWindow::drawDiskIcon(const QPixmap& icon) {
+    // The canvas lends its image to imgICON and is cleared.
     QPixmap canvas(picICON->size());
     canvas.fill(Qt::transparent);
     {
@@ -322,7 +323,6 @@ void MainWindow::showDiskIcon(const QPixmap& icon) {
 }
 
 void MainWindow::showNoDiskIcon() { imgICON->setPicture(imgNO_DSK); }
-QSize MainWindow::iconCanvasSize() const { return picICON->size(); }
 
 void MainWindow::showListToggleFor(int index) {
     for (int i = 0; i < 4; ++i) imgDSKoc[i]->setVisible(i == index);

@@ -56,10 +56,11 @@ public:
     void setSingleName(const QString& text);
     // The file-kind picture of the active file (0: none).
     void showFileKind(int picture);
+    // The disk type's icon as it is, or drawn at the top-left corner of the
+    // unseen 33 x 33 canvas (picICON), whose image imgICON then shows.
     void showDiskIcon(const QPixmap& icon);
+    void drawDiskIcon(const QPixmap& icon);
     void showNoDiskIcon();
-    // The unseen 33 x 33 canvas icons are drawn on.
-    QSize iconCanvasSize() const;
     // The list toggle that the state names (see showListToggle).
     void showListToggleFor(int index);
 

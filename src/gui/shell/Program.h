@@ -110,6 +110,8 @@ public:
 
 signals:
     void startUpFinished();
+    // The control panel was made (it is made the first time it is needed).
+    void controlPanelMade();
 
 private:
     std::unique_ptr<platform::Modal> modal_;
