@@ -109,11 +109,11 @@ protected:
 
     void openDisk(const std::vector<Track>& t, const std::string& volumeTitle = "VOL") {
         tracksOnDisk = t;
-        S().disk.path = write(QStringLiteral("a.dsk"), disktest::makeDisk(t, volumeTitle));
-        S().disk.name = QStringLiteral("a.dsk");
-        S().disk.openedExt = QStringLiteral(".dsk");
+        prog->disk().path() = write(QStringLiteral("a.dsk"), disktest::makeDisk(t, volumeTitle));
+        prog->disk().name() = QStringLiteral("a.dsk");
+        prog->disk().openedExt() = QStringLiteral(".dsk");
         loadDisk();
-        ASSERT_TRUE(S().disk.open);
+        ASSERT_TRUE(prog->disk().isOpen());
         ASSERT_TRUE(waitForPlayer());
     }
     // Three tracks that play long enough for the checks made while they
@@ -153,29 +153,29 @@ TEST_F(Mpris, PlayPauseStartsAndStopsTheActiveTrackAsTheDiscDoes) {
     EXPECT_EQ(get(kPlayer, QStringLiteral("CanPlay")), QStringLiteral("<false>"));
     player(QStringLiteral("PlayPause"));
     platform::waitMs(200);
-    EXPECT_EQ(S().play.phase(), PlayPhase::Idle);
+    EXPECT_EQ(prog->play().phase(), PlayPhase::Idle);
 
     openThreeTracks();
     EXPECT_TRUE(announcedAs(QStringLiteral("CanPlay"), true));
     EXPECT_EQ(get(kPlayer, QStringLiteral("PlaybackStatus")), QStringLiteral("<'Stopped'>"));
     player(QStringLiteral("PlayPause"));
     ASSERT_TRUE(announcedAs(QStringLiteral("PlaybackStatus"), QStringLiteral("Playing")));
-    EXPECT_EQ(S().play.phase(), PlayPhase::Playing);
-    EXPECT_EQ(S().disk.activeRow, 1);
-    EXPECT_FALSE(f1().cmdOPEN->isEnabled()) << "the window shows it playing";
+    EXPECT_EQ(prog->play().phase(), PlayPhase::Playing);
+    EXPECT_EQ(prog->disk().activeRow(), 1);
+    EXPECT_FALSE(button(f1(), "cmdOPEN")->isEnabled()) << "the window shows it playing";
     EXPECT_EQ(get(kPlayer, QStringLiteral("PlaybackStatus")), QStringLiteral("<'Playing'>"));
     // The window refuses another row while a track plays; so does the bus,
     // without the window's message.
     EXPECT_EQ(announced.last(QStringLiteral("CanGoNext")), QVariant(false));
     player(QStringLiteral("Next"));
     platform::waitMs(200);
-    EXPECT_EQ(S().disk.activeRow, 1);
+    EXPECT_EQ(prog->disk().activeRow(), 1);
 
     // There is no pause: Pause stops, as the disc's second press does.
     player(QStringLiteral("Pause"));
     ASSERT_TRUE(announcedAs(QStringLiteral("PlaybackStatus"), QStringLiteral("Stopped")));
-    EXPECT_TRUE(waitFor([&] { return f1().cmdOPEN->isEnabled(); }));
-    EXPECT_EQ(prog->ActMovi->positionSeconds(), 0.0);
+    EXPECT_TRUE(waitFor([&] { return button(f1(), "cmdOPEN")->isEnabled(); }));
+    EXPECT_EQ(prog->player().player().positionSeconds(), 0.0);
     EXPECT_TRUE(announcedAs(QStringLiteral("CanGoNext"), true));
     EXPECT_TRUE(modal->prompts().empty());
 }
@@ -192,7 +192,7 @@ TEST_F(Mpris, MetadataCarriesTheActiveRowsTextsInUtf8) {
         EXPECT_TRUE(m.contains(QString::fromUtf8(part))) << part << " in " << m.toStdString();
 
     // A row pressed in the window changes what the bus shows and announces.
-    press(f1().lblDSKt[2], Qt::LeftButton);
+    press(label(f1(), "lblDSKt", 2), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] {
         return asMap(announced.last(QStringLiteral("Metadata"))).value(QStringLiteral("xesam:title")) ==
                QStringLiteral("荒城の月");
@@ -208,7 +208,7 @@ TEST_F(Mpris, MetadataCarriesTheActiveRowsTextsInUtf8) {
 
 TEST_F(Mpris, NextAndPreviousSelectRowsAsTheirPressesDo) {
     openThreeTracks();
-    ASSERT_EQ(S().disk.activeRow, 1);
+    ASSERT_EQ(prog->disk().activeRow(), 1);
     EXPECT_EQ(get(kPlayer, QStringLiteral("CanGoPrevious")), QStringLiteral("<false>"));
 
     struct Step {
@@ -219,10 +219,10 @@ TEST_F(Mpris, NextAndPreviousSelectRowsAsTheirPressesDo) {
                           Step{"Previous", 1}, Step{"Previous", 1}}) {
         player(QString::fromLatin1(s.method));
         ASSERT_TRUE(waitFor([&] {
-            return S().disk.activeRow == s.row &&
-                   prog->ActMovi->state() == media::MediaPlayer::State::Ready;
+            return prog->disk().activeRow() == s.row &&
+                   prog->player().player().state() == media::MediaPlayer::State::Ready;
         })) << s.method
-            << " to row " << s.row << ", at " << S().disk.activeRow;
+            << " to row " << s.row << ", at " << prog->disk().activeRow();
         EXPECT_TRUE(lit(s.row)) << s.row;
         EXPECT_EQ(playFile(), tracksOnDisk[static_cast<std::size_t>(s.row - 1)].bytes) << s.row;
     }
@@ -249,7 +249,7 @@ TEST_F(Mpris, VolumeAndRateMoveTheControlPanelAndFollowIt) {
     EXPECT_FALSE(panel.isVisible()) << "the panel is stepped where it is, hidden";
     EXPECT_EQ(panel.level(panel::Volume), 5);
     EXPECT_EQ(panel.imgVALUE[panel::Volume]->x(), 87 + 16 * 5);
-    EXPECT_EQ(prog->ActMovi->volume(), panel::kVolume[5]);
+    EXPECT_EQ(prog->player().player().volume(), panel::kVolume[5]);
     EXPECT_TRUE(panel.cmdRESET->isEnabled());
 
     // The panel's own arrow: the bus follows.
@@ -269,7 +269,7 @@ TEST_F(Mpris, VolumeAndRateMoveTheControlPanelAndFollowIt) {
         set(QStringLiteral("Rate"), QString::fromLatin1(c.sent));
         EXPECT_TRUE(waitFor([&] { return panel.level(panel::Speed) == c.level; })) << c.sent;
         EXPECT_TRUE(announcedAs(QStringLiteral("Rate"), c.rate)) << c.sent;
-        EXPECT_EQ(prog->ActMovi->rate(), c.rate) << c.sent;
+        EXPECT_EQ(prog->player().player().rate(), c.rate) << c.sent;
     }
     EXPECT_TRUE(modal->prompts().empty());
 }
@@ -278,24 +278,24 @@ TEST_F(Mpris, LoopStatusTurnsRepeatOnWithoutAskingAndTheDiscEndsIt) {
     openThreeTracks();
     set(QStringLiteral("LoopStatus"), QStringLiteral("<'Track'>"));
     ASSERT_TRUE(announcedAs(QStringLiteral("LoopStatus"), QStringLiteral("Track")));
-    EXPECT_TRUE(S().player.repeat);
-    EXPECT_FALSE(f1().cmdAUTO[2]->isHidden());
+    EXPECT_TRUE(prog->play().repeat());
+    EXPECT_FALSE(pictureButton(f1(), "cmdAUTO", 2)->isHidden());
     // A file at its start begins at once, as after the window's question.
     EXPECT_TRUE(announcedAs(QStringLiteral("PlaybackStatus"), QStringLiteral("Playing")));
     EXPECT_TRUE(modal->prompts().empty()) << "the bus's choice is not asked again";
 
     // The window's stop ends repeat too.
-    press(f1().imgMIV, Qt::LeftButton);
+    press(image(f1(), "imgMIV"), Qt::LeftButton);
     EXPECT_TRUE(announcedAs(QStringLiteral("LoopStatus"), QStringLiteral("None")));
     EXPECT_TRUE(announcedAs(QStringLiteral("PlaybackStatus"), QStringLiteral("Stopped")));
-    EXPECT_TRUE(f1().cmdAUTO[2]->isHidden());
+    EXPECT_TRUE(pictureButton(f1(), "cmdAUTO", 2)->isHidden());
 
     // Off from the bus, while it plays on.
     set(QStringLiteral("LoopStatus"), QStringLiteral("<'Track'>"));
     ASSERT_TRUE(announcedAs(QStringLiteral("LoopStatus"), QStringLiteral("Track")));
     set(QStringLiteral("LoopStatus"), QStringLiteral("<'None'>"));
     EXPECT_TRUE(announcedAs(QStringLiteral("LoopStatus"), QStringLiteral("None")));
-    EXPECT_FALSE(S().player.repeat);
+    EXPECT_FALSE(prog->play().repeat());
     EXPECT_TRUE(modal->prompts().empty());
     player(QStringLiteral("Stop"));
     EXPECT_TRUE(announcedAs(QStringLiteral("PlaybackStatus"), QStringLiteral("Stopped")));
@@ -304,8 +304,8 @@ TEST_F(Mpris, LoopStatusTurnsRepeatOnWithoutAskingAndTheDiscEndsIt) {
 TEST_F(Mpris, QuitTakesTheEndButtonsRoadAndWritesAPendingTitle) {
     openThreeTracks();
     // A title changed in memory, not yet in the file.
-    S().tracks[2].setTitle("新しい題");
-    S().disk.directoryDirty = true;
+    prog->disk().entry(2).setTitle("新しい題");
+    prog->disk().pending() = true;
 
     // The program's own close road, watched on its way in.
     std::vector<UnloadMode> asked;
@@ -333,10 +333,10 @@ TEST_F(Mpris, QuitTakesTheEndButtonsRoadAndWritesAPendingTitle) {
     });
     cancel.start(50);
     call(kRoot + QStringLiteral(".Quit"));
-    ASSERT_TRUE(waitFor([&] { return cancelled && !asked.empty() && !S().disk.directoryDirty; }));
+    ASSERT_TRUE(waitFor([&] { return cancelled && !asked.empty() && !prog->disk().pending(); }));
     EXPECT_EQ(asked, std::vector<UnloadMode>{UnloadMode::Code}) << "Quit asks as the end button does";
     EXPECT_FALSE(prog->ending());
-    const disk::OpenResult written = disk::openDisk(S().disk.path.toStdString());
+    const disk::OpenResult written = disk::openDisk(prog->disk().path().toStdString());
     ASSERT_TRUE(written.ok());
     EXPECT_EQ(written.entries[1].title(), "新しい題");
     prog->QueryUnload = road;

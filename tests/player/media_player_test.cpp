@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "../support/AudioFixtures.h"
-#include "Wait.h"
+#include "../support/Wait.h"
 #include "media/MediaPlayer.h"
 
 namespace fx = mivola::fixtures;

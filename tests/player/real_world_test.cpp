@@ -23,7 +23,7 @@
 #include "../support/AudioFixtures.h"
 #include "core/audio/Probe.h"
 #include "media/PlayTime.h"
-#include "Wait.h"
+#include "../support/Wait.h"
 #include "media/MediaPlayer.h"
 
 namespace fx = mivola::fixtures;

@@ -14,16 +14,16 @@ using namespace mivola::test;
 TEST_F(InputDialogTest, Screenshots) {
     const QString dir = qEnvironmentVariable("MIVOLA_INPUT_SHOTS");
 
-    S().disk.trackCount = 1;
-    S().disk.activeRow = 1;
-    S().tracks[1].setOrderNumber(1);
-    S().tracks[1].setTitle("夜明けのメロディー");
-    S().tracks[1].setArtist("ミヴォラ楽団");
-    S().disk.header.setVolumeTitle("ベスト・セレクション ２０２６");
-    S().tags[0] = Id3Tag::cleared();
-    S().tags[0].setTagMark();
-    S().tags[0].setTitle("Morning Song");
-    S().tags[0].setArtist("The Players");
+    prog->disk().trackCount() = 1;
+    prog->disk().activeRow() = 1;
+    prog->disk().entry(1).setOrderNumber(1);
+    prog->disk().entry(1).setTitle("夜明けのメロディー");
+    prog->disk().entry(1).setArtist("ミヴォラ楽団");
+    prog->disk().header().setVolumeTitle("ベスト・セレクション ２０２６");
+    prog->single().tag() = Id3Tag::cleared();
+    prog->single().tag().setTagMark();
+    prog->single().tag().setTitle("Morning Song");
+    prog->single().tag().setArtist("The Players");
     const std::pair<InputMode, const char*> shots[] = {{InputMode::NewDisk, "newdisk"},
                                                        {InputMode::AddTrack, "add"},
                                                        {InputMode::TrackLabels, "label"},

@@ -10,11 +10,13 @@
 #include <functional>
 #include <memory>
 
-#include "gui/shell/MainWindow.h"
-#include "gui/shell/SplashWindow.h"
+#include "../support/Controls.h"
+#include "../support/Wait.h"
 #include "gui/app/Subsystems.h"
-#include "gui/shell/Program.h"
 #include "gui/shell/EditPanel.h"
+#include "gui/shell/MainWindow.h"
+#include "gui/shell/Program.h"
+#include "gui/shell/SplashWindow.h"
 #include "platform/Modal.h"
 #include "platform/Waits.h"
 
@@ -38,33 +40,22 @@ protected:
     // it, without the splash window's timed opening; then the short window
     // the opening ends with.
     void loadMainWindow() {
-        prog->state.ui.windowLeft = 200;
-        prog->state.ui.windowTop = 100;
+        prog->ui().windowLeft = 200;
+        prog->ui().windowTop = 100;
         prog->mainWindow->load();
     }
     void loadAndOpen() {
         loadMainWindow();
-        hideDiskList();
+        hideDiskList(*prog);
         prog->mainWindow->setEnabled(true);
     }
 
     MainWindow& f1() { return *prog->mainWindow; }
     EditPanel& f3() { return *prog->editPanel; }
-    SharedState& S() { return prog->state; }
 
     platform::ScriptedModal* modal = nullptr;
     std::unique_ptr<Program> prog;
 };
-
-// Waits (processing events) until pred holds or the time is up.
-inline bool waitUntil(const std::function<bool()>& pred, int timeoutMs) {
-    const auto deadline = platform::msNow() + timeoutMs;
-    while (!pred()) {
-        if (platform::msNow() >= deadline) return false;
-        platform::waitMs(10);
-    }
-    return true;
-}
 
 inline void press(QWidget* w, Qt::MouseButton b, QPoint at = {2, 2}) {
     QMouseEvent e(QEvent::MouseButtonPress, at, w->mapToGlobal(at), b, b, Qt::NoModifier);

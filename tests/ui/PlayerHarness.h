@@ -27,12 +27,11 @@ protected:
     void SetUp() override {
         ShellTest::SetUp();
         ASSERT_TRUE(dir.isValid());
-        S().player.appFolder = dir.path() + QStringLiteral("/");
-        S().player.playFilePath = S().player.appFolder + QStringLiteral("dsk.pfn");
+        prog->player().setAppFolder(dir.path() + QStringLiteral("/"));
         loadAndOpen();
     }
     void TearDown() override {
-        prog->ActMovi->setFileName(QString());
+        prog->player().letGo();
         platform::showDefaultPointer();
         ShellTest::TearDown();
     }
@@ -74,15 +73,14 @@ protected:
     // A disk's directory as loadDisk would leave it, without opening the
     // disk, for the procedures that work on an open disk's state.
     void useDirectory(const QString& diskPath, const std::vector<Track>& t) {
-        S().disk.path = diskPath;
-        S().disk.trackCount = static_cast<int>(t.size());
+        prog->disk().setPlace(diskPath, QString());
         const auto entries = disktest::entriesFor(t);
-        for (std::size_t i = 0; i < entries.size(); ++i) S().tracks[i + 1] = entries[i];
-        S().disk.header = disktest::headerFor(t, "VOL");
+        prog->disk().holdRead(disktest::headerFor(t, "VOL"), entries, {});
+        prog->disk().setTrackCount(static_cast<int>(t.size()));
     }
 
-    fx::Bytes playFile() { return fx::readFile(S().player.playFilePath.toStdString()); }
-    bool playFileExists() { return QFileInfo::exists(S().player.playFilePath); }
+    fx::Bytes playFile() { return fx::readFile(prog->player().playFilePath().toStdString()); }
+    bool playFileExists() { return QFileInfo::exists(prog->player().playFilePath()); }
 
     // Waits until the player has finished an opening, or a message (its
     // error) has come.
@@ -90,8 +88,8 @@ protected:
         const std::size_t before = modal->prompts().size();
         return waitUntil(
             [&] {
-                return prog->ActMovi->state() == media::MediaPlayer::State::Ready ||
-                       prog->ActMovi->state() == media::MediaPlayer::State::Running ||
+                return prog->player().player().state() == media::MediaPlayer::State::Ready ||
+                       prog->player().player().state() == media::MediaPlayer::State::Running ||
                        modal->prompts().size() > before;
             },
             timeoutMs);
@@ -102,7 +100,7 @@ protected:
         for (int i = 0; i < n; ++i) modal->answer(platform::Answer::Ok);
     }
 
-    bool lit(int row) { return f1().lblDSKt[static_cast<std::size_t>(row)]->backColor() == kLitBack; }
+    bool lit(int row) { return label(f1(), "lblDSKt", row)->backColor() == kLitBack; }
 
     QTemporaryDir dir;
 };

@@ -78,8 +78,8 @@ TEST_F(ControlPanelTest, FirstOpeningShowsTheDefaultsAndSendsNothing) {
     }
     EXPECT_TRUE(sent.isEmpty());
     // Nothing reached the real player either.
-    EXPECT_EQ(prog->ActMovi->volume(), 0);
-    EXPECT_EQ(prog->ActMovi->rate(), 1.0);
+    EXPECT_EQ(prog->player().player().volume(), 0);
+    EXPECT_EQ(prog->player().player().rate(), 1.0);
 }
 
 // Each row pressed from its default to one end: the values sent in order,
@@ -141,9 +141,9 @@ TEST_F(ControlPanelTest, TheDefaultPlayerTakesTheValues) {
     f.cmdLEFT[0]->click();
     f.cmdRIGHT[1]->click();
     f.cmdRIGHT[2]->click();
-    EXPECT_EQ(prog->ActMovi->volume(), -100);
-    EXPECT_EQ(prog->ActMovi->balance(), 125);
-    EXPECT_DOUBLE_EQ(prog->ActMovi->rate(), 1.1);
+    EXPECT_EQ(prog->player().player().volume(), -100);
+    EXPECT_EQ(prog->player().player().balance(), 125);
+    EXPECT_DOUBLE_EQ(prog->player().player().rate(), 1.1);
 }
 
 TEST_F(ControlPanelTest, ResetButtonFollowsTheLevelsAndResetsOnlyWhatMoved) {

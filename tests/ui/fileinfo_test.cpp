@@ -42,10 +42,10 @@ protected:
 
     // A single file whose entry is what the probe left in slot 0.
     TrackEntry& single(int type, std::int32_t size, int seconds, int m1, int m2, int m3) {
-        S().single.open = true;
-        S().single.name = QStringLiteral("file.bin");
-        S().disk.activeRow = 0;
-        TrackEntry& e = S().tracks[0];
+        prog->single().isOpen() = true;
+        prog->single().name() = QStringLiteral("file.bin");
+        prog->disk().activeRow() = 0;
+        TrackEntry& e = prog->single().entry();
         e.setTypeCode(static_cast<std::uint8_t>(type));
         e.setSize(size);
         e.setSeconds(static_cast<std::int16_t>(seconds));
@@ -73,12 +73,12 @@ protected:
         press(where, Qt::LeftButton);
         return s;
     }
-    QImage picture(int i) { return f1().imgP[static_cast<std::size_t>(i)].toImage(); }
+    QImage picture(int i) { return art::fileKind(i).toImage(); }
 };
 
 TEST_F(FileInfo, WaveFilesShowTheirFormat) {
     single(10, 1234567, 83, 44, 8, 1);
-    Shown s = look(f1().imgFILE);
+    Shown s = look(image(f1(), "imgFILE"));
     EXPECT_EQ(s.caption, QStringLiteral("ファイル情報 * file.bin"));
     EXPECT_EQ(s.lines, (QStringList{QStringLiteral("***  < RIFF >  PCM - WAVE  ***"),
                                     QStringLiteral("1,234,567 byte"), QStringLiteral("01：23"),
@@ -94,7 +94,7 @@ TEST_F(FileInfo, WaveFilesShowTheirFormat) {
     const std::pair<int, const char*> rates[] = {{11, "11,000 Hz"}, {8, "8,000 Hz"}, {22, "22,050 Hz"}};
     for (auto [m1, text] : rates) {
         single(10, 100, 1, m1, 4, 2);
-        s = look(f1().imgFILE);
+        s = look(image(f1(), "imgFILE"));
         EXPECT_EQ(s.lines[3], QString::fromUtf8(text));
         EXPECT_EQ(s.lines[4], QStringLiteral("8 ビット"));
         EXPECT_EQ(s.lines[5], QStringLiteral("ステレオ"));
@@ -129,7 +129,7 @@ TEST_F(FileInfo, MidiFilesShowFormatTracksAndResolution) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         single(c.type, 5000, 125, c.tracks, c.hi, c.lo);
-        const Shown s = look(f1().imgFILE);
+        const Shown s = look(image(f1(), "imgFILE"));
         EXPECT_EQ((QStringList{s.lines[0], s.lines[3], s.lines[4], s.lines[5]}), c.lines);
         EXPECT_EQ(s.lines[1], QStringLiteral("5,000 byte"));
         EXPECT_EQ(s.lines[2], QStringLiteral("02：05"));
@@ -143,7 +143,7 @@ TEST_F(FileInfo, MidiFilesShowFormatTracksAndResolution) {
 TEST_F(FileInfo, MpegFilesShowLayerRateAndModeAndATaggedOneItsTag) {
     TrackEntry& e = single(67, 48000, 6, 24, 32, 3);
     (void)e;
-    Id3Tag& tag = S().tags[0];
+    Id3Tag& tag = prog->single().tag();
     tag = Id3Tag::cleared();
     tag.setTagMark();
     tag.setTitle("春の歌");
@@ -152,7 +152,7 @@ TEST_F(FileInfo, MpegFilesShowLayerRateAndModeAndATaggedOneItsTag) {
     tag.setYear("1999");
     tag.setComment("note");
     tag.setGenre(255);
-    Shown s = look(f1().imgFILE);
+    Shown s = look(image(f1(), "imgFILE"));
     EXPECT_EQ(s.lines, (QStringList{QStringLiteral("***   MPEG-2 Audio Layer3   ***"),
                                     QStringLiteral("48,000 byte"), QStringLiteral("00：06"),
                                     QStringLiteral("24,000 Hz"), QStringLiteral("64 Kbit/sec"),
@@ -164,7 +164,7 @@ TEST_F(FileInfo, MpegFilesShowLayerRateAndModeAndATaggedOneItsTag) {
 
     // A genre is found by its name in the sorted list.
     tag.setGenre(17);
-    EXPECT_EQ(look(f1().imgFILE).tag.last(), QStringLiteral("Rock"));
+    EXPECT_EQ(look(image(f1(), "imgFILE")).tag.last(), QStringLiteral("Rock"));
 
     struct Case {
         int type, m1, m3;
@@ -183,7 +183,7 @@ TEST_F(FileInfo, MpegFilesShowLayerRateAndModeAndATaggedOneItsTag) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         single(c.type, 1000, 1, c.m1, 64, c.m3);
-        s = look(f1().imgFILE);
+        s = look(image(f1(), "imgFILE"));
         EXPECT_EQ(s.lines[0], c.kind);
         EXPECT_EQ(s.lines[3], c.rate);
         EXPECT_EQ(s.lines[4], QStringLiteral("128 Kbit/sec"));
@@ -213,18 +213,18 @@ TEST_F(FileInfo, TheOpeningSwitchAnswersKindsWithoutAView) {
         SCOPED_TRACE(c.message.toStdString());
         modal->clear();
         if (c.fromIcon) {
-            S().single.open = false;
-            S().disk.open = true;
-            S().disk.trackCount = 1;
-            S().disk.activeRow = 1;
-            S().tracks[1].setOrderNumber(1);
-            S().tracks[1].setTypeCode(static_cast<std::uint8_t>(c.type));
+            prog->single().isOpen() = false;
+            prog->disk().isOpen() = true;
+            prog->disk().trackCount() = 1;
+            prog->disk().activeRow() = 1;
+            prog->disk().entry(1).setOrderNumber(1);
+            prog->disk().entry(1).setTypeCode(static_cast<std::uint8_t>(c.type));
         } else {
-            S().disk.open = false;
+            prog->disk().isOpen() = false;
             single(c.type, 10, 1, 0, 0, 0);
         }
         modal->answer(Answer::Ok);
-        press(c.fromIcon ? static_cast<QWidget*>(f1().imgICON) : f1().imgFILE, Qt::LeftButton);
+        press(c.fromIcon ? static_cast<QWidget*>(image(f1(), "imgICON")) : image(f1(), "imgFILE"), Qt::LeftButton);
         ASSERT_EQ(modal->prompts().size(), 1u);
         EXPECT_EQ(modal->prompts()[0].kind, Kind::Message);
         EXPECT_EQ(modal->prompts()[0].text, c.message);
@@ -235,49 +235,49 @@ TEST_F(FileInfo, TheOpeningSwitchAnswersKindsWithoutAView) {
 }
 
 TEST_F(FileInfo, TheDiskIconShowsTheActiveTrackAndOpensTheMenu) {
-    S().disk.open = true;
-    S().disk.trackCount = 2;
-    S().disk.activeRow = 1;
+    prog->disk().isOpen() = true;
+    prog->disk().trackCount() = 2;
+    prog->disk().activeRow() = 1;
     // The active row's track sits in slot 2.
-    S().tracks[1].setOrderNumber(2);
-    S().tracks[1].setTypeCode(10);
-    S().tracks[2].setOrderNumber(1);
-    S().tracks[2].setTypeCode(31);
-    S().tracks[2].setTitle("二番");
-    EXPECT_EQ(look(f1().imgICON).caption, QStringLiteral("ファイル情報 * 二番"));
+    prog->disk().entry(1).setOrderNumber(2);
+    prog->disk().entry(1).setTypeCode(10);
+    prog->disk().entry(2).setOrderNumber(1);
+    prog->disk().entry(2).setTypeCode(31);
+    prog->disk().entry(2).setTitle("二番");
+    EXPECT_EQ(look(image(f1(), "imgICON")).caption, QStringLiteral("ファイル情報 * 二番"));
 
     // Nothing without an active track, nor for the single file's picture
     // while a track is active.
-    S().single.open = true;
-    press(f1().imgFILE, Qt::LeftButton);
-    S().disk.activeRow = 0;
-    press(f1().imgICON, Qt::LeftButton);
+    prog->single().isOpen() = true;
+    press(image(f1(), "imgFILE"), Qt::LeftButton);
+    prog->disk().activeRow() = 0;
+    press(image(f1(), "imgICON"), Qt::LeftButton);
     EXPECT_EQ(modal->prompts().size(), 1u);
 
     // The other button opens the menu with every entry offered, and refuses
     // while playing.
     modal->clear();
-    f1().mnuICON_EDIT->setEnabled(false);
+    action(f1(), "mnuICON_EDIT")->setEnabled(false);
     QStringList offered;
     modal->onPrompt = [&](const platform::ScriptedModal::Prompt& p) {
         if (p.kind != Kind::Menu) return;
-        for (QAction* a : f1().mnuPOP_UP->actions())
+        for (QAction* a : control<QMenu>(f1(), QStringLiteral("mnuPOP_UP"))->actions())
             if (!a->isSeparator() && a->isEnabled()) offered << a->text();
     };
     modal->pick(QString());
-    press(f1().imgICON, Qt::RightButton);
+    press(image(f1(), "imgICON"), Qt::RightButton);
     ASSERT_EQ(modal->prompts().size(), 1u);
     EXPECT_EQ(modal->prompts()[0].text, QStringLiteral("mnuPOP_UP"));
     EXPECT_EQ(offered, (QStringList{QStringLiteral("ディスクファイルを閉じる"), QStringLiteral("関連づけアイコン登録"),
                                     QStringLiteral("リフレッシュ(アイコン更新)")}));
 
     modal->clear();
-    S().play.started();
+    prog->play().started();
     modal->answer(Answer::Ok);
-    press(f1().imgICON, Qt::RightButton);
+    press(image(f1(), "imgICON"), Qt::RightButton);
     EXPECT_EQ(modal->messageTexts(), QStringList{QStringLiteral("再生中はアクセスできません！　　　　")});
     EXPECT_EQ(modal->prompts()[0].icon, Icon::Exclamation);
-    S().play.stopped();
+    prog->play().stopped();
 }
 
 }  // namespace

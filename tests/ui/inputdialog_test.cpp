@@ -199,10 +199,10 @@ TEST_F(InputDialogTest, BackspaceDeleteAndAChangeOfFieldReleaseTheLock) {
 
 TEST_F(InputDialogTest, ArrowsAndEnterMoveBetweenTheFields) {
     mode = InputMode::AddTrack;
-    S().tags[0] = Id3Tag::cleared();
-    S().tags[0].setTagMark();
-    S().tags[0].setTitle("Title");
-    S().tags[0].setArtist("Artist");
+    prog->single().tag() = Id3Tag::cleared();
+    prog->single().tag().setTagMark();
+    prog->single().tag().setTitle("Title");
+    prog->single().tag().setArtist("Artist");
     open([](InputDialog& f) {
         f.txtADD->setCursorPosition(0);
         key(f.txtADD, Qt::Key_Return);
@@ -290,12 +290,12 @@ TEST_F(InputDialogTest, NewDiskNeedsAFileNameButNoVolume) {
 }
 
 TEST_F(InputDialogTest, CancellingWarnsOnlyAfterAChange) {
-    S().disk.trackCount = 1;
-    S().disk.activeRow = 1;
-    S().tracks[1].setOrderNumber(1);
-    S().tracks[1].setTitle("Song");
-    S().tracks[1].setArtist("Band");
-    S().disk.header.setVolumeTitle("Disk");
+    prog->disk().trackCount() = 1;
+    prog->disk().activeRow() = 1;
+    prog->disk().entry(1).setOrderNumber(1);
+    prog->disk().entry(1).setTitle("Song");
+    prog->disk().entry(1).setArtist("Band");
+    prog->disk().header().setVolumeTitle("Disk");
     Id3Tag tag = Id3Tag::cleared();
     tag.setTagMark();
     tag.setTitle("Tagged");
@@ -332,7 +332,7 @@ TEST_F(InputDialogTest, CancellingWarnsOnlyAfterAChange) {
         SCOPED_TRACE(c.what);
         modal->clear();
         mode = c.mode;
-        S().tags[0] = c.tagged ? tag : Id3Tag{};
+        prog->single().tag() = c.tagged ? tag : Id3Tag{};
         open(c.warns ? 1 : 0, [&](InputDialog& f) {
             c.edit(f);
             if (c.how == Close::Button)
@@ -368,8 +368,8 @@ TEST_F(InputDialogTest, AddModeOffersTheTagBeforeTheMidiTextAndKeepsADeclinedInp
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         mode = InputMode::AddTrack;
-        S().single.info = QString::fromUtf8(c.singleInfo);
-        S().tags[0] = c.tagged ? tag : Id3Tag{};
+        prog->single().info() = QString::fromUtf8(c.singleInfo);
+        prog->single().tag() = c.tagged ? tag : Id3Tag{};
         open([&](InputDialog& f) {
             EXPECT_EQ(f.txtADD->text(), QString::fromUtf8(c.title));
             EXPECT_EQ(f.txtADD_2->text(), QString::fromUtf8(c.artist));
@@ -386,8 +386,8 @@ TEST_F(InputDialogTest, AddModeOffersTheTagBeforeTheMidiTextAndKeepsADeclinedInp
     // The user changed the tag's title, then declined the add's confirmation:
     // the dialog comes back with what was given, not with the tag.
     mode = InputMode::AddTrack;
-    S().single.info.clear();
-    S().tags[0] = tag;
+    prog->single().info().clear();
+    prog->single().tag() = tag;
     open([](InputDialog& f) {
         type(f.txtADD, QStringLiteral(" 2"));
         f.cmdRENEW->click();
@@ -407,15 +407,15 @@ TEST_F(InputDialogTest, AddModeOffersTheTagBeforeTheMidiTextAndKeepsADeclinedInp
 }
 
 TEST_F(InputDialogTest, TrackAndVolumeModesOpenWithTheTextsTheyChange) {
-    S().disk.trackCount = 3;
-    S().disk.activeRow = 2;
+    prog->disk().trackCount() = 3;
+    prog->disk().activeRow() = 2;
     for (int slot = 1; slot <= 3; ++slot) {
         // Slot 3 holds the track with order number 2.
-        S().tracks[slot].setOrderNumber(static_cast<std::uint8_t>(slot == 1 ? 1 : 5 - slot));
-        S().tracks[slot].setTitle("Title " + std::to_string(slot));
-        S().tracks[slot].setArtist("Artist " + std::to_string(slot));
+        prog->disk().entry(slot).setOrderNumber(static_cast<std::uint8_t>(slot == 1 ? 1 : 5 - slot));
+        prog->disk().entry(slot).setTitle("Title " + std::to_string(slot));
+        prog->disk().entry(slot).setArtist("Artist " + std::to_string(slot));
     }
-    S().disk.header.setVolumeTitle("  Volume  ");
+    prog->disk().header().setVolumeTitle("  Volume  ");
 
     mode = InputMode::TrackLabels;
     open([](InputDialog& f) {

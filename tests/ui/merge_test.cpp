@@ -35,12 +35,12 @@ class Merging : public PlayerShellTest {
 protected:
     void open(const QString& diskPath) {
         clearDisk();
-        S().disk.path = diskPath;
-        S().disk.name = QFileInfo(diskPath).fileName();
-        S().disk.openedExt = diskPath.right(4).toUpper();
+        prog->disk().path() = diskPath;
+        prog->disk().name() = QFileInfo(diskPath).fileName();
+        prog->disk().openedExt() = diskPath.right(4).toUpper();
         loadDisk();
-        ASSERT_TRUE(S().disk.open);
-        if (S().disk.activeRow) {
+        ASSERT_TRUE(prog->disk().isOpen());
+        if (prog->disk().activeRow()) {
             ASSERT_TRUE(waitForPlayer());
         }
     }
@@ -115,16 +115,16 @@ TEST_F(Merging, OkRewritesTheOpenDiskWithEveryAddedTrackBehindItsOwn) {
             EXPECT_EQ(disktest::readFile(added.toStdString()), addedBytes);
         }
 
-        EXPECT_EQ(S().disk.trackCount, a + b);
-        EXPECT_EQ(S().disk.full, a + b == 10);
-        EXPECT_EQ(S().disk.activeRow, 1);
-        EXPECT_EQ(S().disk.path, base);
-        EXPECT_EQ(f1().lblVOL[1]->text(), QStringLiteral("base.dsk"));
+        EXPECT_EQ(prog->disk().trackCount(), a + b);
+        EXPECT_EQ(prog->disk().full(), a + b == 10);
+        EXPECT_EQ(prog->disk().activeRow(), 1);
+        EXPECT_EQ(prog->disk().path(), base);
+        EXPECT_EQ(label(f1(), "lblVOL", 1)->text(), QStringLiteral("base.dsk"));
         ASSERT_TRUE(waitForPlayer());
         // Row r shows, and row 1 plays, the track with order number r.
         EXPECT_EQ(playFile(), withOrder(c.merged, 1).bytes);
         for (int row = 1; row <= a + b; ++row)
-            EXPECT_EQ(f1().lblDSKt[static_cast<std::size_t>(row)]->text(),
+            EXPECT_EQ(label(f1(), "lblDSKt", row)->text(),
                       QString::fromStdString(withOrder(c.merged, row).title) + QStringLiteral("  "));
         expectIdle();
     }
@@ -136,10 +136,10 @@ TEST_F(Merging, TheMergeWritesTheDirectoryHeldInMemoryAndClearsTheMark) {
     const QString basePath = writeDisk(QStringLiteral("base.dsk"), base, "OLD");
     const auto added = named("A", 1, 600);
     open(basePath);
-    S().tracks[1].setOrderNumber(2);
-    S().tracks[2].setOrderNumber(1);
-    S().disk.header.setVolumeTitle("NEW");
-    S().disk.directoryDirty = true;
+    prog->disk().entry(1).setOrderNumber(2);
+    prog->disk().entry(2).setOrderNumber(1);
+    prog->disk().header().setVolumeTitle("NEW");
+    prog->disk().pending() = true;
     f1().setWindowTitle(msg::kDirtyTitle);
 
     oks(2);
@@ -150,9 +150,9 @@ TEST_F(Merging, TheMergeWritesTheDirectoryHeldInMemoryAndClearsTheMark) {
     merged.push_back(added[0]);
     merged.back().order = 3;
     EXPECT_EQ(disktest::readFile(basePath.toStdString()), disktest::makeDisk(merged, "NEW"));
-    EXPECT_FALSE(S().disk.directoryDirty);
+    EXPECT_FALSE(prog->disk().pending());
     EXPECT_EQ(f1().windowTitle(), msg::kTitle);
-    EXPECT_EQ(f1().lblDSKt[1]->text(), QStringLiteral("B2  "));
+    EXPECT_EQ(label(f1(), "lblDSKt", 1)->text(), QStringLiteral("B2  "));
 }
 
 // Damage in the added disk found after the question stops the merge with
@@ -187,9 +187,9 @@ TEST_F(Merging, DamageInTheAddedDiskLeavesTheBaseDiskAndItsPendingChanges) {
         bytes[c.at] = c.value;
         const QString added = write(QStringLiteral("bad.dsk"), bytes);
         open(basePath);
-        S().tracks[1].setOrderNumber(2);
-        S().tracks[2].setOrderNumber(1);
-        S().disk.directoryDirty = true;
+        prog->disk().entry(1).setOrderNumber(2);
+        prog->disk().entry(2).setOrderNumber(1);
+        prog->disk().pending() = true;
         const auto entries = S().tracks;
         const auto play = playFile();
 
@@ -199,10 +199,10 @@ TEST_F(Merging, DamageInTheAddedDiskLeavesTheBaseDiskAndItsPendingChanges) {
         EXPECT_EQ(modal->prompts()[1].icon, Icon::Critical);
         EXPECT_EQ(disktest::readFile(basePath.toStdString()), baseBytes);
         EXPECT_EQ(S().tracks, entries);
-        EXPECT_EQ(S().disk.trackCount, 2);
-        EXPECT_TRUE(S().disk.directoryDirty);
+        EXPECT_EQ(prog->disk().trackCount(), 2);
+        EXPECT_TRUE(prog->disk().pending());
         EXPECT_EQ(playFile(), play);
-        EXPECT_EQ(prog->ActMovi->fileName(), S().player.playFilePath);
+        EXPECT_EQ(prog->player().player().fileName(), prog->player().playFilePath());
         expectIdle();
     }
 }
@@ -221,7 +221,7 @@ TEST_F(Merging, ADamagedBaseDiskIsRefusedBeforeAnythingIsWritten) {
     ASSERT_EQ(got.size(), 3);
     EXPECT_EQ(got[1], QStringLiteral("ディスクファイル 不正！　　　　"));
     EXPECT_EQ(disktest::readFile(basePath.toStdString()), bytes);
-    EXPECT_EQ(S().disk.trackCount, 2);
+    EXPECT_EQ(prog->disk().trackCount(), 2);
     expectIdle();
 }
 
@@ -232,7 +232,7 @@ TEST_F(Merging, AFailedRewriteKeepsTheOldFileAndThePendingChanges) {
     const auto baseBytes = disktest::readFile(basePath.toStdString());
     const QString added = writeDisk(QStringLiteral("added.dsk"), named("A", 2, 600));
     open(basePath);
-    S().disk.directoryDirty = true;
+    prog->disk().pending() = true;
     oks(2);
     {
         FileSizeLimit limit(static_cast<rlim_t>(baseBytes.size()));
@@ -240,9 +240,9 @@ TEST_F(Merging, AFailedRewriteKeepsTheOldFileAndThePendingChanges) {
     }
     EXPECT_EQ(texts(), (QStringList{countsQuestion(2, 2), QStringLiteral("エラー！　27-File too large")}));
     EXPECT_EQ(disktest::readFile(basePath.toStdString()), baseBytes);
-    EXPECT_TRUE(S().disk.directoryDirty);
-    EXPECT_EQ(S().disk.trackCount, 2);
-    EXPECT_EQ(prog->ActMovi->fileName(), S().player.playFilePath);
+    EXPECT_TRUE(prog->disk().pending());
+    EXPECT_EQ(prog->disk().trackCount(), 2);
+    EXPECT_EQ(prog->player().player().fileName(), prog->player().playFilePath());
     expectIdle();
 }
 
@@ -250,16 +250,16 @@ TEST_F(Merging, CancellingTheCountsQuestionKeepsEverythingAsItWas) {
     const QString basePath = writeDisk(QStringLiteral("base.dsk"), named("B", 3, 300));
     const auto baseBytes = disktest::readFile(basePath.toStdString());
     open(basePath);
-    S().tracks[1].setOrderNumber(2);
-    S().tracks[2].setOrderNumber(1);
-    S().disk.directoryDirty = true;
+    prog->disk().entry(1).setOrderNumber(2);
+    prog->disk().entry(2).setOrderNumber(1);
+    prog->disk().pending() = true;
     const auto entries = S().tracks;
     modal->answer(Answer::Cancel);
     merge(writeDisk(QStringLiteral("added.dsk"), named("A", 2, 600)));
     EXPECT_EQ(texts(), QStringList{countsQuestion(3, 2)});
     EXPECT_EQ(disktest::readFile(basePath.toStdString()), baseBytes);
     EXPECT_EQ(S().tracks, entries);
-    EXPECT_TRUE(S().disk.directoryDirty);
+    EXPECT_TRUE(prog->disk().pending());
     expectIdle();
 }
 

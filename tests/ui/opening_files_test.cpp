@@ -26,7 +26,7 @@ protected:
     void choose(const QString& chosen, std::initializer_list<Answer> answers = {}) {
         modal->choose(chosen);
         for (Answer a : answers) modal->answer(a);
-        f1().cmdOPEN->click();
+        button(f1(), "cmdOPEN")->click();
     }
     // Opens and waits until the player has finished the opening.
     void chooseAndWait(const QString& chosen, std::initializer_list<Answer> answers = {}) {
@@ -69,19 +69,19 @@ TEST_F(OpeningFiles, TheDialogAsksForAnExistingFileAndCancellingChangesNothing) 
                              "*.mp3;*.rmp;*.mp2;*.mp1;*.mpg;*.aif;*.dsk;*.d_?"));
     EXPECT_TRUE(req.mustExist);
     EXPECT_TRUE(req.fileName.isEmpty());
-    EXPECT_TRUE(S().disk.open);
-    EXPECT_EQ(S().disk.path, disk);
-    EXPECT_EQ(S().disk.activeRow, 1);
-    EXPECT_EQ(S().player.source, PlayerSource::PlayFile);
-    EXPECT_EQ(prog->ActMovi->fileName(), S().player.playFilePath);
+    EXPECT_TRUE(prog->disk().isOpen());
+    EXPECT_EQ(prog->disk().path(), disk);
+    EXPECT_EQ(prog->disk().activeRow(), 1);
+    EXPECT_EQ(prog->player().source(), PlayerSource::PlayFile);
+    EXPECT_EQ(prog->player().player().fileName(), prog->player().playFilePath());
     EXPECT_EQ(playFile(), before);
     EXPECT_FALSE(platform::hourglassShown());
 }
 
 TEST_F(OpeningFiles, TheOpenButtonRefusesWhilePlaying) {
-    S().play.started();
+    prog->play().started();
     oks(1);
-    f1().cmdOPEN->click();
+    button(f1(), "cmdOPEN")->click();
     expectMessages({{QStringLiteral("再生を停止して下さい！　　　　"), Icon::Exclamation}});
     EXPECT_EQ(modal->prompts().size(), 1u) << "no dialog";
 }
@@ -90,25 +90,25 @@ TEST_F(OpeningFiles, TheExtensionChoosesTheRoadWhateverItsCase) {
     // SONG.mp3 is an audio file, x.d_1 is neither, x.D_q is a disk.
     const QString song = write(QStringLiteral("SONG.mp3"), fx::mpegFrames({2, 128, 44100, false, 0.3}));
     chooseAndWait(song);
-    EXPECT_TRUE(S().single.open);
-    EXPECT_EQ(S().single.path, song);
-    EXPECT_EQ(S().single.type, 50);
-    EXPECT_EQ(S().tracks[0].typeCode(), 51);
-    EXPECT_EQ(f1().lblADD->text(), QStringLiteral("SONG.mp3"));
+    EXPECT_TRUE(prog->single().isOpen());
+    EXPECT_EQ(prog->single().path(), song);
+    EXPECT_EQ(prog->single().type(), 50);
+    EXPECT_EQ(prog->single().entry().typeCode(), 51);
+    EXPECT_EQ(label(f1(), "lblADD")->text(), QStringLiteral("SONG.mp3"));
 
     modal->clear();
     choose(writeDisk(QStringLiteral("x.d_1"), tracks(1)), {Answer::Ok});
     expectMessages({{QStringLiteral("ファイル拡張子無効 ＝ .D_1"), Icon::None}});
-    EXPECT_FALSE(S().disk.open);
+    EXPECT_FALSE(prog->disk().isOpen());
 
     modal->clear();
     const QString disk = writeDisk(QStringLiteral("x.D_q"), tracks(2));
     chooseAndWait(disk);
-    EXPECT_TRUE(S().disk.open);
-    EXPECT_EQ(S().disk.name, QStringLiteral("x.D_q"));
-    EXPECT_EQ(S().disk.openedExt, QStringLiteral(".D_Q"));
-    EXPECT_EQ(S().editState(), EditState::Both);
-    EXPECT_TRUE(S().single.open) << "the single file stays open beside the disk";
+    EXPECT_TRUE(prog->disk().isOpen());
+    EXPECT_EQ(prog->disk().name(), QStringLiteral("x.D_q"));
+    EXPECT_EQ(prog->disk().openedExt(), QStringLiteral(".D_Q"));
+    EXPECT_EQ(prog->editState(), EditState::Both);
+    EXPECT_TRUE(prog->single().isOpen()) << "the single file stays open beside the disk";
 }
 
 TEST_F(OpeningFiles, ChoosingTheOpenFileAgainSaysItIsOpenByItsShortName) {
@@ -139,9 +139,9 @@ TEST_F(OpeningFiles, AnotherDiskAsksToCloseTheOpenOneAndWritesItsPendingChangesF
     const QString first = writeDisk(QStringLiteral("first.dsk"), tracks(3));
     const QString second = writeDisk(QStringLiteral("second.dsk"), tracks(2));
     chooseAndWait(first);
-    S().tracks[1].setOrderNumber(2);
-    S().tracks[2].setOrderNumber(1);
-    S().disk.directoryDirty = true;
+    prog->disk().entry(1).setOrderNumber(2);
+    prog->disk().entry(2).setOrderNumber(1);
+    prog->disk().pending() = true;
     const auto unchanged = disktest::readFile(first.toStdString());
     const QString close = QStringLiteral("現在のディスクファイルを閉じます。　よろしいですか？　　　　");
     const QString merge = QStringLiteral(
@@ -155,8 +155,8 @@ TEST_F(OpeningFiles, AnotherDiskAsksToCloseTheOpenOneAndWritesItsPendingChangesF
     expectMessages({{close, Icon::Question}, {close, Icon::Question}, {merge, Icon::Question}});
     EXPECT_EQ(messages()[0].buttons, Buttons::YesNoCancel);
     EXPECT_EQ(messages()[2].buttons, Buttons::OkCancel);
-    EXPECT_EQ(S().disk.path, first);
-    EXPECT_TRUE(S().disk.directoryDirty);
+    EXPECT_EQ(prog->disk().path(), first);
+    EXPECT_TRUE(prog->disk().pending());
     EXPECT_EQ(disktest::readFile(first.toStdString()), unchanged);
 
     // Yes: the pending reorder reaches the first disk before it is left.
@@ -167,9 +167,9 @@ TEST_F(OpeningFiles, AnotherDiskAsksToCloseTheOpenOneAndWritesItsPendingChangesF
     expected[dir + 3] = 2;
     expected[dir + 100 + 3] = 1;
     EXPECT_EQ(disktest::readFile(first.toStdString()), expected);
-    EXPECT_FALSE(S().disk.directoryDirty);
-    EXPECT_EQ(S().disk.path, second);
-    EXPECT_EQ(S().disk.trackCount, 2);
+    EXPECT_FALSE(prog->disk().pending());
+    EXPECT_EQ(prog->disk().path(), second);
+    EXPECT_EQ(prog->disk().trackCount(), 2);
     EXPECT_EQ(playFile(), tracks(2)[0].bytes);
 }
 
@@ -213,8 +213,8 @@ TEST_F(OpeningFiles, TheMergeRoadChecksTheAddedDiskAndAsksAboutTheCounts) {
         EXPECT_EQ(got[2].buttons, c.buttons);
         EXPECT_EQ(S().disk.mergeName, c.name);
         // Nothing has changed, whatever the answer.
-        EXPECT_EQ(S().disk.path, base);
-        EXPECT_EQ(S().disk.trackCount, 4);
+        EXPECT_EQ(prog->disk().path(), base);
+        EXPECT_EQ(prog->disk().trackCount(), 4);
         EXPECT_EQ(disktest::readFile(base.toStdString()), baseBytes);
         EXPECT_TRUE(f1().isEnabled());
         EXPECT_TRUE(f3().isEnabled());
@@ -231,20 +231,20 @@ TEST_F(OpeningFiles, AnAudioFileChosenBesideADiskReleasesTheDiskTrackFirst) {
     choose(song);
     // Released before the player has the single file.
     EXPECT_FALSE(lit(1));
-    EXPECT_EQ(S().disk.activeRow, 0);
+    EXPECT_EQ(prog->disk().activeRow(), 0);
     EXPECT_FALSE(playFileExists());
     ASSERT_TRUE(waitForPlayer());
-    EXPECT_EQ(prog->ActMovi->fileName(), song);
+    EXPECT_EQ(prog->player().player().fileName(), song);
     EXPECT_TRUE(lit(0));
-    EXPECT_EQ(S().editState(), EditState::Both);
-    EXPECT_TRUE(S().ui.addReady);
-    EXPECT_TRUE(f3().cmdADD->isEnabled());
-    EXPECT_EQ(S().player.source, PlayerSource::SingleFile);
+    EXPECT_EQ(prog->editState(), EditState::Both);
+    EXPECT_TRUE(prog->ui().addReady);
+    EXPECT_TRUE(button(f3(), "cmdADD")->isEnabled());
+    EXPECT_EQ(prog->player().source(), PlayerSource::SingleFile);
 }
 
 TEST_F(OpeningFiles, AFileTheProbeRefusesIsNotOpenedAndTheSingleFileBeforeItStaysClosed) {
     chooseAndWait(wave(QStringLiteral("a.wav")));
-    ASSERT_TRUE(S().single.open);
+    ASSERT_TRUE(prog->single().isOpen());
     const struct {
         const char* name;
         fx::Bytes bytes;
@@ -267,12 +267,12 @@ TEST_F(OpeningFiles, AFileTheProbeRefusesIsNotOpenedAndTheSingleFileBeforeItStay
             expectMessages({});
         else
             expectMessages({{c.message, Icon::None}});
-        EXPECT_FALSE(S().single.open);
-        EXPECT_TRUE(S().single.path.isEmpty());
-        EXPECT_EQ(S().single.type, 0);
-        EXPECT_EQ(S().editState(), EditState::Nothing);
-        EXPECT_TRUE(f1().lblADD->text().isEmpty());
-        EXPECT_TRUE(prog->ActMovi->fileName().isEmpty());
+        EXPECT_FALSE(prog->single().isOpen());
+        EXPECT_TRUE(prog->single().path().isEmpty());
+        EXPECT_EQ(prog->single().type(), 0);
+        EXPECT_EQ(prog->editState(), EditState::Nothing);
+        EXPECT_TRUE(label(f1(), "lblADD")->text().isEmpty());
+        EXPECT_TRUE(prog->player().player().fileName().isEmpty());
         EXPECT_FALSE(platform::hourglassShown());
     }
 }
@@ -283,38 +283,38 @@ TEST_F(OpeningFiles, TheRightPressOnTheFileIconClosesTheSingleFileAndReloadsTheF
     t[1].order = 1;
     chooseAndWait(writeDisk(QStringLiteral("a.dsk"), t));
     chooseAndWait(wave(QStringLiteral("a.wav")));
-    ASSERT_EQ(S().editState(), EditState::Both);
-    ASSERT_EQ(S().disk.activeRow, 0);
+    ASSERT_EQ(prog->editState(), EditState::Both);
+    ASSERT_EQ(prog->disk().activeRow(), 0);
 
     // Not the left button, not while playing, not on Cancel.
     modal->clear();
-    press(f1().imgFILE, Qt::LeftButton);
-    S().play.started();
+    press(image(f1(), "imgFILE"), Qt::LeftButton);
+    prog->play().started();
     oks(1);
-    press(f1().imgFILE, Qt::RightButton);
-    S().play.stopped();
+    press(image(f1(), "imgFILE"), Qt::RightButton);
+    prog->play().stopped();
     modal->answer(Answer::Cancel);
-    press(f1().imgFILE, Qt::RightButton);
+    press(image(f1(), "imgFILE"), Qt::RightButton);
     expectMessages(
         {{QStringLiteral("再生中は単ファイルを閉じられません！　　　　"), Icon::Exclamation},
          {QStringLiteral("現在の単ファイルを閉じます。　よろしいですか？　　　　"), Icon::Question}});
-    EXPECT_TRUE(S().single.open);
+    EXPECT_TRUE(prog->single().isOpen());
 
     modal->clear();
     modal->answer(Answer::Ok);
-    press(f1().imgFILE, Qt::MiddleButton);
-    EXPECT_FALSE(S().single.open);
-    EXPECT_TRUE(S().single.path.isEmpty());
-    EXPECT_TRUE(f1().lblADD->text().isEmpty() && f1().lblDSKm[0]->text().isEmpty());
-    EXPECT_EQ(f1().imgFILE->picture().toImage(), f1().imgP[0].toImage());
+    press(image(f1(), "imgFILE"), Qt::MiddleButton);
+    EXPECT_FALSE(prog->single().isOpen());
+    EXPECT_TRUE(prog->single().path().isEmpty());
+    EXPECT_TRUE(label(f1(), "lblADD")->text().isEmpty() && label(f1(), "lblDSKm", 0)->text().isEmpty());
+    EXPECT_EQ(image(f1(), "imgFILE")->picture().toImage(), art::fileKind(0).toImage());
     EXPECT_EQ(playFile(), t[1].bytes);
-    EXPECT_EQ(S().disk.activeRow, 1);
+    EXPECT_EQ(prog->disk().activeRow(), 1);
     EXPECT_TRUE(lit(1));
     EXPECT_FALSE(lit(0));
-    EXPECT_EQ(S().editState(), EditState::Disk);
-    EXPECT_FALSE(f3().cmdADD->isEnabled());
-    EXPECT_EQ(S().player.source, PlayerSource::PlayFile);
-    EXPECT_EQ(prog->ActMovi->fileName(), S().player.playFilePath);
+    EXPECT_EQ(prog->editState(), EditState::Disk);
+    EXPECT_FALSE(button(f3(), "cmdADD")->isEnabled());
+    EXPECT_EQ(prog->player().source(), PlayerSource::PlayFile);
+    EXPECT_EQ(prog->player().player().fileName(), prog->player().playFilePath());
     ASSERT_TRUE(waitForPlayer());
     EXPECT_FALSE(platform::hourglassShown());
 }
@@ -326,13 +326,13 @@ TEST_F(OpeningFiles, ClosingTheSingleFileWithoutDiskTracksLoadsNothing) {
         if (emptyDisk) choose(writeDisk(QStringLiteral("empty.dsk"), {}));
         chooseAndWait(wave(QStringLiteral("a.wav")));
         modal->answer(Answer::Ok);
-        press(f1().imgFILE, Qt::RightButton);
-        EXPECT_FALSE(S().single.open);
-        EXPECT_EQ(S().editState(), emptyDisk ? EditState::Disk : EditState::Nothing);
-        EXPECT_EQ(S().player.source, PlayerSource::Nothing);
-        EXPECT_TRUE(prog->ActMovi->fileName().isEmpty());
+        press(image(f1(), "imgFILE"), Qt::RightButton);
+        EXPECT_FALSE(prog->single().isOpen());
+        EXPECT_EQ(prog->editState(), emptyDisk ? EditState::Disk : EditState::Nothing);
+        EXPECT_EQ(prog->player().source(), PlayerSource::Nothing);
+        EXPECT_TRUE(prog->player().player().fileName().isEmpty());
         EXPECT_FALSE(playFileExists());
-        EXPECT_EQ(S().disk.activeRow, 0);
+        EXPECT_EQ(prog->disk().activeRow(), 0);
     }
 }
 
@@ -362,18 +362,18 @@ TEST_F(OpeningFiles, TheCommandLineOpensEachKindWithoutAsking) {
     modal->clear();
     prog->openCommandLine(writeDisk(QStringLiteral("a.d_z"), tracks(2)));
     ASSERT_TRUE(waitForPlayer());
-    EXPECT_TRUE(S().disk.open);
-    EXPECT_EQ(S().disk.openedExt, QStringLiteral(".D_Z"));
+    EXPECT_TRUE(prog->disk().isOpen());
+    EXPECT_EQ(prog->disk().openedExt(), QStringLiteral(".D_Z"));
 
     fx::MidiTune tune;
     tune.trackName = sjis("子守唄");
     prog->openCommandLine(write(QStringLiteral("tune.mid"), fx::midi(tune)));
     ASSERT_TRUE(waitForPlayer());
     EXPECT_TRUE(modal->prompts().empty());
-    EXPECT_TRUE(S().single.open);
-    EXPECT_EQ(S().single.info, QStringLiteral("子守唄"));
-    EXPECT_EQ(f1().lblDSKt[0]->text(), QStringLiteral("子守唄"));
-    EXPECT_EQ(S().editState(), EditState::Both);
+    EXPECT_TRUE(prog->single().isOpen());
+    EXPECT_EQ(prog->single().info(), QStringLiteral("子守唄"));
+    EXPECT_EQ(label(f1(), "lblDSKt", 0)->text(), QStringLiteral("子守唄"));
+    EXPECT_EQ(prog->editState(), EditState::Both);
 }
 
 }  // namespace

@@ -24,11 +24,11 @@ class Selection : public PlayerShellTest {
 protected:
     void openDisk(const std::vector<Track>& t) {
         disk = t;
-        S().disk.path = writeDisk(QStringLiteral("a.dsk"), t);
-        S().disk.name = QStringLiteral("a.dsk");
-        S().disk.openedExt = QStringLiteral(".dsk");
+        prog->disk().path() = writeDisk(QStringLiteral("a.dsk"), t);
+        prog->disk().name() = QStringLiteral("a.dsk");
+        prog->disk().openedExt() = QStringLiteral(".dsk");
         loadDisk();
-        ASSERT_TRUE(S().disk.open);
+        ASSERT_TRUE(prog->disk().isOpen());
         ASSERT_TRUE(waitForPlayer());
         // Each file that starts to play is noted by its active track once:
         // the player's first Timer event after an opening.
@@ -37,7 +37,7 @@ protected:
         QObject::connect(prog->ActMovi, &media::MediaPlayer::timer, prog.get(), [this] {
             if (startedOpen == opens) return;
             startedOpen = opens;
-            starts.push_back(S().disk.activeRow);
+            starts.push_back(prog->disk().activeRow());
         });
     }
     void openThreeTracks() {
@@ -45,16 +45,16 @@ protected:
     }
 
     void row(int r, Qt::MouseButton b = Qt::LeftButton) {
-        press(f1().lblDSKt[static_cast<std::size_t>(r)], b);
+        press(label(f1(), "lblDSKt", r), b);
     }
-    void autoButton(int i, Qt::MouseButton b) { press(f1().cmdAUTO[static_cast<std::size_t>(i)], b); }
-    void disc(Qt::MouseButton b) { press(f1().imgMIV, b); }
+    void autoButton(int i, Qt::MouseButton b) { press(pictureButton(f1(), "cmdAUTO", static_cast<std::size_t>(i)), b); }
+    void disc(Qt::MouseButton b) { press(image(f1(), "imgMIV"), b); }
 
-    bool idle() { return !S().play.playing() && !f1().tmrDISK->isActive(); }
+    bool idle() { return !prog->play().playing() && !timer(f1(), "tmrDISK")->isActive(); }
     bool waitIdle(int timeoutMs = 10000) {
-        return waitUntil([&] { return idle() && !S().player.autoPlay; }, timeoutMs);
+        return waitUntil([&] { return idle() && !prog->play().autoPlay(); }, timeoutMs);
     }
-    bool shownAuto(int i) { return !f1().cmdAUTO[static_cast<std::size_t>(i)]->isHidden(); }
+    bool shownAuto(int i) { return !pictureButton(f1(), "cmdAUTO", static_cast<std::size_t>(i))->isHidden(); }
 
     std::vector<Track> disk;
     int opens = 0;
@@ -65,20 +65,20 @@ protected:
 TEST_F(Selection, ALeftPressSelectsTheRowsTrackAndHandsItToThePlayer) {
     // No disk open: nothing.
     row(1);
-    EXPECT_EQ(S().disk.activeRow, 0);
+    EXPECT_EQ(prog->disk().activeRow(), 0);
 
     openThreeTracks();
-    press(f1().lblDSKa[2], Qt::LeftButton);  // the artist cell acts as the title
-    EXPECT_EQ(S().disk.activeRow, 2);
+    press(label(f1(), "lblDSKa", 2), Qt::LeftButton);  // the artist cell acts as the title
+    EXPECT_EQ(prog->disk().activeRow(), 2);
     EXPECT_TRUE(lit(2));
     EXPECT_FALSE(lit(1));
     EXPECT_EQ(playFile(), disk[1].bytes);
-    EXPECT_EQ(S().player.source, PlayerSource::PlayFile);
-    EXPECT_EQ(prog->ActMovi->fileName(), S().player.playFilePath);
-    EXPECT_FALSE(S().ui.addReady);
-    EXPECT_FALSE(f3().cmdADD->isEnabled());
-    EXPECT_TRUE(S().ui.rowLit);
-    EXPECT_TRUE(f3().cmdUP->isEnabled() && f3().cmdDOWN->isEnabled() && f3().cmdDELETE->isEnabled());
+    EXPECT_EQ(prog->player().source(), PlayerSource::PlayFile);
+    EXPECT_EQ(prog->player().player().fileName(), prog->player().playFilePath());
+    EXPECT_FALSE(prog->ui().addReady);
+    EXPECT_FALSE(button(f3(), "cmdADD")->isEnabled());
+    EXPECT_TRUE(prog->ui().rowLit);
+    EXPECT_TRUE(button(f3(), "cmdUP")->isEnabled() && button(f3(), "cmdDOWN")->isEnabled() && button(f3(), "cmdDELETE")->isEnabled());
     EXPECT_FALSE(platform::hourglassShown());
     EXPECT_TRUE(f1().isEnabled());
     EXPECT_TRUE(f3().isEnabled());
@@ -86,10 +86,10 @@ TEST_F(Selection, ALeftPressSelectsTheRowsTrackAndHandsItToThePlayer) {
 
     // The active row again, and rows beyond the disk's tracks: nothing, not
     // even a new copy of the play file.
-    QFile::remove(S().player.playFilePath);
+    QFile::remove(prog->player().playFilePath());
     for (int r : {2, 4, 10}) {
         row(r);
-        EXPECT_EQ(S().disk.activeRow, 2) << r;
+        EXPECT_EQ(prog->disk().activeRow(), 2) << r;
     }
     EXPECT_FALSE(playFileExists());
     EXPECT_TRUE(modal->prompts().empty());
@@ -97,24 +97,24 @@ TEST_F(Selection, ALeftPressSelectsTheRowsTrackAndHandsItToThePlayer) {
 
 TEST_F(Selection, AFailedSelectionKeepsTheOldTrackAndLeavesThePlayerEmpty) {
     openThreeTracks();
-    QFile::remove(S().disk.path);
+    QFile::remove(prog->disk().path());
     oks(2);
     row(3);
     EXPECT_EQ(modal->messageTexts(),
               (QStringList{QStringLiteral("ディスクファイルが見つかりません！　　　　"),
                            QStringLiteral("Change_Fileトラブルのため")}));
-    EXPECT_EQ(S().disk.activeRow, 1);
+    EXPECT_EQ(prog->disk().activeRow(), 1);
     EXPECT_TRUE(lit(1));
     EXPECT_FALSE(lit(3));
-    EXPECT_EQ(S().player.source, PlayerSource::Nothing);
-    EXPECT_TRUE(prog->ActMovi->fileName().isEmpty());
+    EXPECT_EQ(prog->player().source(), PlayerSource::Nothing);
+    EXPECT_TRUE(prog->player().player().fileName().isEmpty());
     EXPECT_FALSE(platform::hourglassShown());
     EXPECT_TRUE(f1().isEnabled() && f3().isEnabled());
 
     // The disc does nothing with an empty player, whatever the button.
     disc(Qt::LeftButton);
     disc(Qt::RightButton);
-    EXPECT_EQ(prog->ActMovi->state(), media::MediaPlayer::State::Empty);
+    EXPECT_EQ(prog->player().player().state(), media::MediaPlayer::State::Empty);
     EXPECT_EQ(prog->controlPanel, nullptr);
 }
 
@@ -122,7 +122,7 @@ TEST_F(Selection, WhilePlayingEveryRowPressIsRefused) {
     openThreeTracks();
     int edits = 0;
     prog->editTrackLabel = [&](int) { ++edits; };
-    S().play.started();
+    prog->play().started();
     oks(3);
     row(2);
     row(1, Qt::RightButton);
@@ -133,9 +133,9 @@ TEST_F(Selection, WhilePlayingEveryRowPressIsRefused) {
         EXPECT_EQ(p.icon, platform::Icon::Exclamation);
         EXPECT_EQ(p.title, QStringLiteral("ミヴォラ"));
     }
-    EXPECT_EQ(S().disk.activeRow, 1);
+    EXPECT_EQ(prog->disk().activeRow(), 1);
     EXPECT_EQ(edits, 0);
-    S().play.stopped();
+    prog->play().stopped();
 }
 
 TEST_F(Selection, TheOtherButtonEditsOnlyTheActiveRow) {
@@ -146,49 +146,49 @@ TEST_F(Selection, TheOtherButtonEditsOnlyTheActiveRow) {
     row(1, Qt::RightButton);
     row(1, Qt::MiddleButton);
     EXPECT_EQ(edited, (std::vector<int>{1, 1}));
-    EXPECT_EQ(S().disk.activeRow, 1);
+    EXPECT_EQ(prog->disk().activeRow(), 1);
 }
 
 TEST_F(Selection, TheSingleFilesRowSelectsTheSingleFile) {
     openThreeTracks();
-    S().single.path = write(QStringLiteral("s.wav"), track("Single").bytes);
-    S().single.name = QStringLiteral("s.wav");
-    S().single.open = true;
+    prog->single().path() = write(QStringLiteral("s.wav"), track("Single").bytes);
+    prog->single().name() = QStringLiteral("s.wav");
+    prog->single().isOpen() = true;
     row(2);
     ASSERT_TRUE(waitForPlayer());
 
-    click(f1().lblADD);
-    EXPECT_EQ(S().disk.activeRow, 0);
+    click(label(f1(), "lblADD"));
+    EXPECT_EQ(prog->disk().activeRow(), 0);
     EXPECT_TRUE(lit(0));
     EXPECT_FALSE(lit(2));
     EXPECT_FALSE(playFileExists());
-    EXPECT_EQ(prog->ActMovi->fileName(), S().single.path);
-    EXPECT_NE(S().player.source, PlayerSource::Nothing);
-    EXPECT_TRUE(S().ui.addReady);
-    EXPECT_TRUE(f3().cmdADD->isEnabled());
-    EXPECT_FALSE(S().ui.rowLit);
-    EXPECT_FALSE(f3().cmdDELETE->isEnabled() || f3().cmdUP->isEnabled());
+    EXPECT_EQ(prog->player().player().fileName(), prog->single().path());
+    EXPECT_NE(prog->player().source(), PlayerSource::Nothing);
+    EXPECT_TRUE(prog->ui().addReady);
+    EXPECT_TRUE(button(f3(), "cmdADD")->isEnabled());
+    EXPECT_FALSE(prog->ui().rowLit);
+    EXPECT_FALSE(button(f3(), "cmdDELETE")->isEnabled() || button(f3(), "cmdUP")->isEnabled());
     EXPECT_TRUE(f1().isEnabled());
     ASSERT_TRUE(waitForPlayer());
 
     // Already active: nothing. A full disk does not make adding ready.
-    click(f1().lblADD);
+    click(label(f1(), "lblADD"));
     EXPECT_TRUE(modal->prompts().empty());
     row(1);
     ASSERT_TRUE(waitForPlayer());
-    S().disk.full = true;
+    prog->disk().full() = true;
     row(0);  // the single file's row in the list acts the same
-    EXPECT_EQ(S().disk.activeRow, 0);
-    EXPECT_FALSE(S().ui.addReady);
-    EXPECT_FALSE(f3().cmdADD->isEnabled());
+    EXPECT_EQ(prog->disk().activeRow(), 0);
+    EXPECT_FALSE(prog->ui().addReady);
+    EXPECT_FALSE(button(f3(), "cmdADD")->isEnabled());
     ASSERT_TRUE(waitForPlayer());
 
     // No path to hand over.
     row(1);
     ASSERT_TRUE(waitForPlayer());
-    S().single.path.clear();
+    prog->single().path().clear();
     oks(1);
-    click(f1().lblADD);
+    click(label(f1(), "lblADD"));
     EXPECT_EQ(modal->messageTexts(), QStringList{QStringLiteral("トラブル！ ActFname ")});
     EXPECT_EQ(modal->prompts()[0].icon, platform::Icon::None);
 }
@@ -200,10 +200,10 @@ TEST_F(Selection, AutoButtonsSwitchModesAndRepeatStartsAFileAtItsStart) {
 
     // Left presses switch AUTO only.
     autoButton(0, Qt::LeftButton);
-    EXPECT_TRUE(S().player.autoPlay);
+    EXPECT_TRUE(prog->play().autoPlay());
     EXPECT_FALSE(shownAuto(0));
     autoButton(1, Qt::LeftButton);
-    EXPECT_FALSE(S().player.autoPlay);
+    EXPECT_FALSE(prog->play().autoPlay());
     EXPECT_TRUE(shownAuto(0));
 
     openThreeTracks();
@@ -213,29 +213,29 @@ TEST_F(Selection, AutoButtonsSwitchModesAndRepeatStartsAFileAtItsStart) {
     EXPECT_EQ(modal->prompts()[0].text, QStringLiteral("リピート再生にします。　よろしいですか？　　　"));
     EXPECT_EQ(modal->prompts()[0].icon, platform::Icon::Question);
     EXPECT_EQ(modal->prompts()[0].buttons, platform::Buttons::OkCancel);
-    EXPECT_FALSE(S().player.repeat);
-    EXPECT_NE(prog->ActMovi->state(), media::MediaPlayer::State::Running);
+    EXPECT_FALSE(prog->play().repeat());
+    EXPECT_NE(prog->player().player().state(), media::MediaPlayer::State::Running);
 
     modal->answer(platform::Answer::Ok);
     autoButton(0, Qt::RightButton);
-    EXPECT_TRUE(S().player.repeat);
+    EXPECT_TRUE(prog->play().repeat());
     EXPECT_TRUE(shownAuto(2));
-    EXPECT_EQ(prog->ActMovi->state(), media::MediaPlayer::State::Running);
+    EXPECT_EQ(prog->player().player().state(), media::MediaPlayer::State::Running);
 
     // The other button releases with a message, the left one silently.
     modal->answer(platform::Answer::Ok);
     autoButton(2, Qt::RightButton);
     EXPECT_EQ(modal->prompts().back().text, QStringLiteral("通常再生に戻します。　　　　"));
     EXPECT_EQ(modal->prompts().back().icon, platform::Icon::Information);
-    EXPECT_FALSE(S().player.repeat);
+    EXPECT_FALSE(prog->play().repeat());
     EXPECT_FALSE(shownAuto(2));
     // Turned on again while the file plays (or has just played out).
     modal->answer(platform::Answer::Ok);
     autoButton(1, Qt::RightButton);
-    ASSERT_TRUE(S().player.repeat);
+    ASSERT_TRUE(prog->play().repeat());
     const auto asked = modal->prompts().size();
     autoButton(2, Qt::LeftButton);
-    EXPECT_FALSE(S().player.repeat);
+    EXPECT_FALSE(prog->play().repeat());
     EXPECT_FALSE(shownAuto(2));
     EXPECT_EQ(modal->prompts().size(), asked);
 
@@ -247,30 +247,30 @@ TEST_F(Selection, AutoButtonsSwitchModesAndRepeatStartsAFileAtItsStart) {
 
 TEST_F(Selection, TheTickCountsDownTurnsTheDiscAndEndsPlaybackAtTheStart) {
     openThreeTracks();
-    S().play.holdEndCheck(3);
+    prog->play().holdEndCheck(3);
     for (int n = 1; n <= 3; ++n) {
         on_tmrDISK_timeout();
-        EXPECT_EQ(S().play.heldTicks(), 3 - n);
-        EXPECT_EQ(f1().imgMIV->picture().toImage(), f1().imgDISK[static_cast<std::size_t>(n)].toImage()) << n;
+        EXPECT_EQ(prog->play().heldTicks(), 3 - n);
+        EXPECT_EQ(image(f1(), "imgMIV")->picture().toImage(), art::discFrame(n).toImage()) << n;
     }
     // Playing, and the player stands at the start: playback has ended. The
     // track commands come back for a disk track only; with the single file
     // active no track row is lit.
     for (int active : {1, 0}) {
         SCOPED_TRACE(active);
-        S().disk.activeRow = static_cast<std::int16_t>(active);
-        S().play.started();
-        S().ui.rowLit = false;
+        prog->disk().activeRow() = static_cast<std::int16_t>(active);
+        prog->play().started();
+        prog->ui().rowLit = false;
         updateEditCommands();
-        f1().tmrDISK->start();
-        f1().cmdOPEN->setEnabled(false);
+        timer(f1(), "tmrDISK")->start();
+        button(f1(), "cmdOPEN")->setEnabled(false);
         on_tmrDISK_timeout();
         EXPECT_TRUE(idle());
-        EXPECT_TRUE(f1().cmdOPEN->isEnabled());
-        EXPECT_EQ(S().ui.rowLit, active > 0);
-        EXPECT_EQ(f3().cmdDELETE->isEnabled(), active > 0);
+        EXPECT_TRUE(button(f1(), "cmdOPEN")->isEnabled());
+        EXPECT_EQ(prog->ui().rowLit, active > 0);
+        EXPECT_EQ(button(f3(), "cmdDELETE")->isEnabled(), active > 0);
     }
-    EXPECT_EQ(f1().imgMIV->picture().toImage(), f1().imgDISK[1].toImage());
+    EXPECT_EQ(image(f1(), "imgMIV")->picture().toImage(), art::discFrame(1).toImage());
 }
 
 // AUTO plays from the active track to the last one and switches itself off.
@@ -290,13 +290,13 @@ TEST_F(Selection, AutoPlaysOnFromTheActiveTrackToTheLastAndSwitchesOff) {
         disc(Qt::LeftButton);
         ASSERT_TRUE(waitIdle());
         EXPECT_EQ(starts, c.played);
-        EXPECT_EQ(S().disk.activeRow, 3);
+        EXPECT_EQ(prog->disk().activeRow(), 3);
         EXPECT_TRUE(lit(3));
         EXPECT_TRUE(shownAuto(0));
-        EXPECT_TRUE(f1().cmdOPEN->isEnabled());
-        EXPECT_TRUE(S().ui.rowLit);
-        EXPECT_TRUE(f3().cmdDELETE->isEnabled());
-        EXPECT_FALSE(f3().cmdDOWN->isEnabled());
+        EXPECT_TRUE(button(f1(), "cmdOPEN")->isEnabled());
+        EXPECT_TRUE(prog->ui().rowLit);
+        EXPECT_TRUE(button(f3(), "cmdDELETE")->isEnabled());
+        EXPECT_FALSE(button(f3(), "cmdDOWN")->isEnabled());
     }
 }
 
@@ -305,7 +305,7 @@ TEST_F(Selection, AStopPressDuringAutoMovesOnToTheNextTrack) {
     openDisk({track("Long", 30, 300), track("Two", 0.3, 400), track("Three", 0.3, 500)});
     autoButton(0, Qt::LeftButton);
     disc(Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return S().play.playing(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return prog->play().playing(); }, 5000));
     disc(Qt::LeftButton);
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(starts, (std::vector<int>{1, 2, 3}));
@@ -320,21 +320,21 @@ TEST_F(Selection, RepeatReplaysTheFileUntilReleased) {
     modal->answer(platform::Answer::Ok);
     autoButton(0, Qt::RightButton);
     ASSERT_TRUE(waitUntil([&] { return ends >= 3; }, 10000));
-    EXPECT_TRUE(S().play.playing());
-    EXPECT_TRUE(f1().tmrDISK->isActive());
+    EXPECT_TRUE(prog->play().playing());
+    EXPECT_TRUE(timer(f1(), "tmrDISK")->isActive());
     autoButton(2, Qt::LeftButton);
     ASSERT_TRUE(waitIdle());
-    EXPECT_TRUE(f1().cmdOPEN->isEnabled());
-    EXPECT_TRUE(S().ui.rowLit);
-    EXPECT_EQ(prog->ActMovi->state(), media::MediaPlayer::State::Ready);
+    EXPECT_TRUE(button(f1(), "cmdOPEN")->isEnabled());
+    EXPECT_TRUE(prog->ui().rowLit);
+    EXPECT_EQ(prog->player().player().state(), media::MediaPlayer::State::Ready);
 
     // Released by a stop press, which also stops the file.
     modal->answer(platform::Answer::Ok);
     autoButton(0, Qt::RightButton);
     const int before = ends;
-    ASSERT_TRUE(waitUntil([&] { return ends > before && S().play.playing(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return ends > before && prog->play().playing(); }, 10000));
     disc(Qt::LeftButton);
-    EXPECT_FALSE(S().player.repeat);
+    EXPECT_FALSE(prog->play().repeat());
     EXPECT_FALSE(shownAuto(2));
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(starts, (std::vector<int>{1}));
@@ -344,19 +344,19 @@ TEST_F(Selection, AnAutoStepThatCannotCopyTheNextTrackEndsPlayback) {
     openDisk({track("One", 1.0, 300), track("Two", 0.3, 400)});
     autoButton(0, Qt::LeftButton);
     disc(Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return S().play.playing(); }, 5000));
-    QFile::remove(S().disk.path);
+    ASSERT_TRUE(waitUntil([&] { return prog->play().playing(); }, 5000));
+    QFile::remove(prog->disk().path());
     oks(2);
     ASSERT_TRUE(waitUntil([&] { return idle(); }, 10000));
     EXPECT_EQ(modal->messageTexts(),
               (QStringList{QStringLiteral("ディスクファイルが見つかりません！　　　　"),
                            QStringLiteral("Change_Fileトラブルのため")}));
-    EXPECT_EQ(S().disk.activeRow, 1);
+    EXPECT_EQ(prog->disk().activeRow(), 1);
     EXPECT_TRUE(lit(1));
-    EXPECT_EQ(S().player.source, PlayerSource::Nothing);
-    EXPECT_TRUE(f1().cmdOPEN->isEnabled());
-    EXPECT_TRUE(S().ui.rowLit);
-    EXPECT_TRUE(f3().cmdDELETE->isEnabled());
+    EXPECT_EQ(prog->player().source(), PlayerSource::Nothing);
+    EXPECT_TRUE(button(f1(), "cmdOPEN")->isEnabled());
+    EXPECT_TRUE(prog->ui().rowLit);
+    EXPECT_TRUE(button(f3(), "cmdDELETE")->isEnabled());
 }
 
 // A file that ends before the player's first timer tick holds nothing to
@@ -384,16 +384,16 @@ protected:
         const auto counted =
             QObject::connect(prog->ActMovi, &media::MediaPlayer::stateChange, prog.get(), [&] { ++ends; });
         start();
-        ASSERT_TRUE(waitUntil([&] { return S().disk.activeRow == activeAfter && ends > 0 && idle(); }, 10000));
+        ASSERT_TRUE(waitUntil([&] { return prog->disk().activeRow() == activeAfter && ends > 0 && idle(); }, 10000));
         // Long enough for a runaway to show itself in the count of ends.
         const int endsAtStop = ends;
         waitUntil([] { return false; }, 1000);
         EXPECT_EQ(ends, endsAtStop) << "the file was started again";
-        EXPECT_EQ(S().play.phase(), PlayPhase::Idle);
+        EXPECT_EQ(prog->play().phase(), PlayPhase::Idle);
         EXPECT_TRUE(idle());
-        EXPECT_TRUE(f1().cmdOPEN->isEnabled());
-        EXPECT_NE(prog->ActMovi->state(), media::MediaPlayer::State::Running);
-        EXPECT_EQ(S().disk.activeRow, activeAfter);
+        EXPECT_TRUE(button(f1(), "cmdOPEN")->isEnabled());
+        EXPECT_NE(prog->player().player().state(), media::MediaPlayer::State::Running);
+        EXPECT_EQ(prog->disk().activeRow(), activeAfter);
         EXPECT_TRUE(lit(activeAfter));
         EXPECT_EQ(starts, started);
 
@@ -403,7 +403,7 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return ends > before && idle(); }, 5000));
         waitUntil([] { return false; }, 300);
         EXPECT_EQ(ends, before + 1);
-        EXPECT_EQ(S().play.phase(), PlayPhase::Idle);
+        EXPECT_EQ(prog->play().phase(), PlayPhase::Idle);
         QObject::disconnect(counted);
     }
 };
@@ -416,12 +416,12 @@ TEST_F(EarlyEnd, RepeatSwitchedOnAtTheStartStops) {
             autoButton(0, Qt::RightButton);
         },
         1, {});
-    EXPECT_TRUE(S().player.repeat);  // a failed start leaves the mode as it was
+    EXPECT_TRUE(prog->play().repeat());  // a failed start leaves the mode as it was
 }
 
 TEST_F(EarlyEnd, TheDiscPressedInRepeatModeStops) {
     openDisk({emptyTrack()});
-    S().player.repeat = true;
+    prog->play().repeat() = true;
     expectStopped([&] { disc(Qt::LeftButton); }, 1, {});
 }
 

@@ -35,13 +35,13 @@ protected:
         return disk;
     }
     void play() {
-        press(f1().imgMIV, Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return S().play.playing(); }, 5000));
+        press(image(f1(), "imgMIV"), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return prog->play().playing(); }, 5000));
     }
     // A volume title changed in memory, as the input dialog leaves it.
     void retitle(const std::string& title) {
-        S().disk.header.setVolumeTitle(title);
-        S().disk.directoryDirty = true;
+        prog->disk().header().setVolumeTitle(title);
+        prog->disk().pending() = true;
         f1().setWindowTitle(msg::kDirtyTitle);
     }
     static std::string titleIn(const QString& disk) {
@@ -64,7 +64,7 @@ protected:
             seen.noteShown = f8.Label3->isVisible();
             seen.cancelPlace = f8.Command1->geometry();
             seen.notePlace = f8.Label3->geometry();
-            seen.running = prog->ActMovi->state() == media::MediaPlayer::State::Running;
+            seen.running = prog->player().player().state() == media::MediaPlayer::State::Running;
             seen.caption = f1().windowTitle();
             if (thenCancel) f8.Command1->click();
         });
@@ -77,7 +77,7 @@ TEST_F(Shutdown, TheQuitButtonStopsPlaybackShowsTheClosingWindowAndRollsTheWindo
     play();
     Seen seen;
     lookAt(800, seen);
-    f1().cmdEND->click();
+    button(f1(), "cmdEND")->click();
 
     EXPECT_TRUE(seen.shown);
     EXPECT_TRUE(seen.cancelShown);
@@ -92,7 +92,7 @@ TEST_F(Shutdown, TheQuitButtonStopsPlaybackShowsTheClosingWindowAndRollsTheWindo
     EXPECT_FALSE(prog->splashWindow->isVisible());
     EXPECT_EQ(f1().outerHeight(), geometry::CaptionHeight);
     EXPECT_FALSE(playFileExists());
-    EXPECT_TRUE(prog->ActMovi->fileName().isEmpty());
+    EXPECT_TRUE(prog->player().player().fileName().isEmpty());
     EXPECT_EQ(disktest::readFile(disk.toStdString()), before) << "nothing pending, nothing written";
     EXPECT_TRUE(modal->prompts().empty());
 }
@@ -103,7 +103,7 @@ TEST_F(Shutdown, CancelWithinTwoSecondsKeepsTheProgramWithPendingChangesWritten)
     play();
     Seen seen;
     lookAt(500, seen, true);
-    f1().cmdEND->click();
+    button(f1(), "cmdEND")->click();
 
     EXPECT_TRUE(seen.noteShown);
     EXPECT_EQ(seen.notePlace, QRect(80, 36, 121, 17));
@@ -113,15 +113,15 @@ TEST_F(Shutdown, CancelWithinTwoSecondsKeepsTheProgramWithPendingChangesWritten)
     EXPECT_TRUE(f1().isVisible());
     EXPECT_TRUE(f1().isEnabled());
     EXPECT_FALSE(prog->closingWindow->isVisible());
-    EXPECT_FALSE(S().ui.updateCancelled) << "the close consumed the cancel";
+    EXPECT_FALSE(prog->ui().updateCancelled) << "the close consumed the cancel";
     EXPECT_EQ(titleIn(disk), "新しい題");
-    EXPECT_FALSE(S().disk.directoryDirty);
+    EXPECT_FALSE(prog->disk().pending());
     EXPECT_EQ(f1().windowTitle(), msg::kTitle);
-    EXPECT_TRUE(waitUntil([&] { return !S().play.playing(); }, 3000)) << "the player stays stopped";
+    EXPECT_TRUE(waitUntil([&] { return !prog->play().playing(); }, 3000)) << "the player stays stopped";
     EXPECT_TRUE(playFileExists()) << "the disk is still open and playable";
 
     // The next close is not cancelled by the one before.
-    f1().cmdEND->click();
+    button(f1(), "cmdEND")->click();
     EXPECT_TRUE(prog->ended());
     EXPECT_FALSE(playFileExists());
     EXPECT_TRUE(modal->prompts().empty());
@@ -158,13 +158,13 @@ TEST_F(Shutdown, AWriteBackThatFailsSaysSoKeepsTheMarkAndLeavesTimeToCancel) {
         platform::waitMs(2500);
         QTimer::singleShot(1000, prog.get(), [this] { prog->closingWindow->Command1->click(); });
     };
-    f1().cmdEND->click();
+    button(f1(), "cmdEND")->click();
 
     ASSERT_EQ(modal->prompts().size(), 1u);
     EXPECT_EQ(modal->prompts()[0].text, QStringLiteral("IDTAG ディスクファイル 不正！　　　　"));
     EXPECT_EQ(modal->prompts()[0].icon, platform::Icon::Critical);
     EXPECT_FALSE(prog->ending());
-    EXPECT_TRUE(S().disk.directoryDirty);
+    EXPECT_TRUE(prog->disk().pending());
     EXPECT_EQ(f1().windowTitle(), msg::kDirtyTitle);
     EXPECT_EQ(disktest::readFile(disk.toStdString()), bytes);
     modal->onPrompt = nullptr;
@@ -174,8 +174,8 @@ TEST_F(Shutdown, AWriteBackThatFailsSaysSoKeepsTheMarkAndLeavesTimeToCancel) {
 // track before it is still there: ending removes it all the same.
 TEST_F(Shutdown, AnEndDeletesThePlayFileThePlayerNoLongerHolds) {
     openDisk();
-    prog->ActMovi->setFileName(QString());
-    S().player.source = PlayerSource::Nothing;
+    prog->player().player().setFileName(QString());
+    prog->player().source() = PlayerSource::Nothing;
     ASSERT_TRUE(playFileExists());
     f1().showMinimized();
     f1().close();

@@ -48,11 +48,11 @@ protected:
     }
     void expectTheShortWindow() {
         EXPECT_EQ(f1().outerHeight(), 191);
-        EXPECT_FALSE(S().ui.listShown);
-        EXPECT_EQ(S().ui.currentHeight, 191);
+        EXPECT_FALSE(prog->ui().listShown);
+        EXPECT_EQ(prog->ui().currentHeight, 191);
         EXPECT_TRUE(f1().isEnabled());
-        EXPECT_FALSE(f1().imgDSKoc[1]->isHidden());
-        for (int i : {0, 2, 3}) EXPECT_TRUE(f1().imgDSKoc[i]->isHidden());
+        EXPECT_FALSE(image(f1(), "imgDSKoc", 1)->isHidden());
+        for (int i : {0, 2, 3}) EXPECT_TRUE(image(f1(), "imgDSKoc", i)->isHidden());
         EXPECT_TRUE(f1().bottomStripPainted());
         EXPECT_EQ(prog->splashWindow->height(), 49);
         EXPECT_EQ(prog->splashWindow->pos(), f1().pos() - QPoint(0, 25));
@@ -93,13 +93,13 @@ TEST_F(StartUp, FlashesFiveTimesUnrollsAndRemovesTheLeftoverPlayFile) {
     EXPECT_EQ(watch.tallest, 192);  // the last step overshoots by a pixel
     expectTheShortWindow();
 
-    EXPECT_EQ(S().player.appFolder, exe.path() + QLatin1Char('/'));
-    EXPECT_EQ(S().player.playFilePath, exe.path() + QStringLiteral("/dsk.pfn"));
-    EXPECT_FALSE(QFileInfo::exists(S().player.playFilePath));
-    EXPECT_FALSE(S().player.playFileMade);
+    EXPECT_EQ(prog->player().appFolder(), exe.path() + QLatin1Char('/'));
+    EXPECT_EQ(prog->player().playFilePath(), exe.path() + QStringLiteral("/dsk.pfn"));
+    EXPECT_FALSE(QFileInfo::exists(prog->player().playFilePath()));
+    EXPECT_FALSE(prog->player().playFileMade());
     EXPECT_EQ(opened, QStringList{song});
-    EXPECT_FALSE(S().ui.commandLinePending);
-    EXPECT_TRUE(S().ui.commandLine.isEmpty());
+    EXPECT_FALSE(prog->ui().commandLinePending);
+    EXPECT_TRUE(prog->ui().commandLine.isEmpty());
     EXPECT_TRUE(modal->prompts().empty());
 }
 

@@ -43,16 +43,16 @@ protected:
         fx::Bytes bytes = fx::mpegFrames({2, 128, 44100, false, 0.3});
         if (tagged) bytes = fx::withId3v1(bytes, {"Old", "Singer", "Album", "2001", "c", 17});
         const QString p = write(QStringLiteral("song.mp3"), bytes);
-        S().single.open = true;
-        S().single.path = p;
-        S().single.name = QStringLiteral("song.mp3");
-        S().disk.activeRow = 0;
-        TrackEntry& e = S().tracks[0];
+        prog->single().isOpen() = true;
+        prog->single().path() = p;
+        prog->single().name() = QStringLiteral("song.mp3");
+        prog->disk().activeRow() = 0;
+        TrackEntry& e = prog->single().entry();
         e.setTypeCode(tagged ? 62 : 52);
         e.setSize(static_cast<std::int32_t>(bytes.size()));
         e.setMedia(0, 44);
         e.setMedia(1, 64);
-        Id3Tag& tag = S().tags[0];
+        Id3Tag& tag = prog->single().tag();
         tag = Id3Tag::cleared();
         if (tagged) std::copy(bytes.end() - 128, bytes.end(), tag.raw.begin());
         return p;
@@ -69,7 +69,7 @@ protected:
             if (w.isVisible()) w.cmdCLOSE->click();
         });
         for (Answer a : answers) modal->answer(a);
-        press(where ? where : f1().imgFILE, Qt::LeftButton);
+        press(where ? where : image(f1(), "imgFILE"), Qt::LeftButton);
     }
 
     static void retype(QLineEdit* f, const QString& text) {
@@ -191,10 +191,10 @@ TEST_F(TagEditor, EnterInTheCommentCommitsAndAnEmptyGenreWrites148) {
     EXPECT_EQ(tag.artist(), "Singer");
     EXPECT_EQ(tag.year(), "2001");
     EXPECT_EQ(tag.genre(), 148);
-    EXPECT_EQ(tag.raw, S().tags[0].raw);
-    EXPECT_EQ(f1().lblDSKt[0]->text(), QStringLiteral("新しい題  "));
-    EXPECT_EQ(f1().lblDSKa[0]->text(), QStringLiteral("  Singer"));
-    EXPECT_EQ(prog->ActMovi->fileName(), path);
+    EXPECT_EQ(tag.raw, prog->single().tag().raw);
+    EXPECT_EQ(label(f1(), "lblDSKt", 0)->text(), QStringLiteral("新しい題  "));
+    EXPECT_EQ(label(f1(), "lblDSKa", 0)->text(), QStringLiteral("  Singer"));
+    EXPECT_EQ(prog->player().player().fileName(), path);
 }
 
 TEST_F(TagEditor, ACancelledCommitOrCloseKeepsTheEdits) {
@@ -223,7 +223,7 @@ TEST_F(TagEditor, ACancelledCommitOrCloseKeepsTheEdits) {
 TEST_F(TagEditor, AddingATagAppendsTheRecordAndRaisesTheEntry) {
     const QString path = openSingle(false);
     const auto before = fx::readFile(path.toStdString());
-    const std::int32_t size = S().tracks[0].size();
+    const std::int32_t size = prog->single().entry().size();
     int heightBefore = 0, heightAfter = 0;
     QString shownTitle;
     run({Answer::Ok, Answer::Ok, Answer::Ok}, [&](FileInfoWindow& w) {
@@ -249,25 +249,25 @@ TEST_F(TagEditor, AddingATagAppendsTheRecordAndRaisesTheEntry) {
     EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin()));
     EXPECT_EQ(std::string(after.end() - 128, after.end() - 120), std::string("TAGAdded"));
     EXPECT_EQ(after.back(), 148);
-    EXPECT_EQ(S().tracks[0].typeCode(), 62);
-    EXPECT_EQ(S().tracks[0].size(), size + 128);
+    EXPECT_EQ(prog->single().entry().typeCode(), 62);
+    EXPECT_EQ(prog->single().entry().size(), size + 128);
 }
 
 TEST_F(TagEditor, AddingIsRefusedForOtherKindsAndWhilePlaying) {
     openSingle(true);
-    S().tracks[0].setTypeCode(42);  // MPEG inside RIFF: no tag of its own
+    prog->single().entry().setTypeCode(42);  // MPEG inside RIFF: no tag of its own
     run({Answer::Ok}, [&](FileInfoWindow& w) {
         press(w.imgQ, Qt::RightButton);
         EXPECT_FALSE(w.editMode());
     });
-    S().tracks[0].setTypeCode(52);
-    S().play.started();
+    prog->single().entry().setTypeCode(52);
+    prog->play().started();
     run({Answer::Ok, Answer::Ok}, [&](FileInfoWindow& w) {
         press(w.imgQ, Qt::RightButton);
         w.cmdEDIT->click();
         EXPECT_FALSE(w.editMode());
     });
-    S().play.stopped();
+    prog->play().stopped();
     EXPECT_EQ(messagesFrom(*modal),
               (QStringList{QStringLiteral("このファイルには「 ID3-TAG 」を追加できません！　　　　"),
                            QStringLiteral("再生中は ID3TAG を編集できません！　　　　"),
@@ -290,17 +290,17 @@ protected:
         const std::vector<Track> t = {t1, track("Two")};
         diskPath = writeDisk(QStringLiteral("tags.dsk"), t);
         useDirectory(diskPath, t);
-        S().disk.open = true;
-        S().disk.activeRow = 1;
-        std::copy(mp2.end() - 128, mp2.end(), S().tags[1].raw.begin());
-        f1().lblDSKt[1]->setText(QStringLiteral("Song  "));
-        f1().lblDSKa[1]->setText(QStringLiteral("  Band"));
-        EXPECT_TRUE(fx::writeFile(S().player.playFilePath.toStdString(), mp2));
+        prog->disk().isOpen() = true;
+        prog->disk().activeRow() = 1;
+        std::copy(mp2.end() - 128, mp2.end(), prog->disk().tag(1).raw.begin());
+        label(f1(), "lblDSKt", 1)->setText(QStringLiteral("Song  "));
+        label(f1(), "lblDSKa", 1)->setText(QStringLiteral("  Band"));
+        EXPECT_TRUE(fx::writeFile(prog->player().playFilePath().toStdString(), mp2));
         return diskPath;
     }
     std::string tagTitleInFile() {
         const auto b = fx::readFile(diskPath.toStdString());
-        const TrackEntry& e = S().tracks[1];
+        const TrackEntry& e = prog->disk().entry(1);
         Id3Tag tag;
         const auto at = static_cast<std::size_t>(disk::tagOffset(e));
         std::copy(b.begin() + static_cast<std::ptrdiff_t>(at), b.begin() + static_cast<std::ptrdiff_t>(at) + 128,
@@ -316,15 +316,15 @@ TEST_F(DiskTagEditor, AChangedTitleAsksToUpdateTheList) {
         w.cmdEDIT->click();
         retype(w.txtS[0], QStringLiteral("新曲"));
         w.cmdEDIT->click();
-    }, f1().imgICON);
+    }, image(f1(), "imgICON"));
     EXPECT_EQ(messagesFrom(*modal), (QStringList{kAskCommit, kAskList, kDone}));
     EXPECT_EQ(tagTitleInFile(), "新曲");
-    EXPECT_EQ(f1().lblDSKt[1]->text(), QStringLiteral("新曲  "));
-    EXPECT_EQ(f1().lblDSKa[1]->text(), QStringLiteral("  Band"));
-    EXPECT_EQ(S().tracks[1].title(), "新曲");
-    EXPECT_TRUE(S().disk.directoryDirty);
-    EXPECT_EQ(S().player.source, PlayerSource::PlayFile);
-    EXPECT_EQ(prog->ActMovi->fileName(), S().player.playFilePath);
+    EXPECT_EQ(label(f1(), "lblDSKt", 1)->text(), QStringLiteral("新曲  "));
+    EXPECT_EQ(label(f1(), "lblDSKa", 1)->text(), QStringLiteral("  Band"));
+    EXPECT_EQ(prog->disk().entry(1).title(), "新曲");
+    EXPECT_TRUE(prog->disk().pending());
+    EXPECT_EQ(prog->player().source(), PlayerSource::PlayFile);
+    EXPECT_EQ(prog->player().player().fileName(), prog->player().playFilePath());
     EXPECT_TRUE(disk::verifyDisk(diskPath.toStdString()).consistent());
 }
 
@@ -334,12 +334,12 @@ TEST_F(DiskTagEditor, AFileThatDisagreesIsNotWritten) {
         std::function<void(TagEditor&)> spoil;
         QString message;
     } cases[] = {
-        {"count", [this](TagEditor&) { S().disk.trackCount = 3; },
+        {"count", [this](TagEditor&) { prog->disk().trackCount() = 3; },
          QStringLiteral("INCLUDENUM<>NUM ディスクファイル 不正！　　　　")},
-        {"check byte", [this](TagEditor&) { S().tracks[1].setCheckByte('Q'); },
+        {"check byte", [this](TagEditor&) { prog->disk().entry(1).setCheckByte('Q'); },
          QStringLiteral("トラブル！ infoSPEC FID-255")},
         // A track without a tag of its own: its last 128 bytes are sound.
-        {"no tag", [this](TagEditor&) { S().tracks[1].setSize(S().tracks[1].size() - 128); },
+        {"no tag", [this](TagEditor&) { prog->disk().entry(1).setSize(prog->disk().entry(1).size() - 128); },
          QStringLiteral("トラブル！ infoSPEC T <> 0")},
     };
     for (const Case& c : cases) {
@@ -355,22 +355,22 @@ TEST_F(DiskTagEditor, AFileThatDisagreesIsNotWritten) {
             w.cmdEDIT->click();
             editing = w.editMode() && w.isEnabled();
             w.changedMark = false;
-        }, f1().imgICON);
+        }, image(f1(), "imgICON"));
         EXPECT_TRUE(editing);
         EXPECT_EQ(messagesFrom(*modal), (QStringList{kAskCommit, c.message}));
         EXPECT_EQ(modal->prompts()[2].icon, Icon::Critical);
         EXPECT_EQ(fx::readFile(diskPath.toStdString()), before);
-        EXPECT_EQ(S().player.source, PlayerSource::Nothing);
+        EXPECT_EQ(prog->player().source(), PlayerSource::Nothing);
     }
 }
 
 TEST_F(DiskTagEditor, TheMenuClosesTheDiskWritingPendingTitlesFirst) {
     openDisk();
-    S().tracks[2].setTitle("Renamed");
-    S().disk.directoryDirty = true;
+    prog->disk().entry(2).setTitle("Renamed");
+    prog->disk().pending() = true;
     modal->pick(QStringLiteral("mnuDISK_CLOSE")).answer(Answer::Ok);
-    press(f1().imgICON, Qt::RightButton);
-    EXPECT_FALSE(S().disk.open);
+    press(image(f1(), "imgICON"), Qt::RightButton);
+    EXPECT_FALSE(prog->disk().isOpen());
     const disk::OpenResult r = disk::openDisk(diskPath.toStdString());
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(r.entries[1].title(), "Renamed");

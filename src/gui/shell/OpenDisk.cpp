@@ -118,6 +118,12 @@ bool OpenDisk::moveRow(int row, disk::MoveDirection direction) {
     return true;
 }
 
+void OpenDisk::markPending() {
+    if (pending_) return;
+    pending_ = true;
+    emit changed();
+}
+
 void OpenDisk::clearPending() {
     if (!pending_) return;
     pending_ = false;

@@ -88,6 +88,9 @@ public:
     // Moves the track on `row` one row up or down (exchanging two order
     // numbers); false when the row has no neighbour that way.
     bool moveRow(int row, disk::MoveDirection direction);
+    // Memory holds a change the file has not received (set by the changes
+    // above; also for a change made elsewhere in memory).
+    void markPending();
     // The file now holds what memory holds.
     void clearPending();
 
