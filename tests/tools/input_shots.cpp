@@ -14,16 +14,18 @@ using namespace mivola::test;
 TEST_F(InputDialogTest, Screenshots) {
     const QString dir = qEnvironmentVariable("MIVOLA_INPUT_SHOTS");
 
-    prog->disk().trackCount() = 1;
-    prog->disk().activeRow() = 1;
-    prog->disk().entry(1).setOrderNumber(1);
-    prog->disk().entry(1).setTitle("夜明けのメロディー");
-    prog->disk().entry(1).setArtist("ミヴォラ楽団");
-    prog->disk().header().setVolumeTitle("ベスト・セレクション ２０２６");
-    prog->single().tag() = Id3Tag::cleared();
-    prog->single().tag().setTagMark();
-    prog->single().tag().setTitle("Morning Song");
-    prog->single().tag().setArtist("The Players");
+    disk::DiskHeader header;
+    header.setVolumeTitle("ベスト・セレクション ２０２６");
+    disk::TrackEntry entry;
+    entry.setOrderNumber(1);
+    entry.setTitle("夜明けのメロディー");
+    entry.setArtist("ミヴォラ楽団");
+    holdDisk(header, {entry}, 1, false);
+    disk::Id3Tag tag = disk::Id3Tag::cleared();
+    tag.setTagMark();
+    tag.setTitle("Morning Song");
+    tag.setArtist("The Players");
+    prog->single().setTag(tag);
     const std::pair<InputMode, const char*> shots[] = {{InputMode::NewDisk, "newdisk"},
                                                        {InputMode::AddTrack, "add"},
                                                        {InputMode::TrackLabels, "label"},
@@ -32,13 +34,13 @@ TEST_F(InputDialogTest, Screenshots) {
         mode = shotMode;
         open([&, name = name](InputDialog& f) {
             if (f.mode() == InputMode::NewDisk) {
-                type(f.txtADD, QStringLiteral("新しいディスク"));
-                key(f.txtADD, Qt::Key_Return);
-                type(f.txtADD_2, QStringLiteral("mydisk"));
+                type(txtADD(f), QStringLiteral("新しいディスク"));
+                key(txtADD(f), Qt::Key_Return);
+                type(txtADD_2(f), QStringLiteral("mydisk"));
             }
             waitUntil([] { return false; }, 200);
             EXPECT_TRUE(f.grab().save(dir + QStringLiteral("/input-%1.png").arg(QLatin1String(name))));
-            f.cmdRENEW->click();
+            cmdRENEW(f)->click();
         });
     }
 }

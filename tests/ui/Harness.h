@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "../support/Controls.h"
 #include "../support/Wait.h"
@@ -52,6 +53,32 @@ protected:
 
     MainWindow& f1() { return *prog->mainWindow; }
     EditPanel& f3() { return *prog->editPanel; }
+
+    // A disk's header and directory in memory as a reading leaves them, with
+    // no file behind them: slots 1 on hold `entries` (and `tags`, cleared
+    // where none is given), `activeRow` is active, and the disk is open when
+    // told. For the procedures that work on what memory holds.
+    void holdDisk(const disk::DiskHeader& header, const std::vector<disk::TrackEntry>& entries, int activeRow,
+                  bool open, const std::vector<disk::Id3Tag>& tags = {}) {
+        OpenDisk& d = prog->disk();
+        d.holdRead(header, entries, tags);
+        d.setTrackCount(static_cast<int>(entries.size()));
+        if (open) d.markOpen();
+        d.setActiveRow(activeRow);
+    }
+
+    // The single file as its opening leaves it, without the player: the
+    // probe's entry and tag, and the file open. Which row is active is the
+    // caller's.
+    void holdSingle(const QString& path, const QString& name, const disk::TrackEntry& entry,
+                    const disk::Id3Tag& tag) {
+        SingleFile& s = prog->single();
+        s.setProbePath(path, name);
+        s.setProbed(entry, tag, QString());
+        s.setKind(entry.typeCode());
+        s.beginOpening();
+        s.markOpened(entry.seconds());
+    }
 
     platform::ScriptedModal* modal = nullptr;
     std::unique_ptr<Program> prog;

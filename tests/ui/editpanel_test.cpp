@@ -27,9 +27,9 @@ TEST_F(EditPanelTest, TrackCommandsFollowTheLitRow) {
     };
     for (const Case& c : cases) {
         prog->ui().rowLit = c.litRow;
-        prog->disk().activeRow() = static_cast<std::int16_t>(c.active);
-        prog->disk().trackCount() = c.tracks;
-        updateEditCommands();
+        prog->disk().setTrackCount(c.tracks);
+        prog->disk().setActiveRow(c.active);
+        updateEditCommands(*prog);
         EXPECT_EQ(button(f3(), "cmdDELETE")->isEnabled(), c.del) << c.what;
         EXPECT_EQ(button(f3(), "cmdWRITE")->isEnabled(), c.write) << c.what;
         EXPECT_EQ(button(f3(), "cmdUP")->isEnabled(), c.up) << c.what;
@@ -51,7 +51,7 @@ TEST_F(EditPanelTest, OpensAgainstTheMovedMainWindowAndHidesOnClose) {
         EXPECT_EQ(f3().pos(), QPoint(f1().frameGeometry().right() + 1, at.y()));
         EXPECT_FALSE(button(f1(), "cmdEDIT")->isEnabled());
 
-        button(f3(), "cmdADD")->setEnabled(true);  // a state the panel keeps while hidden
+        f3().setEnabled(EditCommand::Add, true);  // a state the panel keeps while hidden
         f3().close();                   // the close box hides, never unloads
         EXPECT_FALSE(f3().isVisible());
         EXPECT_TRUE(button(f1(), "cmdEDIT")->isEnabled());
@@ -81,16 +81,16 @@ TEST_F(EditPanelTest, LoadTakesTheStateItFinds) {
     prog->ui().listShown = true;
     prog->ui().addReady = true;
     prog->ui().rowLit = true;
-    prog->disk().activeRow() = 2;
-    prog->disk().trackCount() = 2;
+    prog->disk().setTrackCount(2);
+    prog->disk().setActiveRow(2);
     f3().load();
     EXPECT_EQ(button(f3(), "cmdDISK")->text(), QStringLiteral("ディスク非表示 △"));
     EXPECT_TRUE(button(f3(), "cmdADD")->isEnabled());
     EXPECT_TRUE(button(f3(), "cmdUP")->isEnabled());
     EXPECT_FALSE(button(f3(), "cmdDOWN")->isEnabled());
 
-    prog->disk().full() = true;
-    button(f3(), "cmdADD")->setEnabled(false);
+    prog->disk().setTrackCount(OpenDisk::kMaxTracks);  // a full disk
+    f3().setEnabled(EditCommand::Add, false);
     f3().load();
     EXPECT_FALSE(button(f3(), "cmdADD")->isEnabled());
 }

@@ -14,6 +14,9 @@
 
 using namespace mivola;
 using namespace mivola::test;
+using disk::DiskHeader;
+using disk::Id3Tag;
+using disk::TrackEntry;
 using platform::Answer;
 using platform::Buttons;
 using platform::Icon;
@@ -31,56 +34,68 @@ const QString kLabelCaption = QStringLiteral("編集入力 ＝ ラベル・タ�
 platform::ScriptedModal::WindowScript retype(const QString& title, const char* artist = nullptr) {
     return [=](QDialog& w) {
         auto& f = static_cast<InputDialog&>(w);
-        f.txtADD->clear();
-        type(f.txtADD, title);
+        txtADD(f)->clear();
+        type(txtADD(f), title);
         if (artist != nullptr) {
-            f.txtADD_2->clear();
-            type(f.txtADD_2, QString::fromUtf8(artist));
+            txtADD_2(f)->clear();
+            type(txtADD_2(f), QString::fromUtf8(artist));
         }
-        f.cmdRENEW->click();
+        cmdRENEW(f)->click();
     };
 }
 platform::ScriptedModal::WindowScript cancelDialog() {
-    return [](QDialog& w) { static_cast<InputDialog&>(w).cmdCANCEL->click(); };
+    return [](QDialog& w) { cmdCANCEL(static_cast<InputDialog&>(w))->click(); };
 }
 }  // namespace
 
 class LabelEdit : public ShellTest {
 protected:
     // A three-track disk as opening it leaves memory and the window: track 2
-    // (in slot 3) is active and is an MPEG track with a tag.
-    void openDiskByHand(std::uint8_t activeType = 62) {
+    // (in slot 3) is active and is an MPEG track with a tag. Not `open`:
+    // memory and the window hold the same, but no disk is open.
+    void openDiskByHand(std::uint8_t activeType = 62, bool open = true) {
         if (!loaded_) loadAndOpen();
         loaded_ = true;
-        prog->disk().pending() = false;
         prog->play().stopped();
-        f1().setWindowTitle(QStringLiteral("ミヴォラ"));
-        prog->disk().isOpen() = true;
-        prog->disk().trackCount() = 3;
-        prog->disk().activeRow() = 2;
-        prog->disk().header().setMagic();
-        prog->disk().header().setTrackCount(3);
-        prog->disk().header().setVolumeTitle("Old volume");
-        label(f1(), "lblVOL", 0)->setText(QStringLiteral("Old volume"));
+        DiskHeader header;
+        header.setMagic();
+        header.setTrackCount(3);
+        header.setVolumeTitle("Old volume");
+        f1().setDiskLabel(DiskLabel::Title, QStringLiteral("Old volume"));
         const int orders[] = {0, 1, 3, 2};
+        std::vector<TrackEntry> entries(3);
         for (int slot = 1; slot <= 3; ++slot) {
-            TrackEntry& e = prog->disk().entry(slot);
+            TrackEntry& e = entries[static_cast<std::size_t>(slot - 1)];
             e.setOrderNumber(static_cast<std::uint8_t>(orders[slot]));
             e.setTypeCode(slot == 3 ? activeType : 10);
             e.setTitle("Title " + std::to_string(slot));
             e.setArtist("Artist " + std::to_string(slot));
             const int row = orders[slot];
-            label(f1(), "lblDSKt", row)->setText(QString::fromStdString(e.title()) + "  ");
-            label(f1(), "lblDSKa", row)->setText("  " + QString::fromStdString(e.artist()));
-            prog->disk().tag(slot) = Id3Tag::cleared();
+            f1().setRowTitle(row, paddedTitle(QString::fromStdString(e.title())));
+            f1().setRowArtist(row, paddedArtist(QString::fromStdString(e.artist())));
         }
-        Id3Tag& tag = prog->disk().tag(3);
+        std::vector<Id3Tag> tags(3, Id3Tag::cleared());
+        Id3Tag& tag = tags[2];
         tag.setTagMark();
         tag.setTitle("Tag title");
         tag.setArtist("Tag artist");
         tag.setAlbum("Album");
+        holdDisk(header, entries, 2, open, tags);
+        prog->disk().clearPending();
     }
     void rightPressVolume(int index = 0) { press(label(f1(), "lblVOL", index), Qt::RightButton); }
+
+    // The entry and the tag record of every slot of the disk.
+    std::vector<TrackEntry> entriesHeld() {
+        std::vector<TrackEntry> out;
+        for (int slot = 1; slot <= OpenDisk::kMaxTracks; ++slot) out.push_back(prog->disk().entry(slot));
+        return out;
+    }
+    std::vector<Id3Tag> tagsHeld() {
+        std::vector<Id3Tag> out;
+        for (int slot = 1; slot <= OpenDisk::kMaxTracks; ++slot) out.push_back(prog->disk().tag(slot));
+        return out;
+    }
 
 private:
     bool loaded_ = false;
@@ -119,33 +134,33 @@ TEST_F(LabelEdit, VolumeTitleChangesThatEndWithoutAChange) {
         {"the file-name label", [this] { rightPressVolume(1); }, {}},
         {"no disk open",
          [this] {
-             prog->disk().isOpen() = false;
-             rightPressVolume();
+             openDiskByHand(62, false);
+             editVolumeTitle(*prog);
          },
          {}},
         {"while playing",
          [this] {
              prog->play().started();
              modal->answer(Answer::Ok);
-             rightPressVolume();
+             editVolumeTitle(*prog);
          },
          {kRefused}},
         {"the question declined",
          [this] {
              modal->answer(Answer::Cancel);
-             rightPressVolume();
+             editVolumeTitle(*prog);
          },
          {kAskVolume}},
         {"the dialog cancelled",
          [this] {
              modal->answer(Answer::Ok).handle(cancelDialog());
-             rightPressVolume();
+             editVolumeTitle(*prog);
          },
          {kAskVolume}},
         {"the same title, blanks aside",
          [this] {
              modal->answer(Answer::Ok).handle(retype(QStringLiteral(" Old volume  ")));
-             rightPressVolume();
+             editVolumeTitle(*prog);
          },
          {kAskVolume}},
     };
@@ -170,7 +185,7 @@ TEST_F(LabelEdit, ATracksNewTitleAndArtistGoToItsEntryItsRowAndOnRequestItsTag) 
         const Id3Tag oldTag = prog->disk().tag(3);
         modal->clear();
         modal->handle(retype(QStringLiteral("新しい曲名"), " New artist ")).answer(tagAnswer);
-        prog->editTrackLabel(2);
+        editTrackTexts(*prog, 2);
 
         const auto& p = modal->prompts();
         ASSERT_EQ(p.size(), 2u);
@@ -213,7 +228,7 @@ TEST_F(LabelEdit, OnlyTracksWithACopiedTagAreAskedAboutIt) {
         modal->clear();
         modal->handle(retype(QStringLiteral("X"), "Y"));
         if (c.asks) modal->answer(Answer::Ok);
-        prog->editTrackLabel(2);
+        editTrackTexts(*prog, 2);
         EXPECT_EQ(modal->messageTexts(), c.asks ? QStringList{kAskTag} : QStringList{});
         EXPECT_EQ(prog->disk().entry(3).title(), "X");
         EXPECT_EQ(prog->disk().tag(3).title(), c.asks ? "X" : "Tag title");
@@ -231,8 +246,8 @@ TEST_F(LabelEdit, ATrackEditThatChangesNothingLeavesTheDiskUnmarked) {
         {"cancelled after typing",
          [](QDialog& w) {
              auto& f = static_cast<InputDialog&>(w);
-             type(f.txtADD, QStringLiteral("!"));
-             f.cmdCANCEL->click();
+             type(txtADD(f), QStringLiteral("!"));
+             cmdCANCEL(f)->click();
          },
          2,
          {QStringLiteral("設定をキャンセルします！　　　　")}},
@@ -241,18 +256,18 @@ TEST_F(LabelEdit, ATrackEditThatChangesNothingLeavesTheDiskUnmarked) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         openDiskByHand();
-        const auto before = S().tracks;
-        const auto tagsBefore = S().tags;
+        const auto before = entriesHeld();
+        const auto tagsBefore = tagsHeld();
         modal->clear();
         if (c.script) modal->handle(c.script);
         for (qsizetype i = 0; i < c.messages.size(); ++i) modal->answer(Answer::Ok);
-        prog->editTrackLabel(c.row);
+        editTrackTexts(*prog, c.row);
         EXPECT_EQ(modal->prompts().size(), (c.script ? 1u : 0u) + c.messages.size());
         EXPECT_EQ(modal->messageTexts(), c.messages);
         EXPECT_FALSE(prog->disk().pending());
         EXPECT_EQ(f1().windowTitle(), QStringLiteral("ミヴォラ"));
-        EXPECT_EQ(S().tracks, before);
-        EXPECT_EQ(S().tags, tagsBefore);
+        EXPECT_EQ(entriesHeld(), before);
+        EXPECT_EQ(tagsHeld(), tagsBefore);
         EXPECT_EQ(label(f1(), "lblDSKt", 2)->text(), QStringLiteral("Title 3  "));
     }
 }
@@ -260,11 +275,10 @@ TEST_F(LabelEdit, ATrackEditThatChangesNothingLeavesTheDiskUnmarked) {
 class LabelEditOnDisk : public PlayerShellTest {
 protected:
     void openDisk(const QString& diskPath) {
-        prog->disk().path() = diskPath;
-        prog->disk().name() = QString::fromStdString(util::shortDisplayName(diskPath.toStdString()));
-        prog->disk().openedExt() = QString::fromStdString(util::upperExtension(diskPath.toStdString()));
+        prog->disk().setPlace(diskPath, QString::fromStdString(util::shortDisplayName(diskPath.toStdString())));
+        prog->disk().setOpenedExt(QString::fromStdString(util::upperExtension(diskPath.toStdString())));
         platform::showHourglass();
-        loadDisk();
+        loadDisk(*prog);
         ASSERT_TRUE(prog->disk().isOpen());
         ASSERT_TRUE(waitForPlayer());
     }
@@ -276,13 +290,13 @@ TEST_F(LabelEditOnDisk, NewTitlesSurviveClosingAndReopeningTheDisk) {
     ASSERT_EQ(label(f1(), "lblVOL", 0)->text(), QStringLiteral("Old volume"));
 
     modal->answer(Answer::Ok).handle(retype(QStringLiteral("新しいボリューム")));
-    press(label(f1(), "lblVOL", 0), Qt::RightButton);
+    editVolumeTitle(*prog);
     modal->handle(retype(QStringLiteral("一曲目"), "演奏者"));
-    prog->editTrackLabel(1);
+    editTrackTexts(*prog, 1);
     ASSERT_TRUE(prog->disk().pending());
 
     modal->answer(Answer::Ok);  // closing the disk
-    action(f1(), "mnuDISK_CLOSE")->trigger();
+    closeDisk(*prog);
     ASSERT_FALSE(prog->disk().isOpen());
     EXPECT_FALSE(prog->disk().pending());
 

@@ -98,7 +98,7 @@ TEST_F(MainWindowTest, HidingAndShowingTheListSetTheHeights) {
     EXPECT_TRUE(f1().bottomStripPainted());
     EXPECT_EQ(button(f3(), "cmdDISK")->text(), QStringLiteral("ディスク表示 ▽"));
 
-    showDiskList();
+    showDiskList(*prog);
     EXPECT_EQ(f1().outerHeight(), 410);
     EXPECT_EQ(prog->ui().currentHeight, 410);
     EXPECT_TRUE(prog->ui().listShown);
@@ -118,18 +118,18 @@ TEST_F(MainWindowTest, TheToggleFollowsTheStateAndNeverShowsTwoWhileHidden) {
     auto apply = [&](Step s) {
         switch (s) {
             case Open:
-                prog->disk().isOpen() = true;
-                showListToggle();
+                prog->disk().markOpen();
+                showListToggle(*prog);
                 break;
             case Close:
-                prog->disk().isOpen() = false;
-                showListToggle();
+                prog->disk().close();
+                showListToggle(*prog);
                 break;
             case Show:
-                showDiskList();
+                showDiskList(*prog);
                 break;
             case Hide:
-                hideDiskList();
+                hideDiskList(*prog);
                 break;
         }
     };
@@ -153,12 +153,12 @@ TEST_F(MainWindowTest, TheToggleFollowsTheStateAndNeverShowsTwoWhileHidden) {
 TEST_F(MainWindowTest, RowZeroChangesOnlyColours) {
     loadAndOpen();
     prog->ui().rowLit = true;
-    prog->disk().activeRow() = 2;
-    prog->disk().trackCount() = 3;
-    updateEditCommands();
+    prog->disk().setTrackCount(3);
+    prog->disk().setActiveRow(2);
+    updateEditCommands(*prog);
     ASSERT_TRUE(trackCommands(true, true, true, true));
 
-    lightRow(0);
+    lightRow(*prog, 0);
     for (auto* l : {label(f1(), "lblDSKt", 0), label(f1(), "lblDSKm", 0), label(f1(), "lblDSKa", 0)}) {
         EXPECT_EQ(l->backColor(), QColor(255, 0, 255));
         EXPECT_EQ(l->foreColor(), QColor(0, 0, 0));
@@ -167,7 +167,7 @@ TEST_F(MainWindowTest, RowZeroChangesOnlyColours) {
     EXPECT_TRUE(trackCommands(true, true, true, true));
 
     prog->ui().rowLit = false;  // what the panel shows must not be recomputed either
-    unlightRow(0);
+    unlightRow(*prog, 0);
     for (auto* l : {label(f1(), "lblDSKt", 0), label(f1(), "lblDSKm", 0), label(f1(), "lblDSKa", 0)}) {
         EXPECT_EQ(l->backColor(), QColor(0, 0, 0));
         EXPECT_EQ(l->foreColor(), QColor(255, 0, 255));
@@ -178,13 +178,13 @@ TEST_F(MainWindowTest, RowZeroChangesOnlyColours) {
 
 TEST_F(MainWindowTest, LightingATrackRowDrivesTheTrackCommands) {
     loadAndOpen();
-    prog->disk().activeRow() = 1;
-    prog->disk().trackCount() = 4;
-    lightRow(1);
+    prog->disk().setTrackCount(4);
+    prog->disk().setActiveRow(1);
+    lightRow(*prog, 1);
     EXPECT_TRUE(prog->ui().rowLit);
     EXPECT_EQ(label(f1(), "lblDSKa", 1)->backColor(), QColor(255, 0, 255));
     EXPECT_TRUE(trackCommands(true, true, false, true));
-    unlightRow(1);
+    unlightRow(*prog, 1);
     EXPECT_FALSE(prog->ui().rowLit);
     EXPECT_EQ(label(f1(), "lblDSKa", 1)->backColor(), QColor(0, 0, 0));
     EXPECT_TRUE(trackCommands(false, false, false, false));
@@ -202,12 +202,18 @@ TEST_F(MainWindowTest, LightingEnablesAddingOnlyForAnOpenDiskThatIsNotFull) {
     };
     for (int row : {0, 5}) {
         for (const Case& c : cases) {
-            prog->disk().full() = c.diskFull;
-            prog->disk().isOpen() = c.diskOpen;
-            prog->single().isOpen() = c.singleOpen;
+            if (c.diskOpen)
+                prog->disk().markOpen();
+            else
+                prog->disk().close();
+            prog->disk().setTrackCount(c.diskFull ? OpenDisk::kMaxTracks : 3);
+            if (c.singleOpen)
+                prog->single().markOpened(1);
+            else
+                prog->single().forget();
             prog->ui().addReady = c.addReadyBefore;
-            button(f3(), "cmdADD")->setEnabled(c.addReadyBefore);
-            lightRow(row);
+            f3().setEnabled(EditCommand::Add, c.addReadyBefore);
+            lightRow(*prog, row);
             EXPECT_EQ(prog->ui().addReady, c.addReadyAfter) << row << c.diskFull << c.diskOpen << c.singleOpen;
             EXPECT_EQ(button(f3(), "cmdADD")->isEnabled(), c.addReadyAfter)
                 << row << c.diskFull << c.diskOpen << c.singleOpen;
@@ -219,15 +225,15 @@ TEST_F(MainWindowTest, MinimisingPausesARunningTimerAndRestoringResumesIt) {
     loadAndOpen();
     for (bool running : {true, false}) {
         if (running)
-            timer(f1(), "tmrDISK")->start();
+            f1().startDiscTimer();
         else
-            timer(f1(), "tmrDISK")->stop();
+            f1().stopDiscTimer();
         f1().setWindowState(Qt::WindowMinimized);
         EXPECT_FALSE(timer(f1(), "tmrDISK")->isActive());
-        EXPECT_EQ(f1().timerWasOn, running);
+        // The second round, with the timer off, also shows that a restore
+        // forgets the first round's running timer.
         f1().setWindowState(Qt::WindowNoState);
         EXPECT_EQ(timer(f1(), "tmrDISK")->isActive(), running);
-        EXPECT_FALSE(f1().timerWasOn);
     }
 }
 
@@ -278,7 +284,7 @@ TEST_F(MainWindowTest, PaintKeepsTheCrestAboveTheTopLeftCorner) {
 TEST_F(MainWindowTest, CloseRequestsTellTheirReason) {
     loadAndOpen();
     std::vector<UnloadMode> asked;
-    prog->QueryUnload = [&](UnloadMode m) {
+    prog->queryUnload = [&](UnloadMode m) {
         asked.push_back(m);
         return true;  // cancel: the window stays
     };
@@ -288,7 +294,7 @@ TEST_F(MainWindowTest, CloseRequestsTellTheirReason) {
     EXPECT_TRUE(f1().isVisible());
     EXPECT_FALSE(prog->ending());
 
-    prog->QueryUnload = nullptr;
+    prog->queryUnload = nullptr;
     f1().close();
     EXPECT_TRUE(prog->ended());
     EXPECT_FALSE(f1().isVisible());

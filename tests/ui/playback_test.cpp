@@ -10,6 +10,8 @@
 #include <limits>
 
 #include "PlayerHarness.h"
+#include "gui/art/Artwork.h"
+#include "gui/files/OpenFiles.h"
 
 using namespace mivola;
 using namespace mivola::test;
@@ -25,8 +27,8 @@ TEST_F(Playback, ChengFileCopiesTheActiveTrackExactlyOverAnyEarlierPlayFile) {
     useDirectory(writeDisk(QStringLiteral("a.dsk"), t), t);
 
     for (int row : {1, 2}) {
-        prog->disk().activeRow() = static_cast<std::int16_t>(row);
-        EXPECT_TRUE(switchActiveFile());
+        prog->disk().setActiveRow(row);
+        EXPECT_TRUE(switchActiveFile(*prog));
         EXPECT_TRUE(prog->player().playFileMade());
         EXPECT_EQ(playFile(), t[static_cast<std::size_t>(row - 1)].bytes) << "row " << row;
     }
@@ -36,16 +38,16 @@ TEST_F(Playback, ChengFileCopiesTheActiveTrackExactlyOverAnyEarlierPlayFile) {
 TEST_F(Playback, ChengFileForTheSingleFileOnlyEmptiesThePlayerAndDeletesThePlayFile) {
     const auto t = tracks(1);
     useDirectory(writeDisk(QStringLiteral("a.dsk"), t), t);
-    prog->disk().activeRow() = 1;
-    ASSERT_TRUE(switchActiveFile());
-    prog->player().source() = PlayerSource::PlayFile;
-    prog->player().player().setFileName(prog->player().playFilePath());
+    prog->disk().setActiveRow(1);
+    ASSERT_TRUE(switchActiveFile(*prog));
+    prog->player().handBack();
+    ASSERT_EQ(prog->player().source(), PlayerSource::PlayFile);
     ASSERT_TRUE(waitForPlayer());
 
     // The disk has gone meanwhile: the single file needs no disk.
     QFile::remove(prog->disk().path());
-    prog->disk().activeRow() = 0;
-    EXPECT_TRUE(switchActiveFile());
+    prog->disk().setActiveRow(0);
+    EXPECT_TRUE(switchActiveFile(*prog));
     EXPECT_EQ(prog->player().source(), PlayerSource::Nothing);
     EXPECT_TRUE(prog->player().player().fileName().isEmpty());
     EXPECT_FALSE(playFileExists());
@@ -56,13 +58,13 @@ TEST_F(Playback, ChengFileForTheSingleFileOnlyEmptiesThePlayerAndDeletesThePlayF
 TEST_F(Playback, AFailedChangeShowsItsMessagesInOrderAndLeavesThePlayerEmpty) {
     struct Case {
         const char* name;
-        std::function<void(SharedState&, const QString& disk)> spoil;
+        std::function<void(Program&, const QString& disk)> spoil;
         std::vector<std::pair<QString, Icon>> messages;
     };
     const QString outer = QStringLiteral("Change_Fileトラブルのため");
     const std::vector<Case> cases = {
         {"the track's first byte differs from its check byte",
-         [](SharedState&, const QString& disk) {
+         [](Program&, const QString& disk) {
              QFile f(disk);
              f.open(QIODevice::ReadWrite);
              const auto entries = disktest::entriesFor(tracks(2));
@@ -73,7 +75,7 @@ TEST_F(Playback, AFailedChangeShowsItsMessagesInOrderAndLeavesThePlayerEmpty) {
           {QStringLiteral("Change_File_OUT トラブルのため1"), Icon::None},
           {outer, Icon::None}}},
         {"the disk's magic is damaged",
-         [](SharedState&, const QString& disk) {
+         [](Program&, const QString& disk) {
              QFile f(disk);
              f.open(QIODevice::ReadWrite);
              f.write("X");
@@ -82,15 +84,19 @@ TEST_F(Playback, AFailedChangeShowsItsMessagesInOrderAndLeavesThePlayerEmpty) {
           {QStringLiteral("Change_File_OUT トラブルのため1"), Icon::None},
           {outer, Icon::None}}},
         {"the disk file is gone",
-         [](SharedState&, const QString& disk) { QFile::remove(disk); },
+         [](Program&, const QString& disk) { QFile::remove(disk); },
          {{QStringLiteral("ディスクファイルが見つかりません！　　　　"), Icon::Exclamation},
           {outer, Icon::None}}},
         {"no entry has the order number",
-         [](SharedState& s, const QString&) { s.tracks[2].setOrderNumber(7); },
+         [](Program& p, const QString&) {
+             disk::TrackEntry e = p.disk().entry(2);
+             e.setOrderNumber(7);
+             p.disk().setEntry(2, e);
+         },
          {{QStringLiteral("合わない！3-2"), Icon::None}, {outer, Icon::None}}},
         {"the play file cannot be written",
-         [](SharedState& s, const QString& disk) {
-             s.player.playFilePath = QFileInfo(disk).path() + QStringLiteral("/no-such-folder/dsk.pfn");
+         [](Program& p, const QString& disk) {
+             p.player().setAppFolder(QFileInfo(disk).path() + QStringLiteral("/no-such-folder/"));
          },
          {{QStringLiteral("Change_File_OUT トラブルのため2"), Icon::None}, {outer, Icon::None}}},
     };
@@ -99,18 +105,18 @@ TEST_F(Playback, AFailedChangeShowsItsMessagesInOrderAndLeavesThePlayerEmpty) {
         const auto t = tracks(2);
         const QString disk = writeDisk(QStringLiteral("a.dsk"), t);
         useDirectory(disk, t);
-        prog->player().playFilePath() = prog->player().appFolder() + QStringLiteral("dsk.pfn");
-        prog->disk().activeRow() = 1;
-        ASSERT_TRUE(switchActiveFile());
-        prog->player().source() = PlayerSource::PlayFile;
-        prog->player().player().setFileName(prog->player().playFilePath());
+        prog->player().setAppFolder(dir.path() + QStringLiteral("/"));
+        prog->disk().setActiveRow(1);
+        ASSERT_TRUE(switchActiveFile(*prog));
+        prog->player().handBack();
+        ASSERT_EQ(prog->player().source(), PlayerSource::PlayFile);
         ASSERT_TRUE(waitForPlayer());
 
-        c.spoil(S(), disk);
+        c.spoil(*prog, disk);
         modal->clear();
         oks(static_cast<int>(c.messages.size()));
-        prog->disk().activeRow() = 2;
-        EXPECT_FALSE(switchActiveFile());
+        prog->disk().setActiveRow(2);
+        EXPECT_FALSE(switchActiveFile(*prog));
         ASSERT_EQ(modal->prompts().size(), c.messages.size());
         for (std::size_t i = 0; i < c.messages.size(); ++i) {
             EXPECT_EQ(modal->prompts()[i].text, c.messages[i].first);
@@ -153,20 +159,13 @@ TEST_F(Playback, OpeningASingleFileCompletesWithItsLabelsPictureAndState) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        prog->single().isOpen() = false;
-        for (int r = 0; r <= 10; ++r) unlightRow(r);
-        // What the probe and the opening leave before the player completes.
-        prog->single().type() = static_cast<std::int16_t>(c.type / 10 * 10);
-        prog->single().entry() = disk::TrackEntry{};
-        prog->single().entry().setTypeCode(static_cast<std::uint8_t>(c.type));
-        prog->single().tag() = disk::Id3Tag::cleared();
-        if (c.type == 61) std::copy(c.bytes.end() - 128, c.bytes.end(), prog->single().tag().raw.begin());
-        prog->single().info() = c.type == 30 ? QStringLiteral("夜の歌") : QString();
-        prog->single().name() = QString::fromLatin1(c.file);
-        prog->single().path() = write(prog->single().name(), c.bytes);
-        prog->single().isOpening() = true;
+        closeSingleFile(*prog);
+        // The probe and the opening, up to the player's completion.
         platform::showHourglass();
-        prog->player().player().setFileName(prog->single().path());
+        openAudioFile(*prog, write(QString::fromLatin1(c.file), c.bytes));
+        ASSERT_TRUE(prog->single().isOpening());
+        EXPECT_EQ(prog->single().type(), c.type / 10 * 10);
+        EXPECT_EQ(prog->single().entry().typeCode(), c.type);
         ASSERT_TRUE(waitForPlayer());
 
         const int seconds = roundedPlaySeconds(prog->player().player().durationSeconds());
@@ -196,31 +195,28 @@ TEST_F(Playback, OpeningASingleFileCompletesWithItsLabelsPictureAndState) {
 TEST_F(Playback, ASingleFileOpenedBesideADiskMakesAddingReadyUnlessTheDiskIsFull) {
     for (bool full : {false, true}) {
         SCOPED_TRACE(full ? "full disk" : "disk with room");
-        prog->disk().isOpen() = true;
-        prog->disk().full() = full;
+        prog->disk().markOpen();
+        prog->disk().setTrackCount(full ? OpenDisk::kMaxTracks : 1);
         prog->ui().addReady = false;
-        button(f3(), "cmdADD")->setEnabled(false);
-        prog->single().type() = 10;
-        prog->single().path() = write(QStringLiteral("a.wav"), fx::wave(fx::Tone{440, 0.3, 0.2, 8000, 1, 8}));
-        prog->single().isOpening() = true;
-        prog->player().player().setFileName(prog->single().path());
+        f3().setEnabled(EditCommand::Add, false);
+        openAudioFile(*prog, write(QStringLiteral("a.wav"), fx::wave(fx::Tone{440, 0.3, 0.2, 8000, 1, 8})));
+        ASSERT_TRUE(prog->single().isOpening());
         ASSERT_TRUE(waitForPlayer());
         EXPECT_EQ(prog->editState(), EditState::Both);
         EXPECT_EQ(prog->ui().addReady, !full);
         EXPECT_EQ(button(f3(), "cmdADD")->isEnabled(), !full);
-        prog->player().player().setFileName(QString());
+        closeSingleFile(*prog);
     }
 }
 
 TEST_F(Playback, AnOpeningInAutoModeStartsPlayingAndTheFirstTickMarksIt) {
     const auto t = tracks(1);
     useDirectory(writeDisk(QStringLiteral("a.dsk"), t), t);
-    prog->disk().activeRow() = 1;
+    prog->disk().setActiveRow(1);
     prog->ui().rowLit = true;
-    ASSERT_TRUE(switchActiveFile());
-    prog->play().autoPlay() = true;
-    prog->player().source() = PlayerSource::PlayFile;
-    prog->player().player().setFileName(prog->player().playFilePath());
+    ASSERT_TRUE(switchActiveFile(*prog));
+    setAutoPlay(*prog, true);
+    prog->player().handBack();
     ASSERT_TRUE(waitUntil([&] { return prog->play().playing(); }, 5000));
     EXPECT_EQ(prog->player().source(), PlayerSource::PlayFile);
     EXPECT_TRUE(timer(f1(), "tmrDISK")->isActive());
@@ -228,32 +224,34 @@ TEST_F(Playback, AnOpeningInAutoModeStartsPlayingAndTheFirstTickMarksIt) {
     EXPECT_FALSE(prog->ui().rowLit);
     // The end check waits: nothing here counts the ticks down.
     EXPECT_EQ(prog->play().heldTicks(), 3);
-    timer(f1(), "tmrDISK")->stop();
+    f1().stopDiscTimer();
 }
 
 TEST_F(Playback, AtTheEndRepeatPlayStartsTheFileAgainAndOtherwiseItRestsAtTheStart) {
     const QString file = write(QStringLiteral("a.wav"), fx::wave(fx::Tone{440, 0.3, 0.15, 8000, 1, 8}));
     for (bool repeat : {true, false}) {
         SCOPED_TRACE(repeat ? "repeat" : "once");
-        prog->play().repeat() = repeat;
+        // The mode alone, without the start that switching it on makes.
+        prog->play().setRepeat(repeat);
         int ends = 0;
-        auto c = QObject::connect(prog->ActMovi, &MediaPlayer::stateChange, [&] { ++ends; });
-        prog->player().player().setFileName(file);
+        auto c = QObject::connect(&prog->player().player(), &MediaPlayer::stateChange, [&] { ++ends; });
+        openAudioFile(*prog, file);
         ASSERT_TRUE(waitForPlayer());
+        ASSERT_EQ(prog->player().source(), PlayerSource::SingleFile);
         prog->player().player().run();
         ASSERT_TRUE(waitUntil([&] { return ends > 0; }, 5000));
         platform::processPendingEvents();
         EXPECT_EQ(prog->player().player().state(), repeat ? MediaPlayer::State::Running : MediaPlayer::State::Ready);
         QObject::disconnect(c);
-        prog->player().player().setFileName(QString());
+        closeSingleFile(*prog);
     }
-    timer(f1(), "tmrDISK")->stop();
+    f1().stopDiscTimer();
 }
 
 TEST_F(Playback, APlayerErrorShowsItsOwnCodeAndTextAndEndsThePendingOpening) {
     int code = 0;
     QString text;
-    QObject::connect(prog->ActMovi, &MediaPlayer::error, [&](int c, const QString& t) {
+    QObject::connect(&prog->player().player(), &MediaPlayer::error, [&](int c, const QString& t) {
         code = c;
         text = t;
     });
@@ -261,14 +259,11 @@ TEST_F(Playback, APlayerErrorShowsItsOwnCodeAndTextAndEndsThePendingOpening) {
     // cannot play it.
     fx::Bytes garbage(4000, 0x17);
     garbage[0] = 'M';
-    prog->single().type() = 30;
-    prog->single().name() = QStringLiteral("x.mid");
-    prog->single().path() = write(prog->single().name(), garbage);
-    prog->single().isOpening() = true;
-    prog->player().source() = PlayerSource::Nothing;
     platform::showHourglass();
     oks(1);
-    prog->player().player().setFileName(prog->single().path());
+    openAudioFile(*prog, write(QStringLiteral("x.mid"), garbage));
+    ASSERT_EQ(prog->single().type(), 30);
+    ASSERT_TRUE(prog->single().isOpening());
     ASSERT_TRUE(waitUntil([&] { return !modal->prompts().empty(); }, 5000));
 
     ASSERT_EQ(modal->prompts().size(), 1u);
@@ -283,9 +278,13 @@ TEST_F(Playback, APlayerErrorShowsItsOwnCodeAndTextAndEndsThePendingOpening) {
     EXPECT_EQ(prog->single().type(), 0);
     EXPECT_FALSE(platform::hourglassShown());
 
-    // A later opening of another file is not taken for the failed one.
-    const QString wav = write(QStringLiteral("b.wav"), fx::wave(fx::Tone{440, 0.3, 0.2, 8000, 1, 8}));
-    prog->player().player().setFileName(wav);
+    // A later opening of another file (a disk track in the play file) is
+    // not taken for the failed one.
+    const auto t = tracks(1);
+    useDirectory(writeDisk(QStringLiteral("a.dsk"), t), t);
+    prog->disk().setActiveRow(1);
+    ASSERT_TRUE(switchActiveFile(*prog));
+    prog->player().handBack();
     ASSERT_TRUE(waitForPlayer());
     EXPECT_EQ(prog->player().source(), PlayerSource::PlayFile);
     EXPECT_FALSE(prog->single().isOpen());

@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 
 #include "PlayerHarness.h"
 #include "gui/dialogs/ControlPanel.h"
 #include "gui/disk/DiskOpen.h"
+#include "gui/files/OpenFiles.h"
 
 using namespace mivola;
 using namespace mivola::test;
@@ -24,17 +26,15 @@ class Selection : public PlayerShellTest {
 protected:
     void openDisk(const std::vector<Track>& t) {
         disk = t;
-        prog->disk().path() = writeDisk(QStringLiteral("a.dsk"), t);
-        prog->disk().name() = QStringLiteral("a.dsk");
-        prog->disk().openedExt() = QStringLiteral(".dsk");
-        loadDisk();
+        prog->disk().setOpenedExt(QStringLiteral(".dsk"));
+        openDiskFile(*prog, writeDisk(QStringLiteral("a.dsk"), t));
         ASSERT_TRUE(prog->disk().isOpen());
         ASSERT_TRUE(waitForPlayer());
         // Each file that starts to play is noted by its active track once:
         // the player's first Timer event after an opening.
-        QObject::connect(prog->ActMovi, &media::MediaPlayer::openComplete, prog.get(),
+        QObject::connect(&prog->player().player(), &media::MediaPlayer::openComplete, prog.get(),
                          [this] { ++opens; });
-        QObject::connect(prog->ActMovi, &media::MediaPlayer::timer, prog.get(), [this] {
+        QObject::connect(&prog->player().player(), &media::MediaPlayer::timer, prog.get(), [this] {
             if (startedOpen == opens) return;
             startedOpen = opens;
             starts.push_back(prog->disk().activeRow());
@@ -44,17 +44,19 @@ protected:
         openDisk({track("One", 0.3, 300), track("Two", 0.3, 400), track("Three", 0.3, 500)});
     }
 
-    void row(int r, Qt::MouseButton b = Qt::LeftButton) {
-        press(label(f1(), "lblDSKt", r), b);
-    }
-    void autoButton(int i, Qt::MouseButton b) { press(pictureButton(f1(), "cmdAUTO", static_cast<std::size_t>(i)), b); }
+    // Presses on the window's controls, for the tests of what each press
+    // and button reaches; the other tests call the verbs.
+    void row(int r, Qt::MouseButton b = Qt::LeftButton) { press(label(f1(), "lblDSKt", r), b); }
+    void autoButton(int i, Qt::MouseButton b) { press(pictureButton(f1(), "cmdAUTO", i), b); }
     void disc(Qt::MouseButton b) { press(image(f1(), "imgMIV"), b); }
+    // One turn of tmrDISK.
+    void tick() { emit prog->mainWindow->tmrDISKTimeout(); }
 
     bool idle() { return !prog->play().playing() && !timer(f1(), "tmrDISK")->isActive(); }
     bool waitIdle(int timeoutMs = 10000) {
         return waitUntil([&] { return idle() && !prog->play().autoPlay(); }, timeoutMs);
     }
-    bool shownAuto(int i) { return !pictureButton(f1(), "cmdAUTO", static_cast<std::size_t>(i))->isHidden(); }
+    bool shownAuto(int i) { return !pictureButton(f1(), "cmdAUTO", i)->isHidden(); }
 
     std::vector<Track> disk;
     int opens = 0;
@@ -99,7 +101,7 @@ TEST_F(Selection, AFailedSelectionKeepsTheOldTrackAndLeavesThePlayerEmpty) {
     openThreeTracks();
     QFile::remove(prog->disk().path());
     oks(2);
-    row(3);
+    selectRow(*prog, 3);
     EXPECT_EQ(modal->messageTexts(),
               (QStringList{QStringLiteral("ディスクファイルが見つかりません！　　　　"),
                            QStringLiteral("Change_Fileトラブルのため")}));
@@ -120,41 +122,44 @@ TEST_F(Selection, AFailedSelectionKeepsTheOldTrackAndLeavesThePlayerEmpty) {
 
 TEST_F(Selection, WhilePlayingEveryRowPressIsRefused) {
     openThreeTracks();
-    int edits = 0;
-    prog->editTrackLabel = [&](int) { ++edits; };
     prog->play().started();
     oks(3);
-    row(2);
-    row(1, Qt::RightButton);
-    row(3, Qt::RightButton);
+    selectRow(*prog, 2);
+    editRowTexts(*prog, 1);
+    editRowTexts(*prog, 3);
+    // Three refusals and no input dialog.
     ASSERT_EQ(modal->prompts().size(), 3u);
     for (const auto& p : modal->prompts()) {
+        EXPECT_EQ(p.kind, platform::ScriptedModal::Kind::Message);
         EXPECT_EQ(p.text, kRefused);
         EXPECT_EQ(p.icon, platform::Icon::Exclamation);
         EXPECT_EQ(p.title, QStringLiteral("ミヴォラ"));
     }
     EXPECT_EQ(prog->disk().activeRow(), 1);
-    EXPECT_EQ(edits, 0);
     prog->play().stopped();
 }
 
 TEST_F(Selection, TheOtherButtonEditsOnlyTheActiveRow) {
     openThreeTracks();
-    std::vector<int> edited;
-    prog->editTrackLabel = [&](int r) { edited.push_back(r); };
+    // The input dialog offers the texts of the track it edits; each is left
+    // as by its close box.
+    QStringList edited;
+    for (int i = 0; i < 2; ++i)
+        modal->handle([&](QDialog& d) { edited << control<QLineEdit>(d, QStringLiteral("txtADD"))->text(); });
     row(2, Qt::RightButton);
     row(1, Qt::RightButton);
     row(1, Qt::MiddleButton);
-    EXPECT_EQ(edited, (std::vector<int>{1, 1}));
+    EXPECT_EQ(edited, (QStringList{QStringLiteral("One"), QStringLiteral("One")}));
     EXPECT_EQ(prog->disk().activeRow(), 1);
 }
 
 TEST_F(Selection, TheSingleFilesRowSelectsTheSingleFile) {
     openThreeTracks();
-    prog->single().path() = write(QStringLiteral("s.wav"), track("Single").bytes);
-    prog->single().name() = QStringLiteral("s.wav");
-    prog->single().isOpen() = true;
-    row(2);
+    // The single file opened beside the disk, as the open button opens it.
+    modal->choose(write(QStringLiteral("s.wav"), track("Single").bytes));
+    openCommand(*prog);
+    ASSERT_TRUE(waitUntil([&] { return prog->single().isOpen(); }, 5000));
+    selectRow(*prog, 2);
     ASSERT_TRUE(waitForPlayer());
 
     click(label(f1(), "lblADD"));
@@ -174,19 +179,21 @@ TEST_F(Selection, TheSingleFilesRowSelectsTheSingleFile) {
     // Already active: nothing. A full disk does not make adding ready.
     click(label(f1(), "lblADD"));
     EXPECT_TRUE(modal->prompts().empty());
-    row(1);
+    selectRow(*prog, 1);
     ASSERT_TRUE(waitForPlayer());
-    prog->disk().full() = true;
+    prog->disk().setTrackCount(OpenDisk::kMaxTracks);  // the disk counts as full
     row(0);  // the single file's row in the list acts the same
     EXPECT_EQ(prog->disk().activeRow(), 0);
     EXPECT_FALSE(prog->ui().addReady);
     EXPECT_FALSE(button(f3(), "cmdADD")->isEnabled());
     ASSERT_TRUE(waitForPlayer());
 
-    // No path to hand over.
-    row(1);
+    // No path to hand over: the single file open without one.
+    selectRow(*prog, 1);
     ASSERT_TRUE(waitForPlayer());
-    prog->single().path().clear();
+    prog->single().setProbePath(QString(), QStringLiteral("s.wav"));
+    prog->single().beginOpening();
+    prog->single().markOpened(1);
     oks(1);
     click(label(f1(), "lblADD"));
     EXPECT_EQ(modal->messageTexts(), QStringList{QStringLiteral("トラブル！ ActFname ")});
@@ -249,7 +256,7 @@ TEST_F(Selection, TheTickCountsDownTurnsTheDiscAndEndsPlaybackAtTheStart) {
     openThreeTracks();
     prog->play().holdEndCheck(3);
     for (int n = 1; n <= 3; ++n) {
-        on_tmrDISK_timeout();
+        tick();
         EXPECT_EQ(prog->play().heldTicks(), 3 - n);
         EXPECT_EQ(image(f1(), "imgMIV")->picture().toImage(), art::discFrame(n).toImage()) << n;
     }
@@ -258,13 +265,13 @@ TEST_F(Selection, TheTickCountsDownTurnsTheDiscAndEndsPlaybackAtTheStart) {
     // active no track row is lit.
     for (int active : {1, 0}) {
         SCOPED_TRACE(active);
-        prog->disk().activeRow() = static_cast<std::int16_t>(active);
+        prog->disk().setActiveRow(active);
         prog->play().started();
         prog->ui().rowLit = false;
-        updateEditCommands();
-        timer(f1(), "tmrDISK")->start();
-        button(f1(), "cmdOPEN")->setEnabled(false);
-        on_tmrDISK_timeout();
+        updateEditCommands(*prog);
+        f1().startDiscTimer();
+        f1().setOpenEnabled(false);
+        tick();
         EXPECT_TRUE(idle());
         EXPECT_TRUE(button(f1(), "cmdOPEN")->isEnabled());
         EXPECT_EQ(prog->ui().rowLit, active > 0);
@@ -282,12 +289,12 @@ TEST_F(Selection, AutoPlaysOnFromTheActiveTrackToTheLastAndSwitchesOff) {
     openThreeTracks();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.from);
-        row(c.from);
+        selectRow(*prog, c.from);
         ASSERT_TRUE(waitForPlayer());
         starts.clear();
         startedOpen = -1;
-        autoButton(0, Qt::LeftButton);
-        disc(Qt::LeftButton);
+        setAutoPlay(*prog, true);
+        playOrStop(*prog);
         ASSERT_TRUE(waitIdle());
         EXPECT_EQ(starts, c.played);
         EXPECT_EQ(prog->disk().activeRow(), 3);
@@ -303,10 +310,10 @@ TEST_F(Selection, AutoPlaysOnFromTheActiveTrackToTheLastAndSwitchesOff) {
 TEST_F(Selection, AStopPressDuringAutoMovesOnToTheNextTrack) {
     // The first track is far longer than the wait: only the stop ends it.
     openDisk({track("Long", 30, 300), track("Two", 0.3, 400), track("Three", 0.3, 500)});
-    autoButton(0, Qt::LeftButton);
-    disc(Qt::LeftButton);
+    setAutoPlay(*prog, true);
+    playOrStop(*prog);
     ASSERT_TRUE(waitUntil([&] { return prog->play().playing(); }, 5000));
-    disc(Qt::LeftButton);
+    playOrStop(*prog);
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(starts, (std::vector<int>{1, 2, 3}));
 }
@@ -314,15 +321,15 @@ TEST_F(Selection, AStopPressDuringAutoMovesOnToTheNextTrack) {
 TEST_F(Selection, RepeatReplaysTheFileUntilReleased) {
     openThreeTracks();
     int ends = 0;
-    QObject::connect(prog->ActMovi, &media::MediaPlayer::stateChange, prog.get(), [&] { ++ends; });
+    QObject::connect(&prog->player().player(), &media::MediaPlayer::stateChange, prog.get(), [&] { ++ends; });
 
     // Released by its button: the file plays to its end once more and rests.
     modal->answer(platform::Answer::Ok);
-    autoButton(0, Qt::RightButton);
+    askRepeat(*prog);
     ASSERT_TRUE(waitUntil([&] { return ends >= 3; }, 10000));
     EXPECT_TRUE(prog->play().playing());
     EXPECT_TRUE(timer(f1(), "tmrDISK")->isActive());
-    autoButton(2, Qt::LeftButton);
+    setRepeat(*prog, false);
     ASSERT_TRUE(waitIdle());
     EXPECT_TRUE(button(f1(), "cmdOPEN")->isEnabled());
     EXPECT_TRUE(prog->ui().rowLit);
@@ -330,10 +337,10 @@ TEST_F(Selection, RepeatReplaysTheFileUntilReleased) {
 
     // Released by a stop press, which also stops the file.
     modal->answer(platform::Answer::Ok);
-    autoButton(0, Qt::RightButton);
+    askRepeat(*prog);
     const int before = ends;
     ASSERT_TRUE(waitUntil([&] { return ends > before && prog->play().playing(); }, 10000));
-    disc(Qt::LeftButton);
+    playOrStop(*prog);
     EXPECT_FALSE(prog->play().repeat());
     EXPECT_FALSE(shownAuto(2));
     ASSERT_TRUE(waitIdle());
@@ -342,8 +349,8 @@ TEST_F(Selection, RepeatReplaysTheFileUntilReleased) {
 
 TEST_F(Selection, AnAutoStepThatCannotCopyTheNextTrackEndsPlayback) {
     openDisk({track("One", 1.0, 300), track("Two", 0.3, 400)});
-    autoButton(0, Qt::LeftButton);
-    disc(Qt::LeftButton);
+    setAutoPlay(*prog, true);
+    playOrStop(*prog);
     ASSERT_TRUE(waitUntil([&] { return prog->play().playing(); }, 5000));
     QFile::remove(prog->disk().path());
     oks(2);
@@ -382,7 +389,7 @@ protected:
     void expectStopped(const std::function<void()>& start, int activeAfter, const std::vector<int>& started) {
         int ends = 0;
         const auto counted =
-            QObject::connect(prog->ActMovi, &media::MediaPlayer::stateChange, prog.get(), [&] { ++ends; });
+            QObject::connect(&prog->player().player(), &media::MediaPlayer::stateChange, prog.get(), [&] { ++ends; });
         start();
         ASSERT_TRUE(waitUntil([&] { return prog->disk().activeRow() == activeAfter && ends > 0 && idle(); }, 10000));
         // Long enough for a runaway to show itself in the count of ends.
@@ -399,7 +406,7 @@ protected:
 
         // Still usable: the disc tries once more and stops again.
         const int before = ends;
-        disc(Qt::LeftButton);
+        playOrStop(*prog);
         ASSERT_TRUE(waitUntil([&] { return ends > before && idle(); }, 5000));
         waitUntil([] { return false; }, 300);
         EXPECT_EQ(ends, before + 1);
@@ -413,7 +420,7 @@ TEST_F(EarlyEnd, RepeatSwitchedOnAtTheStartStops) {
     expectStopped(
         [&] {
             modal->answer(platform::Answer::Ok);
-            autoButton(0, Qt::RightButton);
+            askRepeat(*prog);
         },
         1, {});
     EXPECT_TRUE(prog->play().repeat());  // a failed start leaves the mode as it was
@@ -421,12 +428,12 @@ TEST_F(EarlyEnd, RepeatSwitchedOnAtTheStartStops) {
 
 TEST_F(EarlyEnd, TheDiscPressedInRepeatModeStops) {
     openDisk({emptyTrack()});
-    prog->play().repeat() = true;
-    expectStopped([&] { disc(Qt::LeftButton); }, 1, {});
+    prog->play().setRepeat(true);
+    expectStopped([&] { playOrStop(*prog); }, 1, {});
 }
 
 TEST_F(EarlyEnd, AutoDoesNotStepOnPastIt) {
     openDisk({track("One", 0.3, 300), emptyTrack(), track("Three", 0.3, 500)});
-    autoButton(0, Qt::LeftButton);
-    expectStopped([&] { disc(Qt::LeftButton); }, 2, {1});
+    setAutoPlay(*prog, true);
+    expectStopped([&] { playOrStop(*prog); }, 2, {1});
 }

@@ -16,6 +16,8 @@
 
 using namespace mivola;
 using namespace mivola::test;
+using disk::Id3Tag;
+using disk::TrackEntry;
 using platform::Answer;
 using platform::Buttons;
 using platform::Icon;
@@ -26,6 +28,14 @@ namespace {
 const QString kAskCommit = QStringLiteral("設定を更新します。　よろしいですか？　　　　");
 const QString kDone = QStringLiteral("ID3-TAG 更新完了！　　　　");
 const QString kAskList = QStringLiteral("ディスク・リストを更新しますか　　　　");
+
+// The tag editor's controls, found by their names.
+QLineEdit* txtS(const FileInfoWindow& w, int i) { return control<QLineEdit>(w, "txtS", i); }
+QComboBox* cmbS(const FileInfoWindow& w) { return control<QComboBox>(w, QStringLiteral("cmbS")); }
+QPushButton* cmdEDIT(const FileInfoWindow& w) { return button(w, "cmdEDIT"); }
+QPushButton* cmdCANCEL(const FileInfoWindow& w) { return button(w, "cmdCANCEL"); }
+QPushButton* cmdCLOSE(const FileInfoWindow& w) { return button(w, "cmdCLOSE"); }
+platform::ImageBox* imgQ(const FileInfoWindow& w) { return image(w, "imgQ"); }
 
 // Texts of the shown messages after the first `from`.
 QStringList messagesFrom(const platform::ScriptedModal& m, std::size_t from = 0) {
@@ -43,33 +53,36 @@ protected:
         fx::Bytes bytes = fx::mpegFrames({2, 128, 44100, false, 0.3});
         if (tagged) bytes = fx::withId3v1(bytes, {"Old", "Singer", "Album", "2001", "c", 17});
         const QString p = write(QStringLiteral("song.mp3"), bytes);
-        prog->single().isOpen() = true;
-        prog->single().path() = p;
-        prog->single().name() = QStringLiteral("song.mp3");
-        prog->disk().activeRow() = 0;
-        TrackEntry& e = prog->single().entry();
+        TrackEntry e;
         e.setTypeCode(tagged ? 62 : 52);
         e.setSize(static_cast<std::int32_t>(bytes.size()));
         e.setMedia(0, 44);
         e.setMedia(1, 64);
-        Id3Tag& tag = prog->single().tag();
-        tag = Id3Tag::cleared();
+        Id3Tag tag = Id3Tag::cleared();
         if (tagged) std::copy(bytes.end() - 128, bytes.end(), tag.raw.begin());
+        holdSingle(p, QStringLiteral("song.mp3"), e, tag);
+        prog->disk().setActiveRow(0);
         return p;
     }
 
-    // Opens the window from `where` (the single file's picture unless told)
-    // and runs `script` on it, active; the messages it meets get `answers`.
+    // Opens the window by `verb` (the single file's unless told) and runs
+    // `script` on it, active; the messages it meets get `answers`.
     void run(std::initializer_list<Answer> answers, const std::function<void(FileInfoWindow&)>& script,
-             QWidget* where = nullptr) {
+             void (*verb)(Program&) = showSingleFileInfo) {
         modal->handle([script](QDialog& d) {
             auto& w = static_cast<FileInfoWindow&>(d);
             activate(w);
             script(w);
-            if (w.isVisible()) w.cmdCLOSE->click();
+            if (w.isVisible()) cmdCLOSE(w)->click();
         });
         for (Answer a : answers) modal->answer(a);
-        press(where ? where : image(f1(), "imgFILE"), Qt::LeftButton);
+        verb(*prog);
+    }
+
+    void setSingleType(std::uint8_t type) {
+        TrackEntry e = prog->single().entry();
+        e.setTypeCode(type);
+        prog->single().setEntry(e);
     }
 
     static void retype(QLineEdit* f, const QString& text) {
@@ -85,29 +98,29 @@ TEST_F(TagEditor, TextFieldsStopAtThirtyBytes) {
     int beeps = 0;
     QString title, after;
     run({Answer::Ok}, [&](FileInfoWindow& w) {
-        w.cmdEDIT->click();
+        cmdEDIT(w)->click();
         EXPECT_TRUE(w.editMode());
-        EXPECT_EQ(w.cmdEDIT->text(), QStringLiteral("更新"));
-        EXPECT_FALSE(w.cmdEDIT->isEnabled());
-        EXPECT_TRUE(w.cmdCANCEL->isEnabled());
-        EXPECT_EQ(w.txtS[3]->width(), 57);
-        EXPECT_EQ(w.cmbS->width(), 113);
-        EXPECT_EQ(w.txtS[0]->palette().color(QPalette::Base), QColor(255, 255, 192));
-        EXPECT_EQ(focused(w), w.txtS[0]);
-        w.txtS[0]->clear();
-        type(w.txtS[0], QString(16, QChar(u'あ')));
-        title = w.txtS[0]->text();
+        EXPECT_EQ(cmdEDIT(w)->text(), QStringLiteral("更新"));
+        EXPECT_FALSE(cmdEDIT(w)->isEnabled());
+        EXPECT_TRUE(cmdCANCEL(w)->isEnabled());
+        EXPECT_EQ(txtS(w, 3)->width(), 57);
+        EXPECT_EQ(cmbS(w)->width(), 113);
+        EXPECT_EQ(txtS(w, 0)->palette().color(QPalette::Base), QColor(255, 255, 192));
+        EXPECT_EQ(focused(w), txtS(w, 0));
+        txtS(w, 0)->clear();
+        type(txtS(w, 0), QString(16, QChar(u'あ')));
+        title = txtS(w, 0)->text();
         // Refused with a beep until Backspace.
-        type(w.txtS[0], QStringLiteral("xy"));
+        type(txtS(w, 0), QStringLiteral("xy"));
         beeps = w.beeps();
-        EXPECT_EQ(w.txtS[0]->text(), title);
-        key(w.txtS[0], Qt::Key_Backspace);
-        type(w.txtS[0], QStringLiteral("z"));
-        after = w.txtS[0]->text();
-        w.cmdCANCEL->click();
-        EXPECT_EQ(w.txtS[0]->text(), QStringLiteral("Old"));
-        EXPECT_EQ(w.txtS[0]->palette().color(QPalette::Base), QColor(192, 192, 192));
-        EXPECT_EQ(w.txtS[3]->width(), 169);
+        EXPECT_EQ(txtS(w, 0)->text(), title);
+        key(txtS(w, 0), Qt::Key_Backspace);
+        type(txtS(w, 0), QStringLiteral("z"));
+        after = txtS(w, 0)->text();
+        cmdCANCEL(w)->click();
+        EXPECT_EQ(txtS(w, 0)->text(), QStringLiteral("Old"));
+        EXPECT_EQ(txtS(w, 0)->palette().color(QPalette::Base), QColor(192, 192, 192));
+        EXPECT_EQ(txtS(w, 3)->width(), 169);
     });
     EXPECT_EQ(title, QString(15, QChar(u'あ')));
     EXPECT_EQ(beeps, 2);
@@ -119,17 +132,17 @@ TEST_F(TagEditor, TheYearTakesFourDigitsOnly) {
     openSingle(true);
     QString afterLetter, afterFive;
     run({Answer::Ok, Answer::Ok}, [&](FileInfoWindow& w) {
-        w.cmdEDIT->click();
-        key(w.txtS[0], Qt::Key_Down);
-        key(w.txtS[1], Qt::Key_Tab);
-        key(w.txtS[2], Qt::Key_Return);
-        EXPECT_EQ(focused(w), w.txtS[3]);
-        w.txtS[3]->clear();
-        type(w.txtS[3], QStringLiteral("19a"));
-        afterLetter = w.txtS[3]->text();
-        type(w.txtS[3], QStringLiteral("845"));
-        afterFive = w.txtS[3]->text();
-        w.cmdCANCEL->click();
+        cmdEDIT(w)->click();
+        key(txtS(w, 0), Qt::Key_Down);
+        key(txtS(w, 1), Qt::Key_Tab);
+        key(txtS(w, 2), Qt::Key_Return);
+        EXPECT_EQ(focused(w), txtS(w, 3));
+        txtS(w, 3)->clear();
+        type(txtS(w, 3), QStringLiteral("19a"));
+        afterLetter = txtS(w, 3)->text();
+        type(txtS(w, 3), QStringLiteral("845"));
+        afterFive = txtS(w, 3)->text();
+        cmdCANCEL(w)->click();
     });
     EXPECT_EQ(afterLetter, QStringLiteral("19"));
     EXPECT_EQ(afterFive, QStringLiteral("1984"));
@@ -142,25 +155,25 @@ TEST_F(TagEditor, TheGenreListIsChosenNeverTyped) {
     bool upToYear = false, downToComment = false;
     int genre = -1;
     run({Answer::Ok}, [&](FileInfoWindow& w) {
-        w.cmdEDIT->click();
-        w.cmbS->setFocus();
-        const int before = w.cmbS->currentIndex();
-        type(w.cmbS, QStringLiteral("J"));
-        EXPECT_EQ(w.cmbS->currentIndex(), before);
-        key(w.cmbS, Qt::Key_Up);
-        upToYear = focused(w) == w.txtS[3];
-        w.cmbS->setFocus();
-        key(w.cmbS, Qt::Key_Down);
-        downToComment = focused(w) == w.txtS[5];
+        cmdEDIT(w)->click();
+        cmbS(w)->setFocus();
+        const int before = cmbS(w)->currentIndex();
+        type(cmbS(w), QStringLiteral("J"));
+        EXPECT_EQ(cmbS(w)->currentIndex(), before);
+        key(cmbS(w), Qt::Key_Up);
+        upToYear = focused(w) == txtS(w, 3);
+        cmbS(w)->setFocus();
+        key(cmbS(w), Qt::Key_Down);
+        downToComment = focused(w) == txtS(w, 5);
         // A choice from the list: the number of the name, not of the place.
-        const int at = w.cmbS->findText(QStringLiteral("JPop"));
-        w.cmbS->setCurrentIndex(at);
-        emit w.cmbS->activated(at);
+        const int at = cmbS(w)->findText(QStringLiteral("JPop"));
+        cmbS(w)->setCurrentIndex(at);
+        emit cmbS(w)->activated(at);
         genre = w.genreNumber;
-        EXPECT_TRUE(w.cmdEDIT->isEnabled());
+        EXPECT_TRUE(cmdEDIT(w)->isEnabled());
         EXPECT_TRUE(w.changedMark);
-        EXPECT_EQ(w.cmbS->itemText(0), QStringLiteral("Acapella"));
-        w.cmdCANCEL->click();
+        EXPECT_EQ(cmbS(w)->itemText(0), QStringLiteral("Acapella"));
+        cmdCANCEL(w)->click();
     });
     EXPECT_TRUE(upToYear);
     EXPECT_TRUE(downToComment);
@@ -172,14 +185,14 @@ TEST_F(TagEditor, EnterInTheCommentCommitsAndAnEmptyGenreWrites148) {
     const QString path = openSingle(true);
     const auto before = fx::readFile(path.toStdString());
     run({Answer::Ok, Answer::Ok}, [&](FileInfoWindow& w) {
-        w.cmdEDIT->click();
-        retype(w.txtS[0], QStringLiteral("  新しい題 "));
-        w.cmbS->setCurrentIndex(-1);
-        w.txtS[5]->setFocus();
-        key(w.txtS[5], Qt::Key_Return);
+        cmdEDIT(w)->click();
+        retype(txtS(w, 0), QStringLiteral("  新しい題 "));
+        cmbS(w)->setCurrentIndex(-1);
+        txtS(w, 5)->setFocus();
+        key(txtS(w, 5), Qt::Key_Return);
         EXPECT_FALSE(w.editMode());
-        EXPECT_EQ(w.cmdEDIT->text(), QStringLiteral("編集"));
-        EXPECT_EQ(w.cmbS->currentText(), QStringLiteral("Unknown"));
+        EXPECT_EQ(cmdEDIT(w)->text(), QStringLiteral("編集"));
+        EXPECT_EQ(cmbS(w)->currentText(), QStringLiteral("Unknown"));
     });
     EXPECT_EQ(messagesFrom(*modal), (QStringList{kAskCommit, kDone}));
     const auto after = fx::readFile(path.toStdString());
@@ -203,14 +216,14 @@ TEST_F(TagEditor, ACancelledCommitOrCloseKeepsTheEdits) {
     QString kept;
     bool stillOpen = false;
     run({Answer::Cancel, Answer::Cancel, Answer::Ok}, [&](FileInfoWindow& w) {
-        w.cmdEDIT->click();
-        type(w.txtS[1], QStringLiteral("X"));
-        w.cmdEDIT->click();  // the commit's question: Cancel
+        cmdEDIT(w)->click();
+        type(txtS(w, 1), QStringLiteral("X"));
+        cmdEDIT(w)->click();  // the commit's question: Cancel
         EXPECT_TRUE(w.editMode());
-        w.cmdCLOSE->click();  // the closing's question: Cancel
+        cmdCLOSE(w)->click();  // the closing's question: Cancel
         stillOpen = w.isVisible();
-        kept = w.txtS[1]->text();
-        w.cmdCLOSE->click();  // OK: closes, writing nothing
+        kept = txtS(w, 1)->text();
+        cmdCLOSE(w)->click();  // OK: closes, writing nothing
     });
     EXPECT_TRUE(stillOpen);
     EXPECT_EQ(kept, QStringLiteral("SingerX"));
@@ -228,16 +241,16 @@ TEST_F(TagEditor, AddingATagAppendsTheRecordAndRaisesTheEntry) {
     QString shownTitle;
     run({Answer::Ok, Answer::Ok, Answer::Ok}, [&](FileInfoWindow& w) {
         heightBefore = w.outerHeight();
-        press(w.imgQ, Qt::RightButton);
+        press(imgQ(w), Qt::RightButton);
         EXPECT_TRUE(w.editMode());
-        EXPECT_EQ(w.cmbS->currentText(), QStringLiteral("Unknown"));
-        type(w.txtS[0], QStringLiteral("Added"));
-        w.cmdEDIT->click();
+        EXPECT_EQ(cmbS(w)->currentText(), QStringLiteral("Unknown"));
+        type(txtS(w, 0), QStringLiteral("Added"));
+        cmdEDIT(w)->click();
         heightAfter = w.outerHeight();
-        shownTitle = w.txtS[0]->text();
+        shownTitle = txtS(w, 0)->text();
         EXPECT_FALSE(w.editMode());
         // Only once.
-        press(w.imgQ, Qt::RightButton);
+        press(imgQ(w), Qt::RightButton);
     });
     EXPECT_EQ(heightBefore, 146);
     EXPECT_EQ(heightAfter, 311);
@@ -255,16 +268,16 @@ TEST_F(TagEditor, AddingATagAppendsTheRecordAndRaisesTheEntry) {
 
 TEST_F(TagEditor, AddingIsRefusedForOtherKindsAndWhilePlaying) {
     openSingle(true);
-    prog->single().entry().setTypeCode(42);  // MPEG inside RIFF: no tag of its own
+    setSingleType(42);  // MPEG inside RIFF: no tag of its own
     run({Answer::Ok}, [&](FileInfoWindow& w) {
-        press(w.imgQ, Qt::RightButton);
+        press(imgQ(w), Qt::RightButton);
         EXPECT_FALSE(w.editMode());
     });
-    prog->single().entry().setTypeCode(52);
+    setSingleType(52);
     prog->play().started();
     run({Answer::Ok, Answer::Ok}, [&](FileInfoWindow& w) {
-        press(w.imgQ, Qt::RightButton);
-        w.cmdEDIT->click();
+        press(imgQ(w), Qt::RightButton);
+        cmdEDIT(w)->click();
         EXPECT_FALSE(w.editMode());
     });
     prog->play().stopped();
@@ -290,12 +303,15 @@ protected:
         const std::vector<Track> t = {t1, track("Two")};
         diskPath = writeDisk(QStringLiteral("tags.dsk"), t);
         useDirectory(diskPath, t);
-        prog->disk().isOpen() = true;
-        prog->disk().activeRow() = 1;
-        std::copy(mp2.end() - 128, mp2.end(), prog->disk().tag(1).raw.begin());
-        label(f1(), "lblDSKt", 1)->setText(QStringLiteral("Song  "));
-        label(f1(), "lblDSKa", 1)->setText(QStringLiteral("  Band"));
+        prog->disk().markOpen();
+        prog->disk().setActiveRow(1);
+        Id3Tag tag;
+        std::copy(mp2.end() - 128, mp2.end(), tag.raw.begin());
+        prog->disk().setTag(1, tag);
+        f1().setRowTitle(1, paddedTitle(QStringLiteral("Song")));
+        f1().setRowArtist(1, paddedArtist(QStringLiteral("Band")));
         EXPECT_TRUE(fx::writeFile(prog->player().playFilePath().toStdString(), mp2));
+        prog->player().setPlayFileMade(true);
         return diskPath;
     }
     std::string tagTitleInFile() {
@@ -313,10 +329,10 @@ protected:
 TEST_F(DiskTagEditor, AChangedTitleAsksToUpdateTheList) {
     openDisk();
     run({Answer::Ok, Answer::Ok, Answer::Ok}, [&](FileInfoWindow& w) {
-        w.cmdEDIT->click();
-        retype(w.txtS[0], QStringLiteral("新曲"));
-        w.cmdEDIT->click();
-    }, image(f1(), "imgICON"));
+        cmdEDIT(w)->click();
+        retype(txtS(w, 0), QStringLiteral("新曲"));
+        cmdEDIT(w)->click();
+    }, showActiveTrackInfo);
     EXPECT_EQ(messagesFrom(*modal), (QStringList{kAskCommit, kAskList, kDone}));
     EXPECT_EQ(tagTitleInFile(), "新曲");
     EXPECT_EQ(label(f1(), "lblDSKt", 1)->text(), QStringLiteral("新曲  "));
@@ -334,12 +350,22 @@ TEST_F(DiskTagEditor, AFileThatDisagreesIsNotWritten) {
         std::function<void(TagEditor&)> spoil;
         QString message;
     } cases[] = {
-        {"count", [this](TagEditor&) { prog->disk().trackCount() = 3; },
+        {"count", [this](TagEditor&) { prog->disk().setTrackCount(3); },
          QStringLiteral("INCLUDENUM<>NUM ディスクファイル 不正！　　　　")},
-        {"check byte", [this](TagEditor&) { prog->disk().entry(1).setCheckByte('Q'); },
+        {"check byte",
+         [this](TagEditor&) {
+             TrackEntry e = prog->disk().entry(1);
+             e.setCheckByte('Q');
+             prog->disk().setEntry(1, e);
+         },
          QStringLiteral("トラブル！ infoSPEC FID-255")},
         // A track without a tag of its own: its last 128 bytes are sound.
-        {"no tag", [this](TagEditor&) { prog->disk().entry(1).setSize(prog->disk().entry(1).size() - 128); },
+        {"no tag",
+         [this](TagEditor&) {
+             TrackEntry e = prog->disk().entry(1);
+             e.setSize(e.size() - 128);
+             prog->disk().setEntry(1, e);
+         },
          QStringLiteral("トラブル！ infoSPEC T <> 0")},
     };
     for (const Case& c : cases) {
@@ -350,12 +376,12 @@ TEST_F(DiskTagEditor, AFileThatDisagreesIsNotWritten) {
         c.spoil(*this);
         bool editing = false;
         run({Answer::Ok, Answer::Ok}, [&](FileInfoWindow& w) {
-            w.cmdEDIT->click();
-            retype(w.txtS[0], QStringLiteral("New"));
-            w.cmdEDIT->click();
+            cmdEDIT(w)->click();
+            retype(txtS(w, 0), QStringLiteral("New"));
+            cmdEDIT(w)->click();
             editing = w.editMode() && w.isEnabled();
             w.changedMark = false;
-        }, image(f1(), "imgICON"));
+        }, showActiveTrackInfo);
         EXPECT_TRUE(editing);
         EXPECT_EQ(messagesFrom(*modal), (QStringList{kAskCommit, c.message}));
         EXPECT_EQ(modal->prompts()[2].icon, Icon::Critical);
@@ -366,10 +392,10 @@ TEST_F(DiskTagEditor, AFileThatDisagreesIsNotWritten) {
 
 TEST_F(DiskTagEditor, TheMenuClosesTheDiskWritingPendingTitlesFirst) {
     openDisk();
-    prog->disk().entry(2).setTitle("Renamed");
-    prog->disk().pending() = true;
+    prog->disk().setTrackTexts(2, "Renamed", prog->disk().entry(2).artist());
+    ASSERT_TRUE(prog->disk().pending());
     modal->pick(QStringLiteral("mnuDISK_CLOSE")).answer(Answer::Ok);
-    press(image(f1(), "imgICON"), Qt::RightButton);
+    popUpDiskMenu(*prog, QPoint(0, 0));
     EXPECT_FALSE(prog->disk().isOpen());
     const disk::OpenResult r = disk::openDisk(diskPath.toStdString());
     ASSERT_TRUE(r.ok());

@@ -8,6 +8,7 @@
 #include "gui/files/OpenFiles.h"
 #include "gui/info/FileInfoWindow.h"
 #include "gui/app/Shutdown.h"
+#include "gui/app/Startup.h"
 #include "gui/dialogs/LabelEdits.h"
 #include "gui/disk/DiskDelete.h"
 #include "gui/disk/DiskOpen.h"
@@ -34,6 +35,7 @@ void installSubsystems(Program& p) {
     installFileInfo(p);
     installMpris(p);
     installIcon(p);
+    installStartup(p);
 }
 
 }  // namespace mivola

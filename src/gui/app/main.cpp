@@ -3,6 +3,7 @@
 
 #include "gui/app/Subsystems.h"
 #include "gui/app/Shutdown.h"
+#include "gui/app/Startup.h"
 #include "gui/art/Artwork.h"
 #include "gui/shell/Program.h"
 #include "platform/Controls.h"

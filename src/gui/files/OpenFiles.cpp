@@ -233,7 +233,6 @@ void closeSingleFileAsked(Program& p) {
 }
 
 void installFileOpening(Program& p) {
-    p.openCommandLine = [&p](const QString& path) { openCommandLine(p, path); };
     QObject::connect(p.mainWindow, &MainWindow::cmdOPENClicked, &p, [&p] { openCommand(p); });
     // The left button on the file's picture shows the file information,
     // which that window's own part handles.

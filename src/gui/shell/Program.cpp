@@ -20,12 +20,6 @@ platform::Answer MsgBox(Program& p, const QString& text, platform::Icon icon, pl
     return p.modal().message(text, title, icon, buttons);
 }
 
-bool refuseSecondCopy(platform::InstanceLock& lock, platform::Modal& modal) {
-    if (lock.tryLock()) return false;
-    modal.message(msg::kAlreadyRunning, msg::kTitle, platform::Icon::Critical, platform::Buttons::Ok);
-    return true;
-}
-
 Program::Program(std::unique_ptr<platform::Modal> modal) : modal_(std::move(modal)) {
     if (!modal_) modal_ = std::make_unique<platform::QtModal>();
     setObjectName(QStringLiteral("Program"));

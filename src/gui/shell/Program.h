@@ -83,12 +83,8 @@ public:
 
     platform::Modal& modal() { return *modal_; }
 
-    // Hooks the later parts set; empty ones do nothing.
-    // Opens the file named on the command line (the opening sequence has
-    // checked that it exists).
-    std::function<void(const QString& path)> openCommandLine;
+    // A hook the shutdown sets; without it the close goes ahead at once.
     // The main window is asked to close; returning true cancels the close.
-    // Without a hook the close goes ahead at once.
     std::function<bool(UnloadMode mode)> queryUnload;
 
     // Steps 2 to 7 of the program's entry: keeps the command line, computes
@@ -136,8 +132,5 @@ platform::Answer MsgBox(Program& p, const QString& text, platform::Icon icon = p
 // end restores both, also after a failure.
 void setBusy(Program& p, bool busy, bool editPanelToo = true);
 
-// Step 1 of the entry, before any window: when another copy runs, says so
-// and returns true (the program then ends at once).
-bool refuseSecondCopy(platform::InstanceLock& lock, platform::Modal& modal);
 
 }  // namespace mivola

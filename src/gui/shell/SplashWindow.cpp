@@ -1,11 +1,7 @@
 #include "gui/shell/SplashWindow.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QCloseEvent>
 #include <QFile>
-#include <QFileInfo>
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
@@ -23,9 +19,9 @@ namespace {
 constexpr int kSplashWidth = 461;
 constexpr int kSplashLoadHeight = 49;
 constexpr int kSplashHeight = 25;  // the logo alone, while the main window is low
-constexpr int kCrestHeight = 49;   // after the opening blind
 constexpr int kFlashTicks = 6;     // the sixth tick ends the flashing
 constexpr int kTwipsPerPixel = 15;
+}  // namespace
 
 // For measuring only (bench/startup_bench): MIVOLA_BENCH_NO_ANIMATION=1 opens
 // straight to the final window, without the flashing caption and the blind,
@@ -34,7 +30,6 @@ bool animationSkipped() {
     static const bool skip = qEnvironmentVariable("MIVOLA_BENCH_NO_ANIMATION") == QLatin1String("1");
     return skip;
 }
-}  // namespace
 
 RegionData crestRegionRects(const QImage& logo) {
     RegionData d;
@@ -104,7 +99,7 @@ void SplashWindow::load() {
     setEnabled(false);
     show();
     if (animationSkipped()) {
-        QTimer::singleShot(0, this, [this] { finishOpening(prog_); });
+        QTimer::singleShot(0, this, [this] { endFlashing(); });
         return;
     }
     tmrFLASH->setInterval(300);
@@ -116,7 +111,13 @@ void SplashWindow::on_tmrFLASH_timeout() {
     if (flashCount < kFlashTicks)
         prog_.mainWindow->flashCaption(true);
     else
-        finishOpening(prog_);
+        endFlashing();
+}
+
+void SplashWindow::endFlashing() {
+    tmrFLASH->stop();
+    prog_.mainWindow->flashCaption(false);
+    emit flashingDone();
 }
 
 void SplashWindow::paintEvent(QPaintEvent*) {
@@ -151,12 +152,6 @@ void applyCrestRegion(Program& p, const RegionData& data) {
     }
 }
 
-void finishOpening(Program& p) {
-    p.splashWindow->tmrFLASH->stop();
-    p.mainWindow->flashCaption(false);
-    runOpeningSequence(p);
-}
-
 int blindHeight(int step, int currentHeight) {
     const int stepTwips = geometry::roundHalfEven(currentHeight * kTwipsPerPixel, kBlindSteps);
     return geometry::roundHalfEven(step * stepTwips, kTwipsPerPixel);
@@ -174,61 +169,6 @@ void runClosingBlind(Program& p) {
         p.mainWindow->setHeight(blindHeight(i, p.ui().currentHeight));
         platform::waitMs(kBlindStepMs);
     }
-}
-
-namespace {
-// A play file of an earlier run: any directory entry at that path, a
-// dangling link included.
-bool entryExists(const QString& path) {
-    struct stat st {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
-}
-}  // namespace
-
-void runOpeningSequence(Program& p) {
-    WindowState& ui = p.ui();
-    platform::ErrTrap trap;
-
-    trap.step([] {
-        if (!animationSkipped()) platform::waitMs(kBlindPauseMs);
-    });
-    trap.step([&] { runOpeningBlind(p); });
-    trap.step([&] { hideDiskList(p); });
-    trap.step([&] {
-        platform::processPendingEvents();
-        p.mainWindow->setEnabled(true);
-        p.splashWindow->setHeight(kCrestHeight);
-        // Where the compositor places every window itself (native Wayland)
-        // the crest could not stay above the main window and would float
-        // over whatever lies where it was put; it ends with the splash.
-        if (!platform::windowsCanBePlaced()) p.splashWindow->hide();
-        p.mainWindow->focusSink();
-    });
-    if (trap.failed())
-        MsgBox(p, msg::openingFailed(trap.number(), trap.description()), platform::Icon::None,
-               platform::Buttons::Ok);
-    platform::processPendingEvents();
-
-    // Removes the link itself, never what it points to.
-    const QString playFile = p.player().playFilePath();
-    if (!playFile.isEmpty() && entryExists(playFile)) {
-        if (::unlink(QFile::encodeName(playFile).constData()) == 0)
-            platform::processPendingEvents();
-        else
-            MsgBox(p, msg::kLeftoverPlayFile, platform::Icon::Exclamation, platform::Buttons::Ok);
-    }
-    p.player().setPlayFileMade(false);
-
-    if (ui.commandLinePending) {
-        if (QFileInfo(ui.commandLine).isFile()) {
-            if (p.openCommandLine) p.openCommandLine(ui.commandLine);
-        } else {
-            MsgBox(p, msg::kFileNotFound + ui.commandLine, platform::Icon::Exclamation, platform::Buttons::Ok);
-        }
-        ui.commandLinePending = false;
-        ui.commandLine.clear();
-    }
-    p.finishStartUp();
 }
 
 }  // namespace mivola
