@@ -30,10 +30,6 @@ constexpr int kSplashClosingHeight = 25;
 // How often a request from outside looks again whether it can be taken.
 constexpr int kOutsideRetryMs = 100;
 
-// "エラー！　" number "-" description "over".
-QString closingFailed(int number, const QString& description) {
-    return msg::errorText(number, description) + QStringLiteral("over");
-}
 
 // Writes pending directory changes; true when nothing is pending any more.
 bool writeBackPending(Program& p) {
@@ -101,7 +97,7 @@ void runClosingSequence(Program& p) {
         p.splashWindow->hide();
         f1.hide();
     });
-    if (trap.failed()) MsgBox(p, closingFailed(trap.number(), trap.description()));
+    if (trap.failed()) MsgBox(p, msg::closingFailed(trap.number(), trap.description()));
     platform::processPendingEvents();
 }
 

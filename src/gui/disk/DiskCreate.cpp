@@ -57,7 +57,7 @@ bool createDisk(Program& p, const QString& volume) {
     // in place, so the disk is open like any other.
     if (r.ok || r.replaced) p.disk().markCreated(r.header);
     if (r.ok) return true;
-    MsgBox(p, kCreateFailed + QString::number(r.error.number) + QStringLiteral("-") + fromUtf8(r.error.description));
+    MsgBox(p, msg::failureText(kCreateFailed, r.error.number, fromUtf8(r.error.description)));
     return r.replaced;
 }
 

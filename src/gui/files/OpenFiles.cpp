@@ -45,7 +45,7 @@ void trapped(Program& p, Body&& body) {
     trap.step(std::forward<Body>(body));
     if (trap.failed()) {
         platform::showDefaultPointer();
-        MsgBox(p, kOpenFailed + QString::number(trap.number()) + QStringLiteral("-") + trap.description());
+        MsgBox(p, msg::failureText(kOpenFailed, trap.number(), trap.description()));
     }
 }
 

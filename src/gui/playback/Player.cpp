@@ -203,7 +203,7 @@ void onError(Program& p, int code, const QString& description) {
     p.player().letGo();
     // The opening that showed the hourglass has ended here.
     platform::showDefaultPointer();
-    MsgBox(p, kPlayerError + QString::number(code) + QStringLiteral("-") + description);
+    MsgBox(p, msg::failureText(kPlayerError, code, description));
 }
 
 }  // namespace

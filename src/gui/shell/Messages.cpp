@@ -5,12 +5,22 @@
 
 namespace mivola::msg {
 
-QString errorText(int number, const QString& description) {
-    return kErrorHead + QString::number(number) + QStringLiteral("-") + description;
+QString failureText(const QString& head, int number, const QString& description) {
+    return head + QString::number(number) + QStringLiteral("-") + description;
 }
+
+QString errorText(int number, const QString& description) { return failureText(kErrorHead, number, description); }
 
 QString errorText(const disk::SysError& error) {
     return errorText(error.number, QString::fromStdString(error.description));
+}
+
+QString openingFailed(int number, const QString& description) {
+    return errorText(number, description) + QStringLiteral("-pre");
+}
+
+QString closingFailed(int number, const QString& description) {
+    return errorText(number, description) + QStringLiteral("over");
 }
 
 QString describeDamage(const disk::Violation& problem) {

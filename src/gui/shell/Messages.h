@@ -26,10 +26,6 @@ inline const QString kLeftoverPlayFile =
     QStringLiteral("エラー！\n\nソフトのフォルダに前回のテンポラリファイルが残っています。");
 inline const QString kFileNotFound = QStringLiteral("ファイルが見つかりません！　　　");
 
-// A failed step of the opening sequence: "エラー！　" number "-" description "-pre".
-inline QString openingFailed(int number, const QString& description) {
-    return QStringLiteral("エラー！　%1-%2-pre").arg(number).arg(description);
-}
 
 // Messages several procedures of the main window show.
 inline const QString kBadDisk = QStringLiteral("ディスクファイル 不正！　　　　");
@@ -40,9 +36,16 @@ inline const QString kNoSelectWhilePlaying = QStringLiteral("再生中は選択�
 inline const QString kCloseDiskQuestion =
     QStringLiteral("現在のディスクファイルを閉じます。　よろしいですか？　　　　");
 inline const QString kErrorHead = QStringLiteral("エラー！　");
+// A routine's failure named by its fixed tag, then the failure's number
+// and description: head number "-" description.
+QString failureText(const QString& head, int number, const QString& description);
 // The routines' common failure message: "エラー！　" number "-" description.
 QString errorText(int number, const QString& description);
 QString errorText(const disk::SysError& error);
+// The first failed step of the opening and of the closing sequence, reported
+// at their ends: the common failure message, then "-pre" or "over".
+QString openingFailed(int number, const QString& description);
+QString closingFailed(int number, const QString& description);
 // What is wrong with a damaged disk, in the user's words: the rule the file
 // breaks and where.
 QString describeDamage(const disk::Violation& problem);
