@@ -15,10 +15,10 @@
 
 #include "../ui/PlayerHarness.h"
 #include "core/disk/DiskRead.h"
-#include "gui/dialogs/ControlPanel.h"
-#include "gui/disk/DiskOpen.h"
-#include "gui/mpris/MprisService.h"
 #include "gui/app/ClosingWindow.h"
+#include "gui/dialogs/ControlPanel.h"
+#include "gui/mpris/MprisService.h"
+#include "gui/playback/Selection.h"
 #include "mpris_bus.h"
 
 using namespace mivola;
@@ -109,12 +109,7 @@ protected:
 
     void openDisk(const std::vector<Track>& t, const std::string& volumeTitle = "VOL") {
         tracksOnDisk = t;
-        prog->disk().path() = write(QStringLiteral("a.dsk"), disktest::makeDisk(t, volumeTitle));
-        prog->disk().name() = QStringLiteral("a.dsk");
-        prog->disk().openedExt() = QStringLiteral(".dsk");
-        loadDisk();
-        ASSERT_TRUE(prog->disk().isOpen());
-        ASSERT_TRUE(waitForPlayer());
+        ASSERT_NO_FATAL_FAILURE(openDiskAndWait(writeDisk(QStringLiteral("a.dsk"), t, volumeTitle)));
     }
     // Three tracks that play long enough for the checks made while they
     // play; stopping ends them early.
@@ -191,8 +186,8 @@ TEST_F(Mpris, MetadataCarriesTheActiveRowsTextsInUtf8) {
                              "'xesam:trackNumber': <1>"})
         EXPECT_TRUE(m.contains(QString::fromUtf8(part))) << part << " in " << m.toStdString();
 
-    // A row pressed in the window changes what the bus shows and announces.
-    press(label(f1(), "lblDSKt", 2), Qt::LeftButton);
+    // A row chosen in the window changes what the bus shows and announces.
+    selectRow(*prog, 2);
     ASSERT_TRUE(waitFor([&] {
         return asMap(announced.last(QStringLiteral("Metadata"))).value(QStringLiteral("xesam:title")) ==
                QStringLiteral("荒城の月");
@@ -248,12 +243,12 @@ TEST_F(Mpris, VolumeAndRateMoveTheControlPanelAndFollowIt) {
     ControlPanel& panel = *prog->controlPanel;
     EXPECT_FALSE(panel.isVisible()) << "the panel is stepped where it is, hidden";
     EXPECT_EQ(panel.level(panel::Volume), 5);
-    EXPECT_EQ(panel.imgVALUE[panel::Volume]->x(), 87 + 16 * 5);
+    EXPECT_EQ(image(panel, "imgVALUE", panel::Volume)->x(), 87 + 16 * 5);
     EXPECT_EQ(prog->player().player().volume(), panel::kVolume[5]);
-    EXPECT_TRUE(panel.cmdRESET->isEnabled());
+    EXPECT_TRUE(button(panel, "cmdRESET")->isEnabled());
 
     // The panel's own arrow: the bus follows.
-    panel.cmdRIGHT[panel::Volume]->click();
+    button(panel, "cmdRIGHT", panel::Volume)->click();
     EXPECT_TRUE(announcedAs(QStringLiteral("Volume"), 0.6));
     EXPECT_EQ(get(kPlayer, QStringLiteral("Volume")), QStringLiteral("<0.59999999999999998>"));
 
@@ -285,7 +280,7 @@ TEST_F(Mpris, LoopStatusTurnsRepeatOnWithoutAskingAndTheDiscEndsIt) {
     EXPECT_TRUE(modal->prompts().empty()) << "the bus's choice is not asked again";
 
     // The window's stop ends repeat too.
-    press(image(f1(), "imgMIV"), Qt::LeftButton);
+    stopPlaying(*prog);
     EXPECT_TRUE(announcedAs(QStringLiteral("LoopStatus"), QStringLiteral("None")));
     EXPECT_TRUE(announcedAs(QStringLiteral("PlaybackStatus"), QStringLiteral("Stopped")));
     EXPECT_TRUE(pictureButton(f1(), "cmdAUTO", 2)->isHidden());
@@ -304,23 +299,23 @@ TEST_F(Mpris, LoopStatusTurnsRepeatOnWithoutAskingAndTheDiscEndsIt) {
 TEST_F(Mpris, QuitTakesTheEndButtonsRoadAndWritesAPendingTitle) {
     openThreeTracks();
     // A title changed in memory, not yet in the file.
-    prog->disk().entry(2).setTitle("新しい題");
-    prog->disk().pending() = true;
+    prog->disk().setTrackTexts(2, "新しい題", prog->disk().entry(2).artist());
+    ASSERT_TRUE(prog->disk().pending());
 
     // The program's own close road, watched on its way in.
     std::vector<UnloadMode> asked;
-    const auto road = prog->QueryUnload;
-    prog->QueryUnload = [&](UnloadMode mode) {
+    const auto road = prog->queryUnload;
+    prog->queryUnload = [&](UnloadMode mode) {
         asked.push_back(mode);
         return road(mode);
     };
 
     // A busy window refuses the end button, and so the bus's Quit.
-    f1().setEnabled(false);
+    setBusy(*prog, true);
     call(kRoot + QStringLiteral(".Quit"));
     platform::waitMs(200);
     EXPECT_TRUE(asked.empty());
-    f1().setEnabled(true);
+    setBusy(*prog, false);
 
     // The closing window comes; its cancel keeps the program, so that the
     // test can look at the file, which has the title all the same.
@@ -329,7 +324,7 @@ TEST_F(Mpris, QuitTakesTheEndButtonsRoadAndWritesAPendingTitle) {
     QObject::connect(&cancel, &QTimer::timeout, [&] {
         if (cancelled || !prog->closingWindow->isVisible()) return;
         cancelled = true;
-        prog->closingWindow->Command1->click();
+        button(*prog->closingWindow, "Command1")->click();
     });
     cancel.start(50);
     call(kRoot + QStringLiteral(".Quit"));
@@ -339,7 +334,7 @@ TEST_F(Mpris, QuitTakesTheEndButtonsRoadAndWritesAPendingTitle) {
     const disk::OpenResult written = disk::openDisk(prog->disk().path().toStdString());
     ASSERT_TRUE(written.ok());
     EXPECT_EQ(written.entries[1].title(), "新しい題");
-    prog->QueryUnload = road;
+    prog->queryUnload = road;
 }
 
 #include "mpris_test.moc"

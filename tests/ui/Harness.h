@@ -55,7 +55,7 @@ protected:
     EditPanel& f3() { return *prog->editPanel; }
 
     // A disk's header and directory in memory as a reading leaves them, with
-    // no file behind them: slots 1 on hold `entries` (and `tags`, cleared
+    // no file behind them: slots from 1 on hold `entries` (and `tags`, cleared
     // where none is given), `activeRow` is active, and the disk is open when
     // told. For the procedures that work on what memory holds.
     void holdDisk(const disk::DiskHeader& header, const std::vector<disk::TrackEntry>& entries, int activeRow,
@@ -78,6 +78,13 @@ protected:
         s.setKind(entry.typeCode());
         s.beginOpening();
         s.markOpened(entry.seconds());
+    }
+
+    // The entry of every slot of the disk in memory.
+    std::vector<disk::TrackEntry> entriesHeld() const {
+        std::vector<disk::TrackEntry> out;
+        for (int slot = 1; slot <= OpenDisk::kMaxTracks; ++slot) out.push_back(prog->disk().entry(slot));
+        return out;
     }
 
     platform::ScriptedModal* modal = nullptr;

@@ -13,7 +13,10 @@
 #include "../support/AudioFixtures.h"
 #include "Harness.h"
 #include "media/MediaPlayer.h"
+#include "gui/disk/DiskOpen.h"
+#include "gui/files/OpenFiles.h"
 #include "gui/playback/Player.h"
+#include "gui/shell/WorkingWindow.h"
 #include "core/text/Cp932.h"
 #include "core/util/Util.h"
 
@@ -77,6 +80,41 @@ protected:
         const auto entries = disktest::entriesFor(t);
         prog->disk().holdRead(disktest::headerFor(t, "VOL"), entries, {});
         prog->disk().setTrackCount(static_cast<int>(t.size()));
+    }
+
+    // Opens a disk file as the open dialog does once its questions are
+    // answered: the open disk is left (its pending changes written back),
+    // and the chosen one is read under the extension its path ends in.
+    void openDiskAsTheDialogDoes(const QString& diskPath) {
+        platform::showHourglass();
+        leaveDisk(*prog);
+        prog->disk().setOpenedExt(QString::fromStdString(util::upperExtension(diskPath.toStdString())));
+        openDiskFile(*prog, diskPath);
+    }
+    // The same for a disk that must open, until the player holds its first
+    // track (an empty disk gives the player nothing to open).
+    void openDiskAndWait(const QString& diskPath) {
+        openDiskAsTheDialogDoes(diskPath);
+        ASSERT_TRUE(prog->disk().isOpen());
+        if (prog->disk().activeRow() != 0) {
+            ASSERT_TRUE(waitForPlayer());
+        }
+    }
+
+    // Opens an audio file as the single file, as the open dialog does with
+    // no file open, and waits until the player has completed its opening.
+    void openSingleAndWait(const QString& file) {
+        openAudioFile(*prog, file);
+        ASSERT_TRUE(waitUntil([&] { return prog->single().isOpen(); }, 5000));
+    }
+
+    // After any command: the windows usable again, no hourglass, no working
+    // window.
+    void expectIdle() {
+        EXPECT_TRUE(f1().isEnabled());
+        EXPECT_TRUE(f3().isEnabled());
+        EXPECT_FALSE(platform::hourglassShown());
+        EXPECT_FALSE(prog->workingWindow->isVisible());
     }
 
     fx::Bytes playFile() { return fx::readFile(prog->player().playFilePath().toStdString()); }

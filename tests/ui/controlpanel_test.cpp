@@ -142,7 +142,7 @@ TEST_F(ControlPanelTest, ArrowsSendTheTableValuesAndMoveTheMarkers) {
 TEST_F(ControlPanelTest, TheDefaultPlayerTakesTheValues) {
     loadAndOpen();
     showControlPanel(*prog);
-    ControlPanel& f = *prog->controlPanel;
+    ASSERT_NE(prog->controlPanel, nullptr);
     cmdLEFT(0)->click();
     cmdRIGHT(1)->click();
     cmdRIGHT(2)->click();

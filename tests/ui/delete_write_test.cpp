@@ -37,20 +37,9 @@ QString askWrite(const QString& title) {
 
 class TrackRemoval : public PlayerShellTest {
 protected:
-    // Opens the disk as the open dialog does and waits for the player.
-    void open(const QString& diskPath) {
-        clearDisk();
-        prog->disk().path() = diskPath;
-        prog->disk().name() = QFileInfo(diskPath).fileName();
-        prog->disk().openedExt() = diskPath.right(4).toUpper();
-        loadDisk();
-        ASSERT_TRUE(prog->disk().isOpen());
-        if (prog->disk().activeRow()) {
-            ASSERT_TRUE(waitForPlayer());
-        }
-    }
+    void open(const QString& diskPath) { openDiskAndWait(diskPath); }
     void select(int row) {
-        on_lblDSKt_pressed(row, Qt::LeftButton);
+        selectRow(*prog, row);
         ASSERT_EQ(prog->disk().activeRow(), row);
         ASSERT_TRUE(waitForPlayer());
     }
@@ -65,14 +54,6 @@ protected:
         for (const auto& p : modal->prompts())
             if (p.kind == ScriptedModal::Kind::FileDialog) out << p.request.fileName;
         return out;
-    }
-    // After any command: the windows usable again, no hourglass, no working
-    // window.
-    void expectIdle() {
-        EXPECT_TRUE(f1().isEnabled());
-        EXPECT_TRUE(f3().isEnabled());
-        EXPECT_FALSE(platform::hourglassShown());
-        EXPECT_FALSE(prog->workingWindow->isVisible());
     }
     static std::vector<Track> withOrders(std::vector<Track> t, std::initializer_list<int> orders) {
         std::size_t i = 0;
@@ -134,12 +115,10 @@ TEST_F(TrackRemoval, ADeleteAfterReordersWritesTheNewOrderAndClearsTheMark) {
     const auto t = tracks(3);
     const QString disk = writeDisk(QStringLiteral("moved.dsk"), t);
     open(disk);
-    prog->disk().entry(1).setOrderNumber(2);
-    prog->disk().entry(2).setOrderNumber(1);
+    ASSERT_TRUE(prog->disk().moveRow(1, disk::MoveDirection::Down));
     label(f1(), "lblDSKt", 1)->setText(QStringLiteral("Track 2  "));
     label(f1(), "lblDSKt", 2)->setText(QStringLiteral("Track 1  "));
-    prog->disk().pending() = true;
-    f1().setWindowTitle(msg::kDirtyTitle);
+    EXPECT_EQ(f1().windowTitle(), msg::kDirtyTitle);
 
     oks(2);
     button(f3(), "cmdDELETE")->click();
@@ -176,7 +155,7 @@ TEST_F(TrackRemoval, DeletingWritesTheVolumeTitleHeldInMemory) {
     const auto t = tracks(2);
     const QString disk = writeDisk(QStringLiteral("title.dsk"), t, "OLD");
     open(disk);
-    prog->disk().header().setVolumeTitle("NEW");
+    prog->disk().setVolumeTitle("NEW");
     oks(2);
     button(f3(), "cmdDELETE")->click();
     EXPECT_EQ(disktest::readFile(disk.toStdString()), disktest::makeDisk(withOrders({t[1]}, {1}), "NEW"));
@@ -195,10 +174,10 @@ TEST_F(TrackRemoval, ARefusedDeletionLeavesTheDiskAndThePlayerAsTheyWere) {
     open(disk);
     // The mismatch only shows when track 2 is read: choose it without the
     // play file, as its copy would refuse it too.
-    prog->disk().activeRow() = 2;
-    unlightRow(1);
-    lightRow(2);
-    const auto entries = S().tracks;
+    prog->disk().setActiveRow(2);
+    unlightRow(*prog, 1);
+    lightRow(*prog, 2);
+    const auto entries = entriesHeld();
     const auto play = playFile();
 
     oks(2);
@@ -208,7 +187,7 @@ TEST_F(TrackRemoval, ARefusedDeletionLeavesTheDiskAndThePlayerAsTheyWere) {
     EXPECT_EQ(got[1].text, QStringLiteral("ディスクファイル 不正！ ") + QString::number(actual));
     EXPECT_EQ(got[1].icon, Icon::Critical);
     EXPECT_EQ(disktest::readFile(disk.toStdString()), bytes);
-    EXPECT_EQ(S().tracks, entries);
+    EXPECT_EQ(entriesHeld(), entries);
     EXPECT_EQ(prog->disk().trackCount(), 3);
     EXPECT_TRUE(prog->disk().isOpen());
     EXPECT_EQ(playFile(), play);
@@ -223,7 +202,7 @@ TEST_F(TrackRemoval, AFailedRewriteNamesItsStageAndKeepsTheOldFile) {
     const QString disk = writeDisk(QStringLiteral("full.dsk"), tracks(3));
     const auto before = disktest::readFile(disk.toStdString());
     open(disk);
-    prog->disk().pending() = true;
+    prog->disk().markPending();
     oks(2);
     {
         FileSizeLimit limit(100);
@@ -304,7 +283,7 @@ TEST_F(TrackRemoval, WritingOutKeepsTheExtensionCaseSensitively) {
     }
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("out/Song.MP3"))));
     EXPECT_EQ(fx::readFile(target.toStdString()), t[1].bytes);
-    EXPECT_EQ(f3().lblOUT->text(), QStringLiteral("Song.mp3"));
+    EXPECT_EQ(control<QLabel>(f3(), QStringLiteral("lblOUT"))->text(), QStringLiteral("Song.mp3"));
     // The player has the play file back, the track unchanged in it.
     EXPECT_EQ(prog->player().source(), PlayerSource::PlayFile);
     EXPECT_EQ(prog->player().player().fileName(), prog->player().playFilePath());

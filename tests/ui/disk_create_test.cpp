@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "PlayerHarness.h"
+#include "inputdialog_support.h"
 #include "core/disk/DiskRead.h"
 #include "gui/dialogs/InputDialog.h"
 #include "gui/disk/DiskOpen.h"
@@ -51,13 +52,13 @@ protected:
         modal->handle([=](QDialog& w) {
             auto& f = static_cast<InputDialog&>(w);
             if (check) check(f);
-            f.txtADD->setText(first);
-            f.txtADD_2->setText(second);
-            f.cmdRENEW->click();
+            txtADD(f)->setText(first);
+            txtADD_2(f)->setText(second);
+            cmdRENEW(f)->click();
         });
     }
     void cancelDialog() {
-        modal->handle([](QDialog& w) { static_cast<InputDialog&>(w).cmdCANCEL->click(); });
+        modal->handle([](QDialog& w) { cmdCANCEL(static_cast<InputDialog&>(w))->click(); });
     }
 
     // cmdNEW answered so far as a user would: the question, the two texts,
@@ -194,7 +195,7 @@ TEST_F(DiskCommands, GivingUpACreationLeavesNothingOpen) {
         EXPECT_TRUE(prog->disk().path().isEmpty());
         EXPECT_TRUE(prog->disk().openedExt().isEmpty());
         EXPECT_EQ(prog->ui().creating, DiskCreation::None);
-        for (auto* l : f1().lblVOL) EXPECT_TRUE(l->text().isEmpty());
+        for (int i = 0; i < 4; ++i) EXPECT_TRUE(label(f1(), "lblVOL", i)->text().isEmpty());
         EXPECT_TRUE(button(f3(), "cmdNEW")->isEnabled());
         EXPECT_FALSE(button(f3(), "cmdADD")->isEnabled());
         EXPECT_TRUE(f1().isEnabled());
@@ -210,9 +211,7 @@ TEST_F(DiskCommands, ANewDiskReplacesTheOpenOneAndMayTakeTheSingleFile) {
     open(first);
     const QString song = wave(QStringLiteral("song.wav"));
     open(song);
-    prog->disk().entry(1).setOrderNumber(2);
-    prog->disk().entry(2).setOrderNumber(1);
-    prog->disk().pending() = true;
+    ASSERT_TRUE(prog->disk().moveRow(1, disk::MoveDirection::Down));
     auto expected = fx::readFile(first.toStdString());
     expected[expected.size() - 300 + 3] = 2;
     expected[expected.size() - 200 + 3] = 1;
@@ -234,6 +233,38 @@ TEST_F(DiskCommands, ANewDiskReplacesTheOpenOneAndMayTakeTheSingleFile) {
     EXPECT_TRUE(button(f3(), "cmdADD")->isEnabled());
     EXPECT_EQ(prog->player().source(), PlayerSource::SingleFile);
     EXPECT_EQ(prog->player().player().fileName(), song);
+}
+
+// A creation given up in the save dialog after the disk it left had a track
+// active beside the single file: the player is handed back the single file,
+// its row is lit again, and the disc plays it.
+TEST_F(DiskCommands, GivingUpANewDiskGivesThePlayerTheSingleFileBack) {
+    const QString song = wave(QStringLiteral("song.wav"), 440, 1.0);
+    open(song);
+    open(writeDisk(QStringLiteral("first.dsk"), tracks(2)));
+    ASSERT_EQ(prog->disk().activeRow(), 1);
+    ASSERT_EQ(prog->player().source(), PlayerSource::PlayFile);
+
+    modal->clear();
+    modal->answer(Answer::Ok);  // close the open disk
+    startNew(QStringLiteral("V"), QStringLiteral("second"));
+    modal->choose(QString());
+    modal->answer(Answer::Ok);  // discard the settings
+    newDiskCommand(*prog);
+
+    EXPECT_EQ(texts(), (QStringList{kCloseQuestion, kAskNew, QStringLiteral("設定を破棄しますか？　　　　")}));
+    EXPECT_FALSE(prog->disk().isOpen());
+    EXPECT_EQ(prog->editState(), EditState::SingleFile);
+    EXPECT_EQ(prog->player().source(), PlayerSource::SingleFile);
+    EXPECT_EQ(prog->player().player().fileName(), song);
+    EXPECT_TRUE(lit(0));
+    ASSERT_TRUE(waitForPlayer());
+
+    playOrStop(*prog);
+    EXPECT_TRUE(waitUntil([&] { return prog->play().phase() == PlayPhase::Playing; }, 5000));
+    EXPECT_EQ(prog->player().player().fileName(), song);
+    stopPlaying(*prog);
+    EXPECT_TRUE(waitUntil([&] { return prog->play().phase() == PlayPhase::Idle; }, 5000));
 }
 
 // ---- adding the single file ------------------------------------------------
@@ -363,13 +394,13 @@ TEST_F(DiskCommands, ADeclinedSummaryReopensTheDialogWithTheTextsTyped) {
     fillDialog(QStringLiteral("一"), QStringLiteral("A"));
     modal->answer(Answer::Cancel);
     fillDialog(QStringLiteral("二"), QStringLiteral("B"), [](InputDialog& f) {
-        EXPECT_EQ(f.txtADD->text(), QStringLiteral("一"));
-        EXPECT_EQ(f.txtADD_2->text(), QStringLiteral("A"));
+        EXPECT_EQ(txtADD(f)->text(), QStringLiteral("一"));
+        EXPECT_EQ(txtADD_2(f)->text(), QStringLiteral("A"));
     });
     modal->answer(Answer::Cancel);
     fillDialog(QStringLiteral("三"), QStringLiteral("C"), [](InputDialog& f) {
-        EXPECT_EQ(f.txtADD->text(), QStringLiteral("二"));
-        EXPECT_EQ(f.txtADD_2->text(), QStringLiteral("B"));
+        EXPECT_EQ(txtADD(f)->text(), QStringLiteral("二"));
+        EXPECT_EQ(txtADD_2(f)->text(), QStringLiteral("B"));
     });
     modal->answer(Answer::Ok);
     modal->answer(Answer::Ok);
@@ -434,7 +465,7 @@ TEST_F(DiskCommands, AFailedAddLeavesTheFileAndMemoryAsTheyWere) {
 TEST_F(DiskCommands, MovingRowTwoUpExchangesTheRowsAndKeepsTheTrackActive) {
     const auto t = tracks(3);
     open(writeDisk(QStringLiteral("d.dsk"), t));
-    on_lblDSKt_pressed(2, Qt::LeftButton);
+    selectRow(*prog, 2);
     ASSERT_TRUE(waitForPlayer());
     const QString row1 = label(f1(), "lblDSKt", 1)->text();
     const QString row2 = label(f1(), "lblDSKt", 2)->text();
@@ -474,7 +505,7 @@ TEST_F(DiskCommands, MovesReachTheFileAsOrderBytesOnlyWhenTheDiskCloses) {
     EXPECT_EQ(fx::readFile(d.toStdString()), before) << "nothing written before the close";
 
     modal->answer(Answer::Ok);
-    on_mnuDISK_CLOSE_triggered();
+    closeDisk(*prog);
     auto expected = before;
     const std::size_t dir = expected.size() - 300;
     expected[dir + 3] = 2;        // track 1 in row 2

@@ -14,6 +14,7 @@
 #include <QUrl>
 
 #include "Harness.h"
+#include "gui/art/Artwork.h"
 #include "gui/icon/DiskIcon.h"
 #include "platform/Instance.h"
 
@@ -69,7 +70,7 @@ protected:
     void SetUp() override {
         ShellTest::SetUp();
         loadAndOpen();
-        prog->disk().openedExt() = QStringLiteral(".DSK");
+        prog->disk().setOpenedExt(QStringLiteral(".DSK"));
         oldPaths = QIcon::themeSearchPaths();
         oldTheme = QIcon::themeName();
         // A theme of our own whose generic file icon is green.
@@ -144,7 +145,7 @@ TEST_F(DiskIcon, EachIconValueShowsItsIconOrSaysWhyNot) {
         image(f1(), "imgICON")->setPicture(QPixmap());
         modal->clear();
         if (!c.message.isEmpty()) modal->answer(Answer::Ok);
-        showDiskIcon();
+        showDiskIcon(*prog);
         if (c.message.isEmpty()) {
             EXPECT_TRUE(modal->prompts().empty());
             EXPECT_EQ(image(f1(), "imgICON")->picture().size(), c.size);
@@ -167,7 +168,7 @@ TEST_F(DiskIcon, TheIndexAfterTheLastCommaReachesTheExtractionUnchanged) {
         use(QStringLiteral("t/x"), path("lib.dll") + QString::fromLatin1(text));
         modal->answer(Answer::Ok);
         indexes.clear();
-        showDiskIcon();
+        showDiskIcon(*prog);
         EXPECT_EQ(indexes, std::vector<int>{index}) << text;
     }
 }
@@ -176,7 +177,7 @@ TEST_F(DiskIcon, AnUnreadablePictureShowsTheReadersErrorNumberAndText) {
     writeBytes(path("broken.png"), "not a picture");
     use(QStringLiteral("t/x"), path("broken.png") + QStringLiteral(",0"));
     modal->answer(Answer::Ok);
-    showDiskIcon();
+    showDiskIcon(*prog);
     ASSERT_EQ(modal->prompts().size(), 1u);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+ - \\S")).match(modal->prompts()[0].text).hasMatch())
         << modal->prompts()[0].text.toStdString();
@@ -188,7 +189,7 @@ TEST_F(DiskIcon, AnUnknownTypeOrATypeWithoutIconFallsBackToTheGenericFileIcon) {
              {QString(), path("never-read.png") + ",0"}, {QStringLiteral("t/x"), QStringLiteral("   ")}}) {
         use(cls, value);
         image(f1(), "imgICON")->setPicture(QPixmap());
-        showDiskIcon();
+        showDiskIcon(*prog);
         EXPECT_EQ(colourOf(image(f1(), "imgICON")->picture()), qRgb(0, 255, 0));
     }
 }
@@ -198,17 +199,17 @@ TEST_F(DiskIcon, NoThemeAtAllIsAnErrorAndShowsTheNoDiskPicture) {
     QIcon::setThemeName(QStringLiteral("nothing"));
     use(QString(), QString());
     modal->answer(Answer::Ok);
-    showDiskIcon();
+    showDiskIcon(*prog);
     ASSERT_EQ(modal->messageTexts(), QStringList{kNoTheme});
     EXPECT_EQ(modal->prompts()[0].icon, Icon::Exclamation);
     EXPECT_TRUE(showsNoDisk());
 }
 
 TEST_F(DiskIcon, NoExtensionSaysSoAndKeepsThePicture) {
-    prog->disk().openedExt().clear();
+    prog->disk().setOpenedExt(QString());
     const QPixmap before = image(f1(), "imgICON")->picture();
     modal->answer(Answer::Ok);
-    showDiskIcon();
+    showDiskIcon(*prog);
     EXPECT_EQ(modal->messageTexts(), QStringList{QStringLiteral("トラブル！　拡張子が不明です。　　　　")});
     EXPECT_EQ(image(f1(), "imgICON")->picture().toImage(), before.toImage());
 }
@@ -216,7 +217,7 @@ TEST_F(DiskIcon, NoExtensionSaysSoAndKeepsThePicture) {
 TEST_F(DiskIcon, IconEditAsksThenOpensTheProgramFolder) {
     QList<QUrl> opened;
     icon::setFolderOpener([&opened](const QUrl& url) { opened << url; });
-    prog->player().appFolder() = dir.path() + QStringLiteral("/");
+    prog->player().setAppFolder(dir.path() + QStringLiteral("/"));
 
     modal->answer(Answer::Cancel);
     action(f1(), "mnuICON_EDIT")->trigger();

@@ -36,7 +36,7 @@ protected:
     // Drops and lets the openings it starts finish.
     void drop(const DropData& d, std::initializer_list<Answer> answers = {}) {
         for (Answer a : answers) modal->answer(a);
-        on_files_dropped(d);
+        openDroppedFiles(*prog, d);
         waitForPlayer(3000);
     }
     // The messages since the last clear, text and icon.
@@ -150,7 +150,7 @@ TEST_F(DragDrop, AnUnrecognisedAudioFileClosesTheSingleFileWithoutOpeningItself)
     drop(files({song}));
     ASSERT_TRUE(prog->single().isOpen());
     const QString junk = write(QStringLiteral("junk.mp3"), fx::Bytes(64, 0));
-    on_files_dropped(files({junk}));
+    openDroppedFiles(*prog, files({junk}));
     EXPECT_TRUE(modal->prompts().empty()) << "the drop has no message of its own";
     EXPECT_FALSE(prog->single().isOpen());
     EXPECT_TRUE(prog->single().path().isEmpty());
@@ -163,8 +163,7 @@ TEST_F(DragDrop, ADiskDroppedOnAnOpenDiskAsksAndTakesTheChosenRoad) {
     const QString second = writeDisk(QStringLiteral("second.dsk"), tracks(2));
     drop(files({first}));
     ASSERT_EQ(prog->disk().path(), first);
-    prog->disk().header().setVolumeTitle("改題");
-    prog->disk().pending() = true;
+    prog->disk().setVolumeTitle("改題");
     const auto firstBytes = disktest::readFile(first.toStdString());
 
     // No keeps the disk; Cancel then Cancel does nothing.
@@ -179,20 +178,25 @@ TEST_F(DragDrop, ADiskDroppedOnAnOpenDiskAsksAndTakesTheChosenRoad) {
     EXPECT_EQ(prog->disk().path(), first);
     EXPECT_EQ(disktest::readFile(first.toStdString()), firstBytes);
 
-    // Cancel then OK from a source that only moves: asked first, then refused.
+    // Cancel then OK from a source that only moves: asked first, then
+    // refused before any merge (no counts question).
     modal->clear();
     drop(files({second}, false), {Answer::Cancel, Answer::Ok, Answer::Ok});
-    EXPECT_EQ(
-        seen().back(),
-        std::make_pair(QStringLiteral("エラー！「ファイル読み込み」ボタンから再試行して下さい。　　　　"),
-                       Icon::Exclamation));
-    EXPECT_TRUE(S().disk.mergePath.isEmpty());
+    EXPECT_EQ(seen(), (std::vector<std::pair<QString, Icon>>{
+                          {kCloseDisk, Icon::Question},
+                          {kMerge, Icon::Question},
+                          {QStringLiteral("エラー！「ファイル読み込み」ボタンから再試行して下さい。　　　　"),
+                           Icon::Exclamation}}));
 
-    // Cancel then OK merges: the merge takes the dropped disk.
+    // Cancel then OK merges: the merge takes the dropped disk, whose two
+    // tracks its counts question names.
     modal->clear();
     drop(files({second}), {Answer::Cancel, Answer::Ok, Answer::Cancel});
-    EXPECT_EQ(S().disk.mergePath, second);
-    EXPECT_EQ(S().disk.mergeName, QStringLiteral("second.dsk"));
+    ASSERT_EQ(seen().size(), 3u);
+    EXPECT_EQ(seen().back(),
+              std::make_pair(QStringLiteral("元になるディスク内のファイル数 ＝ 3\n\n追加するディスク内のファイル数 ＝ 2"
+                                            "\n\n合計 ＝ 5　になります。　続行しますか？　　　　"),
+                             Icon::Question));
     EXPECT_EQ(prog->disk().path(), first) << "the open disk stays open";
     modal->clear();
 

@@ -52,7 +52,7 @@ TEST_F(EditPanelTest, OpensAgainstTheMovedMainWindowAndHidesOnClose) {
         EXPECT_FALSE(button(f1(), "cmdEDIT")->isEnabled());
 
         f3().setEnabled(EditCommand::Add, true);  // a state the panel keeps while hidden
-        f3().close();                   // the close box hides, never unloads
+        f3().close();                             // the close box hides, never unloads
         EXPECT_FALSE(f3().isVisible());
         EXPECT_TRUE(button(f1(), "cmdEDIT")->isEnabled());
         EXPECT_TRUE(button(f3(), "cmdADD")->isEnabled());

@@ -60,13 +60,10 @@ protected:
         holdSingle(QString(), QStringLiteral("file.bin"), e, tag);
         prog->disk().setActiveRow(0);
     }
-    void singleTag(const Id3Tag& tag) { prog->single().setTag(tag); }
 
     // Opens the window by `verb` (showSingleFileInfo, showActiveTrackInfo),
     // or as `opening` does, and notes what it shows.
-    Shown look(void (*verb)(Program&)) {
-        return look([&] { verb(*prog); });
-    }
+    Shown look(void (*verb)(Program&)) { return look([&] { verb(*prog); }); }
     Shown look(const std::function<void()>& opening) {
         Shown s;
         modal->handle([&s](QDialog& d) {
@@ -161,7 +158,7 @@ TEST_F(FileInfo, MpegFilesShowLayerRateAndModeAndATaggedOneItsTag) {
     tag.setYear("1999");
     tag.setComment("note");
     tag.setGenre(255);
-    singleTag(tag);
+    prog->single().setTag(tag);
     Shown s = look(showSingleFileInfo);
     EXPECT_EQ(s.lines, (QStringList{QStringLiteral("***   MPEG-2 Audio Layer3   ***"),
                                     QStringLiteral("48,000 byte"), QStringLiteral("00：06"),
@@ -174,7 +171,7 @@ TEST_F(FileInfo, MpegFilesShowLayerRateAndModeAndATaggedOneItsTag) {
 
     // A genre is found by its name in the sorted list.
     tag.setGenre(17);
-    singleTag(tag);
+    prog->single().setTag(tag);
     EXPECT_EQ(look(showSingleFileInfo).tag.last(), QStringLiteral("Rock"));
 
     struct Case {

@@ -24,7 +24,8 @@ TEST(Geometry, ProgramStateStartsEmpty) {
     EXPECT_EQ(disk.trackCount(), 0);
     EXPECT_FALSE(disk.isOpen());
     EXPECT_TRUE(disk.path().isEmpty());
-    for (int slot = 1; slot <= mivola::OpenDisk::kMaxTracks; ++slot) EXPECT_EQ(disk.tag(slot).genre(), 0) << slot;
+    for (int slot = 1; slot <= mivola::OpenDisk::kMaxTracks; ++slot)
+        EXPECT_EQ(disk.tag(slot).genre(), 0) << slot;
     const mivola::SingleFile single;
     EXPECT_EQ(single.tag().genre(), 0);
 }

@@ -315,22 +315,22 @@ TEST_F(InputDialogTest, CancellingWarnsOnlyAfterAChange) {
         bool warns;
     } cases[] = {
         {"track labels untouched", InputMode::TrackLabels, false, [](InputDialog&) {}, Close::Button, false},
-        {"track title changed", InputMode::TrackLabels, false, [](InputDialog& f) { type(txtADD(f), "!"); }, Close::Button,
-         true},
+        {"track title changed", InputMode::TrackLabels, false, [](InputDialog& f) { type(txtADD(f), "!"); },
+         Close::Button, true},
         {"track artist changed back", InputMode::TrackLabels, false,
          [](InputDialog& f) {
              type(txtADD_2(f), "x");
              key(txtADD_2(f), Qt::Key_Backspace);
          },
          Close::Button, false},
-        {"track blanks added only", InputMode::TrackLabels, false, [](InputDialog& f) { type(txtADD(f), "  "); },
-         Close::CloseBox, false},
-        {"volume changed, close box", InputMode::VolumeTitle, false, [](InputDialog& f) { type(txtADD(f), "2"); },
-         Close::CloseBox, true},
+        {"track blanks added only", InputMode::TrackLabels, false,
+         [](InputDialog& f) { type(txtADD(f), "  "); }, Close::CloseBox, false},
+        {"volume changed, close box", InputMode::VolumeTitle, false,
+         [](InputDialog& f) { type(txtADD(f), "2"); }, Close::CloseBox, true},
         {"add filled from the tag, untouched", InputMode::AddTrack, true, [](InputDialog&) {}, Close::Button, true},
         {"add with nothing to fill, untouched", InputMode::AddTrack, false, [](InputDialog&) {}, Close::Button, false},
-        {"new disk typed in", InputMode::NewDisk, false, [](InputDialog& f) { type(txtADD(f), "v"); }, Close::CloseBox,
-         true},
+        {"new disk typed in", InputMode::NewDisk, false, [](InputDialog& f) { type(txtADD(f), "v"); },
+         Close::CloseBox, true},
         {"new disk untouched", InputMode::NewDisk, false, [](InputDialog&) {}, Close::CloseBox, false},
     };
     for (const Case& c : cases) {

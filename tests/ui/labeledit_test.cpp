@@ -85,13 +85,8 @@ protected:
     }
     void rightPressVolume(int index = 0) { press(label(f1(), "lblVOL", index), Qt::RightButton); }
 
-    // The entry and the tag record of every slot of the disk.
-    std::vector<TrackEntry> entriesHeld() {
-        std::vector<TrackEntry> out;
-        for (int slot = 1; slot <= OpenDisk::kMaxTracks; ++slot) out.push_back(prog->disk().entry(slot));
-        return out;
-    }
-    std::vector<Id3Tag> tagsHeld() {
+    // The tag record of every slot of the disk in memory.
+    std::vector<Id3Tag> tagsHeld() const {
         std::vector<Id3Tag> out;
         for (int slot = 1; slot <= OpenDisk::kMaxTracks; ++slot) out.push_back(prog->disk().tag(slot));
         return out;
@@ -275,7 +270,8 @@ TEST_F(LabelEdit, ATrackEditThatChangesNothingLeavesTheDiskUnmarked) {
 class LabelEditOnDisk : public PlayerShellTest {
 protected:
     void openDisk(const QString& diskPath) {
-        prog->disk().setPlace(diskPath, QString::fromStdString(util::shortDisplayName(diskPath.toStdString())));
+        prog->disk().setPlace(diskPath,
+                              QString::fromStdString(util::shortDisplayName(diskPath.toStdString())));
         prog->disk().setOpenedExt(QString::fromStdString(util::upperExtension(diskPath.toStdString())));
         platform::showHourglass();
         loadDisk(*prog);

@@ -26,8 +26,9 @@ protected:
         return count == 1 ? shown : -1;
     }
     bool trackCommands(bool del, bool write, bool up, bool down) {
-        return button(f3(), "cmdDELETE")->isEnabled() == del && button(f3(), "cmdWRITE")->isEnabled() == write &&
-               button(f3(), "cmdUP")->isEnabled() == up && button(f3(), "cmdDOWN")->isEnabled() == down;
+        return button(f3(), "cmdDELETE")->isEnabled() == del &&
+               button(f3(), "cmdWRITE")->isEnabled() == write && button(f3(), "cmdUP")->isEnabled() == up &&
+               button(f3(), "cmdDOWN")->isEnabled() == down;
     }
 };
 
@@ -214,7 +215,8 @@ TEST_F(MainWindowTest, LightingEnablesAddingOnlyForAnOpenDiskThatIsNotFull) {
             prog->ui().addReady = c.addReadyBefore;
             f3().setEnabled(EditCommand::Add, c.addReadyBefore);
             lightRow(*prog, row);
-            EXPECT_EQ(prog->ui().addReady, c.addReadyAfter) << row << c.diskFull << c.diskOpen << c.singleOpen;
+            EXPECT_EQ(prog->ui().addReady, c.addReadyAfter)
+                << row << c.diskFull << c.diskOpen << c.singleOpen;
             EXPECT_EQ(button(f3(), "cmdADD")->isEnabled(), c.addReadyAfter)
                 << row << c.diskFull << c.diskOpen << c.singleOpen;
         }

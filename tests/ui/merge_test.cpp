@@ -33,29 +33,9 @@ QString countsQuestion(int a, int b) {
 
 class Merging : public PlayerShellTest {
 protected:
-    void open(const QString& diskPath) {
-        clearDisk();
-        prog->disk().path() = diskPath;
-        prog->disk().name() = QFileInfo(diskPath).fileName();
-        prog->disk().openedExt() = diskPath.right(4).toUpper();
-        loadDisk();
-        ASSERT_TRUE(prog->disk().isOpen());
-        if (prog->disk().activeRow()) {
-            ASSERT_TRUE(waitForPlayer());
-        }
-    }
-    void merge(const QString& added) {
-        S().disk.mergePath = added;
-        S().disk.mergeName = QFileInfo(added).fileName();
-        mergeDisk();
-    }
+    void open(const QString& diskPath) { openDiskAndWait(diskPath); }
+    void merge(const QString& added) { mergeDisk(*prog, added); }
     QStringList texts() { return modal->messageTexts(); }
-    void expectIdle() {
-        EXPECT_TRUE(f1().isEnabled());
-        EXPECT_TRUE(f3().isEnabled());
-        EXPECT_FALSE(platform::hourglassShown());
-        EXPECT_FALSE(prog->workingWindow->isVisible());
-    }
     static const Track& withOrder(const std::vector<Track>& t, int order) {
         for (std::size_t i = 0; i < t.size(); ++i)
             if ((t[i].order ? t[i].order : static_cast<int>(i) + 1) == order) return t[i];
@@ -136,11 +116,9 @@ TEST_F(Merging, TheMergeWritesTheDirectoryHeldInMemoryAndClearsTheMark) {
     const QString basePath = writeDisk(QStringLiteral("base.dsk"), base, "OLD");
     const auto added = named("A", 1, 600);
     open(basePath);
-    prog->disk().entry(1).setOrderNumber(2);
-    prog->disk().entry(2).setOrderNumber(1);
-    prog->disk().header().setVolumeTitle("NEW");
-    prog->disk().pending() = true;
-    f1().setWindowTitle(msg::kDirtyTitle);
+    ASSERT_TRUE(prog->disk().moveRow(1, disk::MoveDirection::Down));
+    prog->disk().setVolumeTitle("NEW");
+    EXPECT_EQ(f1().windowTitle(), msg::kDirtyTitle);
 
     oks(2);
     merge(writeDisk(QStringLiteral("added.dsk"), added));
@@ -186,11 +164,12 @@ TEST_F(Merging, DamageInTheAddedDiskLeavesTheBaseDiskAndItsPendingChanges) {
         auto bytes = goodBytes;
         bytes[c.at] = c.value;
         const QString added = write(QStringLiteral("bad.dsk"), bytes);
+        // The case before left its disk open with changes pending; they go
+        // with it instead of reaching this case's fresh file.
+        clearDisk(*prog);
         open(basePath);
-        prog->disk().entry(1).setOrderNumber(2);
-        prog->disk().entry(2).setOrderNumber(1);
-        prog->disk().pending() = true;
-        const auto entries = S().tracks;
+        ASSERT_TRUE(prog->disk().moveRow(1, disk::MoveDirection::Down));
+        const auto entries = entriesHeld();
         const auto play = playFile();
 
         oks(2);
@@ -198,7 +177,7 @@ TEST_F(Merging, DamageInTheAddedDiskLeavesTheBaseDiskAndItsPendingChanges) {
         ASSERT_EQ(texts(), (QStringList{countsQuestion(2, 2), c.message}));
         EXPECT_EQ(modal->prompts()[1].icon, Icon::Critical);
         EXPECT_EQ(disktest::readFile(basePath.toStdString()), baseBytes);
-        EXPECT_EQ(S().tracks, entries);
+        EXPECT_EQ(entriesHeld(), entries);
         EXPECT_EQ(prog->disk().trackCount(), 2);
         EXPECT_TRUE(prog->disk().pending());
         EXPECT_EQ(playFile(), play);
@@ -232,7 +211,7 @@ TEST_F(Merging, AFailedRewriteKeepsTheOldFileAndThePendingChanges) {
     const auto baseBytes = disktest::readFile(basePath.toStdString());
     const QString added = writeDisk(QStringLiteral("added.dsk"), named("A", 2, 600));
     open(basePath);
-    prog->disk().pending() = true;
+    prog->disk().markPending();
     oks(2);
     {
         FileSizeLimit limit(static_cast<rlim_t>(baseBytes.size()));
@@ -250,15 +229,13 @@ TEST_F(Merging, CancellingTheCountsQuestionKeepsEverythingAsItWas) {
     const QString basePath = writeDisk(QStringLiteral("base.dsk"), named("B", 3, 300));
     const auto baseBytes = disktest::readFile(basePath.toStdString());
     open(basePath);
-    prog->disk().entry(1).setOrderNumber(2);
-    prog->disk().entry(2).setOrderNumber(1);
-    prog->disk().pending() = true;
-    const auto entries = S().tracks;
+    ASSERT_TRUE(prog->disk().moveRow(1, disk::MoveDirection::Down));
+    const auto entries = entriesHeld();
     modal->answer(Answer::Cancel);
     merge(writeDisk(QStringLiteral("added.dsk"), named("A", 2, 600)));
     EXPECT_EQ(texts(), QStringList{countsQuestion(3, 2)});
     EXPECT_EQ(disktest::readFile(basePath.toStdString()), baseBytes);
-    EXPECT_EQ(S().tracks, entries);
+    EXPECT_EQ(entriesHeld(), entries);
     EXPECT_TRUE(prog->disk().pending());
     expectIdle();
 }

@@ -22,22 +22,13 @@ namespace {
 
 class OpeningDisk : public PlayerShellTest {
 protected:
-    // What the callers of loadDisk do first.
-    void open(const QString& diskPath) {
-        prog->disk().path() = diskPath;
-        prog->disk().name() = QString::fromStdString(util::shortDisplayName(diskPath.toStdString()));
-        prog->disk().openedExt() = QString::fromStdString(util::upperExtension(diskPath.toStdString()));
-        platform::showHourglass();
-        loadDisk();
-    }
+    void open(const QString& diskPath) { openDiskAsTheDialogDoes(diskPath); }
     int shownToggle() {
         for (int i = 0; i < 4; ++i)
-            if (!image(f1(), "imgDSKoc", static_cast<std::size_t>(i))->isHidden()) return i;
+            if (!image(f1(), "imgDSKoc", i)->isHidden()) return i;
         return -1;
     }
-    QString row(int r, const std::array<platform::Label*, 11>& labels) {
-        return labels[static_cast<std::size_t>(r)]->text();
-    }
+    QString row(int r, const char* column) { return label(f1(), column, r)->text(); }
     QStringList messages() {
         QStringList out;
         for (const auto& p : modal->prompts()) out << p.text;
@@ -79,13 +70,13 @@ TEST_F(OpeningDisk, EachFailureOfTheTableShowsItsMessageAndOpensNothing) {
          QStringLiteral("66%1%2").arg(ENOENT).arg(QString::fromLocal8Bit(std::strerror(ENOENT))), Icon::None,
          true},
     };
+    const QString appFolder = prog->player().appFolder();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         modal->clear();
         oks(1);
         prog->ui().listShown = false;
-        prog->player().playFilePath() =
-            c.playFileUnwritable ? path(QStringLiteral("gone/dsk.pfn")) : prog->player().appFolder() + "dsk.pfn";
+        prog->player().setAppFolder(c.playFileUnwritable ? path(QStringLiteral("gone/")) : appFolder);
         disktest::Bytes bytes = sound;
         if (c.spoil) c.spoil(bytes);
         const QString disk =
@@ -118,8 +109,8 @@ TEST_F(OpeningDisk, AMissingOrderNumberStopsAfterTheRowsBeforeItAndLeavesNoActiv
     EXPECT_FALSE(prog->disk().isOpen());
     EXPECT_EQ(prog->disk().trackCount(), 3);
     EXPECT_EQ(playFile(), t[0].bytes);
-    EXPECT_EQ(row(1, f1().lblDSKt), QStringLiteral("Track 1  "));
-    EXPECT_TRUE(row(2, f1().lblDSKt).isEmpty());
+    EXPECT_EQ(row(1, "lblDSKt"), QStringLiteral("Track 1  "));
+    EXPECT_TRUE(row(2, "lblDSKt").isEmpty());
     // Row 1 is no active track of an open disk: a single file opened next
     // must still be closable.
     EXPECT_EQ(prog->disk().activeRow(), 0);
@@ -130,8 +121,31 @@ TEST_F(OpeningDisk, AMissingOrderNumberStopsAfterTheRowsBeforeItAndLeavesNoActiv
     const auto one = tracks(1);
     open(writeDisk(QStringLiteral("one.dsk"), one));
     EXPECT_TRUE(prog->disk().isOpen());
-    EXPECT_EQ(row(1, f1().lblDSKt), QStringLiteral("Track 1  "));
-    for (int r = 2; r <= 10; ++r) EXPECT_TRUE(row(r, f1().lblDSKt).isEmpty()) << r;
+    EXPECT_EQ(row(1, "lblDSKt"), QStringLiteral("Track 1  "));
+    for (int r = 2; r <= 10; ++r) EXPECT_TRUE(row(r, "lblDSKt").isEmpty()) << r;
+    ASSERT_TRUE(waitForPlayer());
+}
+
+// A reading empties every slot before it fills them: nothing of a disk that
+// failed half-way, which is never open and so never closed, stays behind the
+// next disk's tracks.
+TEST_F(OpeningDisk, AReadingEmptiesTheSlotsAFailedDiskLeftBehind) {
+    auto t = tracks(3);
+    t[1] = disktest::taggedTrack(400, "T2");
+    t[2].order = 5;  // orders 1, 2, 5: no 3
+    oks(1);
+    open(writeDisk(QStringLiteral("gap.dsk"), t));
+    ASSERT_EQ(messages(), QStringList{QStringLiteral("4---3")});
+    ASSERT_FALSE(prog->disk().isOpen());
+    ASSERT_TRUE(prog->disk().tag(2).hasTagMark());
+    ASSERT_NE(prog->disk().entry(3), disk::TrackEntry{});
+
+    open(writeDisk(QStringLiteral("one.dsk"), tracks(1)));
+    ASSERT_TRUE(prog->disk().isOpen());
+    for (int s = 2; s <= 10; ++s) {
+        EXPECT_EQ(prog->disk().entry(s), disk::TrackEntry{}) << s;
+        EXPECT_EQ(prog->disk().tag(s), disk::Id3Tag::cleared()) << s;
+    }
     ASSERT_TRUE(waitForPlayer());
 }
 
@@ -157,9 +171,9 @@ TEST_F(OpeningDisk, APermutedDiskShowsRowsByOrderNumberAndPlaysTheFirstOfTheOrde
     const QStringList times = {QStringLiteral("02：05"), QStringLiteral("00：10"), QStringLiteral("01：05")};
     const QStringList artists = {QStringLiteral("  乙"), QStringLiteral("  丙"), QStringLiteral("  甲")};
     for (int r = 1; r <= 3; ++r) {
-        EXPECT_EQ(row(r, f1().lblDSKt), titles[r - 1]);
-        EXPECT_EQ(row(r, f1().lblDSKm), times[r - 1]);
-        EXPECT_EQ(row(r, f1().lblDSKa), artists[r - 1]);
+        EXPECT_EQ(row(r, "lblDSKt"), titles[r - 1]);
+        EXPECT_EQ(row(r, "lblDSKm"), times[r - 1]);
+        EXPECT_EQ(row(r, "lblDSKa"), artists[r - 1]);
     }
     EXPECT_EQ(label(f1(), "lblVOL", 0)->text(), QStringLiteral("春の巻"));
     EXPECT_EQ(label(f1(), "lblVOL", 1)->text(), QStringLiteral("アルバム.d_q"));
@@ -196,12 +210,11 @@ TEST_F(OpeningDisk, AnUnreadableTagIsReportedAndTheDiskStillOpens) {
 
 TEST_F(OpeningDisk, TheEmptyDiskOpensWithNoRowsAndMakesAddingReadyBesideASingleFile) {
     const QString disk = writeDisk(QStringLiteral("empty.dsk"), {});
+    const QString wav = write(QStringLiteral("a.wav"), fx::wave(fx::Tone{440, 0.3, 0.2, 8000, 1, 8}));
     for (bool single : {false, true}) {
         SCOPED_TRACE(single ? "single file open" : "nothing else open");
-        clearDisk();
-        prog->single().isOpen() = single;
-        prog->single().path() = single ? QStringLiteral("/x/a.wav") : QString();
-        prog->player().source() = single ? PlayerSource::SingleFile : PlayerSource::Nothing;
+        clearDisk(*prog);
+        if (single) openSingleAndWait(wav);
         open(disk);
         EXPECT_TRUE(modal->prompts().empty());
         EXPECT_TRUE(prog->disk().isOpen());
@@ -209,11 +222,12 @@ TEST_F(OpeningDisk, TheEmptyDiskOpensWithNoRowsAndMakesAddingReadyBesideASingleF
         EXPECT_EQ(prog->disk().activeRow(), 0);
         EXPECT_EQ(label(f1(), "lblVOL", 2)->text(), QStringLiteral("00：00"));
         EXPECT_EQ(label(f1(), "lblVOL", 3)->text(), QStringLiteral("38 byte"));
-        EXPECT_TRUE(row(1, f1().lblDSKt).isEmpty());
+        EXPECT_TRUE(row(1, "lblDSKt").isEmpty());
         EXPECT_FALSE(playFileExists());
         EXPECT_FALSE(prog->player().playFileMade());
         EXPECT_EQ(prog->editState(), single ? EditState::Both : EditState::Disk);
         EXPECT_EQ(prog->player().source(), single ? PlayerSource::SingleFile : PlayerSource::Nothing);
+        EXPECT_EQ(prog->player().player().fileName(), single ? wav : QString());
         EXPECT_EQ(prog->ui().addReady, single);
         EXPECT_EQ(button(f3(), "cmdADD")->isEnabled(), single);
         EXPECT_FALSE(platform::hourglassShown());
@@ -223,8 +237,7 @@ TEST_F(OpeningDisk, TheEmptyDiskOpensWithNoRowsAndMakesAddingReadyBesideASingleF
 TEST_F(OpeningDisk, TenTracksFillTheDiskAndTheNextDiskOfThreeClearsIt) {
     // A single file is open throughout: adding must stay off on both disks
     // until its row is chosen.
-    prog->single().isOpen() = true;
-    prog->single().path() = QStringLiteral("/x/a.wav");
+    openSingleAndWait(write(QStringLiteral("a.wav"), fx::wave(fx::Tone{440, 0.3, 0.2, 8000, 1, 8})));
     open(writeDisk(QStringLiteral("ten.dsk"), tracks(10)));
     EXPECT_TRUE(prog->disk().full());
     EXPECT_EQ(prog->editState(), EditState::Both);
@@ -248,20 +261,22 @@ TEST_F(OpeningDisk, TenTracksFillTheDiskAndTheNextDiskOfThreeClearsIt) {
 TEST_F(OpeningDisk, InitDiskForgetsTheDiskEverywhere) {
     open(writeDisk(QStringLiteral("a.dsk"), tracks(3)));
     ASSERT_TRUE(waitForPlayer());
-    prog->single().path() = QStringLiteral("/x/a.wav");  // a single file waits in row 0
-    clearDisk();
+    // A single file waits in row 0, its opening not complete.
+    prog->single().setProbePath(QStringLiteral("/x/a.wav"), QStringLiteral("a.wav"));
+    prog->single().beginOpening();
+    clearDisk(*prog);
 
     EXPECT_TRUE(modal->prompts().empty());
-    for (auto* l : f1().lblVOL) EXPECT_TRUE(l->text().isEmpty());
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(label(f1(), "lblVOL", i)->text().isEmpty());
     for (int r = 1; r <= 3; ++r) {
-        EXPECT_TRUE(row(r, f1().lblDSKt).isEmpty() && row(r, f1().lblDSKm).isEmpty() &&
-                    row(r, f1().lblDSKa).isEmpty());
+        EXPECT_TRUE(row(r, "lblDSKt").isEmpty() && row(r, "lblDSKm").isEmpty() &&
+                    row(r, "lblDSKa").isEmpty());
         EXPECT_FALSE(lit(r));
     }
     EXPECT_TRUE(lit(0));
     for (int s = 1; s <= 10; ++s) {
-        EXPECT_EQ(prog->disk().entry(static_cast<std::size_t>(s)), disk::TrackEntry{});
-        EXPECT_EQ(prog->disk().tag(static_cast<std::size_t>(s)), disk::Id3Tag::cleared());
+        EXPECT_EQ(prog->disk().entry(s), disk::TrackEntry{});
+        EXPECT_EQ(prog->disk().tag(s), disk::Id3Tag::cleared());
     }
     EXPECT_EQ(prog->disk().header(), disk::DiskHeader{});
     EXPECT_EQ(prog->disk().trackCount(), 0);
@@ -277,7 +292,7 @@ TEST_F(OpeningDisk, InitDiskForgetsTheDiskEverywhere) {
     EXPECT_EQ(image(f1(), "imgICON")->picture().toImage(), art::noDiskIcon().toImage());
 
     // Nothing open: nothing to forget, and nothing to say.
-    clearDisk();
+    clearDisk(*prog);
     EXPECT_TRUE(modal->prompts().empty());
 }
 
@@ -304,10 +319,8 @@ TEST_F(OpeningDisk, ClosingRefusesWhilePlayingAsksAndWritesPendingChangesBack) {
     EXPECT_TRUE(prog->disk().isOpen());
 
     // Rows 1 and 2 exchanged in memory, not yet written.
-    prog->disk().entry(1).setOrderNumber(2);
-    prog->disk().entry(2).setOrderNumber(1);
-    prog->disk().pending() = true;
-    f1().setWindowTitle(msg::kDirtyTitle);
+    ASSERT_TRUE(prog->disk().moveRow(1, disk::MoveDirection::Down));
+    EXPECT_EQ(f1().windowTitle(), msg::kDirtyTitle);
     disktest::Bytes expected = disktest::readFile(disk.toStdString());
     const std::size_t dir = expected.size() - 300;
     expected[dir + 3] = 2;
@@ -326,8 +339,7 @@ TEST_F(OpeningDisk, ClosingRefusesWhilePlayingAsksAndWritesPendingChangesBack) {
 
 TEST_F(OpeningDisk, ClosingBesideASingleFileGivesTheSingleFileBackToThePlayer) {
     const QString wav = write(QStringLiteral("a.wav"), fx::wave(fx::Tone{440, 0.3, 0.2, 8000, 1, 8}));
-    prog->single().isOpen() = true;
-    prog->single().path() = wav;
+    openSingleAndWait(wav);
     open(writeDisk(QStringLiteral("a.dsk"), tracks(2)));
     ASSERT_TRUE(waitForPlayer());
 
@@ -339,31 +351,7 @@ TEST_F(OpeningDisk, ClosingBesideASingleFileGivesTheSingleFileBackToThePlayer) {
     EXPECT_EQ(prog->player().player().fileName(), wav);
     EXPECT_TRUE(lit(0));
     ASSERT_TRUE(waitForPlayer());
-    EXPECT_EQ(prog->player().source(), PlayerSource::PlayFile);
-}
-
-TEST_F(OpeningDisk, ClearSlotsEmptiesTheSlotsItsModeNames) {
-    auto fill = [&] {
-        for (std::size_t s = 0; s <= 10; ++s) {
-            prog->disk().entry(s).setTypeCode(10);
-            prog->disk().tag(s).setTagMark();
-        }
-    };
-    auto cleared = [&](std::size_t s) {
-        return prog->disk().entry(s) == disk::TrackEntry{} && prog->disk().tag(s) == disk::Id3Tag::cleared();
-    };
-    struct Case {
-        int slot, mode;
-        std::vector<std::size_t> emptied;
-    } cases[] = {{7, 0, {0}}, {7, 1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}}, {7, 2, {7}}, {0, 3, {}}};
-    for (const Case& c : cases) {
-        fill();
-        clearSlots(c.slot, c.mode);
-        for (std::size_t s = 0; s <= 10; ++s) {
-            const bool want = std::find(c.emptied.begin(), c.emptied.end(), s) != c.emptied.end();
-            EXPECT_EQ(cleared(s), want) << "mode " << c.mode << " slot " << s;
-        }
-    }
+    EXPECT_EQ(prog->player().source(), PlayerSource::SingleFile);
 }
 
 }  // namespace

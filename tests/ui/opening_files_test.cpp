@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "PlayerHarness.h"
+#include "gui/art/Artwork.h"
 #include "gui/files/OpenFiles.h"
 #include "gui/disk/DiskCreate.h"
 #include "gui/disk/DiskOpen.h"
@@ -139,9 +140,7 @@ TEST_F(OpeningFiles, AnotherDiskAsksToCloseTheOpenOneAndWritesItsPendingChangesF
     const QString first = writeDisk(QStringLiteral("first.dsk"), tracks(3));
     const QString second = writeDisk(QStringLiteral("second.dsk"), tracks(2));
     chooseAndWait(first);
-    prog->disk().entry(1).setOrderNumber(2);
-    prog->disk().entry(2).setOrderNumber(1);
-    prog->disk().pending() = true;
+    ASSERT_TRUE(prog->disk().moveRow(1, disk::MoveDirection::Down));
     const auto unchanged = disktest::readFile(first.toStdString());
     const QString close = QStringLiteral("現在のディスクファイルを閉じます。　よろしいですか？　　　　");
     const QString merge = QStringLiteral(
@@ -211,7 +210,6 @@ TEST_F(OpeningFiles, TheMergeRoadChecksTheAddedDiskAndAsksAboutTheCounts) {
         EXPECT_EQ(got[2].text, c.message);
         EXPECT_EQ(got[2].icon, c.icon);
         EXPECT_EQ(got[2].buttons, c.buttons);
-        EXPECT_EQ(S().disk.mergeName, c.name);
         // Nothing has changed, whatever the answer.
         EXPECT_EQ(prog->disk().path(), base);
         EXPECT_EQ(prog->disk().trackCount(), 4);
@@ -240,6 +238,28 @@ TEST_F(OpeningFiles, AnAudioFileChosenBesideADiskReleasesTheDiskTrackFirst) {
     EXPECT_TRUE(prog->ui().addReady);
     EXPECT_TRUE(button(f3(), "cmdADD")->isEnabled());
     EXPECT_EQ(prog->player().source(), PlayerSource::SingleFile);
+}
+
+// An empty disk opened in place of a disk whose track was active beside the
+// single file: the player is handed back the single file, as its source says.
+TEST_F(OpeningFiles, AnEmptyDiskOpenedOverADiskTrackGivesThePlayerTheSingleFileBack) {
+    const QString song = wave(QStringLiteral("a.wav"));
+    chooseAndWait(song);
+    chooseAndWait(writeDisk(QStringLiteral("a.dsk"), tracks(2)));
+    ASSERT_EQ(prog->disk().activeRow(), 1);
+    ASSERT_EQ(prog->player().source(), PlayerSource::PlayFile);
+
+    modal->clear();
+    choose(writeDisk(QStringLiteral("empty.dsk"), {}), {Answer::Yes});
+    expectMessages({{QStringLiteral("現在のディスクファイルを閉じます。　よろしいですか？　　　　"), Icon::Question}});
+    EXPECT_TRUE(prog->disk().isOpen());
+    EXPECT_EQ(prog->disk().trackCount(), 0);
+    EXPECT_EQ(prog->disk().activeRow(), 0);
+    EXPECT_TRUE(lit(0));
+    EXPECT_EQ(prog->player().source(), PlayerSource::SingleFile);
+    EXPECT_EQ(prog->player().player().fileName(), song);
+    ASSERT_TRUE(waitForPlayer());
+    EXPECT_FALSE(platform::hourglassShown());
 }
 
 TEST_F(OpeningFiles, AFileTheProbeRefusesIsNotOpenedAndTheSingleFileBeforeItStaysClosed) {
@@ -338,7 +358,7 @@ TEST_F(OpeningFiles, ClosingTheSingleFileWithoutDiskTracksLoadsNothing) {
 
 TEST_F(OpeningFiles, TheSaveModeAsksForANewDisksNameAndCancelSaysSo) {
     modal->choose(path(QStringLiteral("新しい.dsk")));
-    const std::optional<QString> chosen = askNewDiskPath(QStringLiteral("新しい.dsk"));
+    const std::optional<QString> chosen = askNewDiskPath(*prog, QStringLiteral("新しい.dsk"));
     ASSERT_EQ(modal->prompts().size(), 1u);
     const auto& req = modal->prompts()[0].request;
     EXPECT_EQ(req.kind, platform::FileRequest::Kind::Save);
@@ -351,23 +371,23 @@ TEST_F(OpeningFiles, TheSaveModeAsksForANewDisksNameAndCancelSaysSo) {
     EXPECT_EQ(chosen, path(QStringLiteral("新しい.dsk")));
 
     modal->choose(QString());
-    EXPECT_EQ(askNewDiskPath(QStringLiteral("新しい.dsk")), std::nullopt);
+    EXPECT_EQ(askNewDiskPath(*prog, QStringLiteral("新しい.dsk")), std::nullopt);
 }
 
 TEST_F(OpeningFiles, TheCommandLineOpensEachKindWithoutAsking) {
     oks(1);
-    prog->openCommandLine(path(QStringLiteral("notes.txt")));
+    openCommandLine(*prog, path(QStringLiteral("notes.txt")));
     expectMessages({{QStringLiteral("ファイル拡張子無効 ＝ .TXT"), Icon::Exclamation}});
 
     modal->clear();
-    prog->openCommandLine(writeDisk(QStringLiteral("a.d_z"), tracks(2)));
+    openCommandLine(*prog, writeDisk(QStringLiteral("a.d_z"), tracks(2)));
     ASSERT_TRUE(waitForPlayer());
     EXPECT_TRUE(prog->disk().isOpen());
     EXPECT_EQ(prog->disk().openedExt(), QStringLiteral(".D_Z"));
 
     fx::MidiTune tune;
     tune.trackName = sjis("子守唄");
-    prog->openCommandLine(write(QStringLiteral("tune.mid"), fx::midi(tune)));
+    openCommandLine(*prog, write(QStringLiteral("tune.mid"), fx::midi(tune)));
     ASSERT_TRUE(waitForPlayer());
     EXPECT_TRUE(modal->prompts().empty());
     EXPECT_TRUE(prog->single().isOpen());

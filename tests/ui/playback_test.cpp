@@ -12,11 +12,12 @@
 #include "PlayerHarness.h"
 #include "gui/art/Artwork.h"
 #include "gui/files/OpenFiles.h"
+#include "gui/playback/Selection.h"
 
 using namespace mivola;
 using namespace mivola::test;
-using platform::Icon;
 using media::MediaPlayer;
+using platform::Icon;
 
 namespace {
 
@@ -166,6 +167,7 @@ TEST_F(Playback, OpeningASingleFileCompletesWithItsLabelsPictureAndState) {
         ASSERT_TRUE(prog->single().isOpening());
         EXPECT_EQ(prog->single().type(), c.type / 10 * 10);
         EXPECT_EQ(prog->single().entry().typeCode(), c.type);
+        const int probedSeconds = prog->single().entry().seconds();
         ASSERT_TRUE(waitForPlayer());
 
         const int seconds = roundedPlaySeconds(prog->player().player().durationSeconds());
@@ -177,11 +179,11 @@ TEST_F(Playback, OpeningASingleFileCompletesWithItsLabelsPictureAndState) {
         EXPECT_EQ(label(f1(), "lblDSKm", 0)->text(), prog->single().timeText());
         EXPECT_EQ(label(f1(), "lblDSKt", 0)->text(), c.title);
         EXPECT_EQ(label(f1(), "lblDSKa", 0)->text(), c.artist);
-        // A MIDI file's play time comes from the player alone.
-        EXPECT_EQ(prog->single().entry().seconds(), c.type == 30 ? seconds : 0);
+        // A MIDI file's play time comes from the player alone; another
+        // file's stays as the probe found it.
+        EXPECT_EQ(prog->single().entry().seconds(), c.type == 30 ? seconds : probedSeconds);
         EXPECT_EQ(label(f1(), "lblADD")->text(), prog->single().name());
-        EXPECT_EQ(image(f1(), "imgFILE")->picture().toImage(),
-                  art::fileKind(c.picture).toImage());
+        EXPECT_EQ(image(f1(), "imgFILE")->picture().toImage(), art::fileKind(c.picture).toImage());
         EXPECT_TRUE(lit(0));
         EXPECT_TRUE(prog->single().isOpen());
         EXPECT_FALSE(prog->single().isOpening());
@@ -235,13 +237,13 @@ TEST_F(Playback, AtTheEndRepeatPlayStartsTheFileAgainAndOtherwiseItRestsAtTheSta
         prog->play().setRepeat(repeat);
         int ends = 0;
         auto c = QObject::connect(&prog->player().player(), &MediaPlayer::stateChange, [&] { ++ends; });
-        openAudioFile(*prog, file);
-        ASSERT_TRUE(waitForPlayer());
+        ASSERT_NO_FATAL_FAILURE(openSingleAndWait(file));
         ASSERT_EQ(prog->player().source(), PlayerSource::SingleFile);
         prog->player().player().run();
         ASSERT_TRUE(waitUntil([&] { return ends > 0; }, 5000));
         platform::processPendingEvents();
-        EXPECT_EQ(prog->player().player().state(), repeat ? MediaPlayer::State::Running : MediaPlayer::State::Ready);
+        EXPECT_EQ(prog->player().player().state(),
+                  repeat ? MediaPlayer::State::Running : MediaPlayer::State::Ready);
         QObject::disconnect(c);
         closeSingleFile(*prog);
     }

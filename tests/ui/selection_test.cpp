@@ -6,13 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 
 #include "PlayerHarness.h"
+#include "gui/art/Artwork.h"
 #include "gui/dialogs/ControlPanel.h"
-#include "gui/disk/DiskOpen.h"
 #include "gui/files/OpenFiles.h"
 
 using namespace mivola;
@@ -26,10 +27,7 @@ class Selection : public PlayerShellTest {
 protected:
     void openDisk(const std::vector<Track>& t) {
         disk = t;
-        prog->disk().setOpenedExt(QStringLiteral(".dsk"));
-        openDiskFile(*prog, writeDisk(QStringLiteral("a.dsk"), t));
-        ASSERT_TRUE(prog->disk().isOpen());
-        ASSERT_TRUE(waitForPlayer());
+        ASSERT_NO_FATAL_FAILURE(openDiskAndWait(writeDisk(QStringLiteral("a.dsk"), t)));
         // Each file that starts to play is noted by its active track once:
         // the player's first Timer event after an opening.
         QObject::connect(&prog->player().player(), &media::MediaPlayer::openComplete, prog.get(),
@@ -80,7 +78,8 @@ TEST_F(Selection, ALeftPressSelectsTheRowsTrackAndHandsItToThePlayer) {
     EXPECT_FALSE(prog->ui().addReady);
     EXPECT_FALSE(button(f3(), "cmdADD")->isEnabled());
     EXPECT_TRUE(prog->ui().rowLit);
-    EXPECT_TRUE(button(f3(), "cmdUP")->isEnabled() && button(f3(), "cmdDOWN")->isEnabled() && button(f3(), "cmdDELETE")->isEnabled());
+    EXPECT_TRUE(button(f3(), "cmdUP")->isEnabled() && button(f3(), "cmdDOWN")->isEnabled() &&
+                button(f3(), "cmdDELETE")->isEnabled());
     EXPECT_FALSE(platform::hourglassShown());
     EXPECT_TRUE(f1().isEnabled());
     EXPECT_TRUE(f3().isEnabled());
@@ -159,6 +158,8 @@ TEST_F(Selection, TheSingleFilesRowSelectsTheSingleFile) {
     modal->choose(write(QStringLiteral("s.wav"), track("Single").bytes));
     openCommand(*prog);
     ASSERT_TRUE(waitUntil([&] { return prog->single().isOpen(); }, 5000));
+    ASSERT_EQ(modal->prompts().size(), 1u) << "the open dialog alone";
+    modal->clear();
     selectRow(*prog, 2);
     ASSERT_TRUE(waitForPlayer());
 
@@ -182,7 +183,7 @@ TEST_F(Selection, TheSingleFilesRowSelectsTheSingleFile) {
     selectRow(*prog, 1);
     ASSERT_TRUE(waitForPlayer());
     prog->disk().setTrackCount(OpenDisk::kMaxTracks);  // the disk counts as full
-    row(0);  // the single file's row in the list acts the same
+    row(0);                                            // the single file's row in the list acts the same
     EXPECT_EQ(prog->disk().activeRow(), 0);
     EXPECT_FALSE(prog->ui().addReady);
     EXPECT_FALSE(button(f3(), "cmdADD")->isEnabled());
@@ -388,10 +389,11 @@ protected:
     // stops with row `activeAfter` active, having started `started`.
     void expectStopped(const std::function<void()>& start, int activeAfter, const std::vector<int>& started) {
         int ends = 0;
-        const auto counted =
-            QObject::connect(&prog->player().player(), &media::MediaPlayer::stateChange, prog.get(), [&] { ++ends; });
+        const auto counted = QObject::connect(&prog->player().player(), &media::MediaPlayer::stateChange,
+                                              prog.get(), [&] { ++ends; });
         start();
-        ASSERT_TRUE(waitUntil([&] { return prog->disk().activeRow() == activeAfter && ends > 0 && idle(); }, 10000));
+        ASSERT_TRUE(
+            waitUntil([&] { return prog->disk().activeRow() == activeAfter && ends > 0 && idle(); }, 10000));
         // Long enough for a runaway to show itself in the count of ends.
         const int endsAtStop = ends;
         waitUntil([] { return false; }, 1000);

@@ -13,9 +13,9 @@
 
 #include "PlayerHarness.h"
 #include "core/disk/DiskRead.h"
+#include "gui/app/ClosingWindow.h"
 #include "gui/files/OpenFiles.h"
 #include "gui/playback/Selection.h"
-#include "gui/app/ClosingWindow.h"
 #include "platform/QuitSignals.h"
 
 using namespace mivola;

@@ -79,6 +79,7 @@ protected:
         verb(*prog);
     }
 
+    // The single file's entry under another type code.
     void setSingleType(std::uint8_t type) {
         TrackEntry e = prog->single().entry();
         e.setTypeCode(type);
