@@ -105,6 +105,13 @@ inline Bytes makeDisk(const std::vector<Track>& tracks, const std::string& title
     return out;
 }
 
+// Overwrites the four bytes at `at` with v, little-endian, as the records
+// store their 32-bit fields: damage is written where a field lies.
+inline void putI32(Bytes& b, std::size_t at, std::int32_t v) {
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i));
+}
+
 inline Bytes readFile(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(f), {});

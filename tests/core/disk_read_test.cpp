@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 
 #include "core/disk/DiskRead.h"
 #include "disk_fixture.h"
@@ -229,4 +230,95 @@ TEST(Verify, ConsistentDiskHasNoViolationsAndEachDamageNamesItsInvariant) {
         for (const auto& v : r.violations) got.push_back(v.invariant);
         EXPECT_EQ(got, c.invariants);
     }
+}
+
+// The windows describe a damaged disk from the kind of problem and its
+// values, the tool prints the English: both come from the same fields, so
+// each kind is checked for every value it carries and for its sentence.
+TEST(Verify, EachProblemCarriesItsValuesAndItsEnglishSentence) {
+    auto tracks = threeTracks();
+    tracks.push_back(taggedTrack(40, "T"));
+    // L = 228; slots at 266, 366, 466, 566 (size at +4, position at +8);
+    // slot 4 (type 62) starts at 99 and its tag at 138; the file is 666 bytes.
+    const Bytes sound = makeDisk(tracks);
+    struct Case {
+        std::function<void(Bytes&)> damage;
+        Violation want;  // what is compared: all but `what`
+        const char* what;
+    };
+    auto v = [](Problem p, int invariant, int slot = 0, std::int64_t a = 0, std::int64_t b = 0,
+                std::int64_t c = 0, std::int64_t d = 0) {
+        Violation out;
+        out.invariant = invariant;
+        out.problem = p;
+        out.slot = slot;
+        out.a = a;
+        out.b = b;
+        out.c = c;
+        out.d = d;
+        return out;
+    };
+    using P = Problem;
+    const std::vector<Case> cases = {
+        {[](Bytes& b) { b.resize(20); }, v(P::ShorterThanHeader, 5, 0, 20),
+         "the file is 20 bytes long, shorter than the 38-byte header"},
+        {[](Bytes& b) { b[0] = 'X'; }, v(P::BadMagic, 1), "the magic is not \"DSK\""},
+        {[](Bytes& b) { b[3] = 11; }, v(P::TooManyTracks, 2, 0, 11), "INCLUDENUM is 11, more than 10"},
+        {[](Bytes& b) { putI32(b, 4, -1); }, v(P::NegativeDataLength, 3, 0, -1),
+         "the data length is negative (-1)"},
+        {[](Bytes& b) { b.push_back(0); }, v(P::DirectorySize, 2, 0, 4, 401),
+         "INCLUDENUM is 4 but 401 bytes follow the data area"},
+        {[](Bytes& b) { b[3] = 5; }, v(P::DirectorySize, 2, 0, 5, 400),
+         "INCLUDENUM is 5 but 400 bytes follow the data area (4 entries)"},
+        {[](Bytes& b) { b.push_back(0); }, v(P::FileSize, 5, 0, 667, 228, 4, 666),
+         "the file is 667 bytes long, expected 38 + 228 + 100 x 4 = 666"},
+        {[](Bytes& b) {
+             b = makeDisk({});
+             putI32(b, 4, 68);
+             b.insert(b.end(), 68, 0x55);
+         },
+         v(P::DataWithoutEntries, 3, 0, 68), "the data length is 68 but there are no entries"},
+        {[](Bytes& b) { b[266 + 4] = 11; }, v(P::SizesDoNotAddUp, 3, 0, 228, 229),
+         "the data length is 228 but the entries' sizes add up to 229"},
+        {[](Bytes& b) { putI32(b, 366 + 4, -1); }, v(P::NegativeSize, 4, 2, -1),
+         "slot 2 has a negative size (-1)"},
+        {[](Bytes& b) { b[366 + 8] = 50; }, v(P::WrongPosition, 4, 2, 50, 49),
+         "slot 2 has position 50, expected 49"},
+        {[](Bytes& b) { b[466] = 'E'; }, v(P::NoEntryMarker, 6, 3, 'E'),
+         "slot 3 begins with byte 69 instead of \"D\""},
+        {[](Bytes& b) { b[466 + 3] = 9; }, v(P::OrderOutOfRange, 7, 3, 9, 4),
+         "slot 3 has order number 9, outside 1..4"},
+        {[](Bytes& b) { b[466 + 3] = 1; }, v(P::OrderRepeated, 7, 3, 1),
+         "order number 1 appears more than once (again in slot 3)"},
+        {[](Bytes& b) { b[466 + 3] = 1; }, v(P::OrderMissing, 7, 0, 3), "no entry has order number 3"},
+        {[](Bytes& b) { putI32(b, 566 + 8, 0); }, v(P::FirstByteOutside, 8, 4, -1),
+         "slot 4's first byte (offset -1) lies outside the file"},
+        {[](Bytes& b) { b[266 + 1] = 0; }, v(P::CheckByteMismatch, 8, 1, 0, 0x52),
+         "slot 1 has check byte 0 but its first byte is 82"},
+        {[](Bytes& b) { b[138] = 'X'; }, v(P::TagMissing, 9, 4, 62, 'X', 138),
+         "slot 4 (type 62) has byte 88 instead of \"T\" at its tag's offset 138"},
+    };
+    std::set<Problem> covered;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes b = sound;
+        c.damage(b);
+        MemorySource src(b);
+        auto r = verifyDisk(src);
+        ASSERT_TRUE(r.opened);
+        auto found = std::find_if(r.violations.begin(), r.violations.end(),
+                                  [&](const Violation& x) { return x.problem == c.want.problem; });
+        ASSERT_NE(found, r.violations.end());
+        EXPECT_EQ(found->invariant, c.want.invariant);
+        EXPECT_EQ(found->slot, c.want.slot);
+        EXPECT_EQ(found->a, c.want.a);
+        EXPECT_EQ(found->b, c.want.b);
+        EXPECT_EQ(found->c, c.want.c);
+        EXPECT_EQ(found->d, c.want.d);
+        EXPECT_EQ(found->what, c.what);
+        // The sentence follows from the values alone.
+        EXPECT_EQ(violationText(*found), c.what);
+        covered.insert(c.want.problem);
+    }
+    EXPECT_EQ(covered.size(), static_cast<std::size_t>(Problem::TagMissing) + 1) << "a kind without a case";
 }

@@ -207,7 +207,8 @@ CopyResult copyTrackOut(const std::string& diskPath, const TrackEntry& entry, co
     res.step = CopyStep::WriteTarget;
     ReplaceFile out;
     if (!out.begin(target, durability, LinkPolicy::Replace, res.error)) return res;
-    auto r = copyRange(src, std::int64_t{entry.position()} - 1, out.fd(), 0, entry.size(), res.error, target, out.writeback());
+    auto r = copyRange(src, std::int64_t{entry.position()} - 1, out.fd(), 0, entry.size(), res.error, target,
+                       out.writeback());
     if (r == ReadOutcome::PastEnd) {
         res.step = CopyStep::ReadSource;
         res.status = CopyStatus::OutOfRange;
@@ -270,47 +271,129 @@ VerifyResult verifyDisk(const std::string& path) {
     return verifyDisk(src);
 }
 
+int invariantOf(Problem problem) {
+    switch (problem) {
+        case Problem::BadMagic:
+            return 1;
+        case Problem::TooManyTracks:
+        case Problem::DirectorySize:
+            return 2;
+        case Problem::NegativeDataLength:
+        case Problem::DataWithoutEntries:
+        case Problem::SizesDoNotAddUp:
+            return 3;
+        case Problem::NegativeSize:
+        case Problem::WrongPosition:
+            return 4;
+        case Problem::ShorterThanHeader:
+        case Problem::FileSize:
+            return 5;
+        case Problem::NoEntryMarker:
+            return 6;
+        case Problem::OrderOutOfRange:
+        case Problem::OrderRepeated:
+        case Problem::OrderMissing:
+            return 7;
+        case Problem::FirstByteOutside:
+        case Problem::CheckByteMismatch:
+            return 8;
+        case Problem::TagMissing:
+            return 9;
+    }
+    return 0;
+}
+
+std::string violationText(const Violation& v) {
+    auto n = [](std::int64_t x) { return std::to_string(x); };
+    const std::string slot = "slot " + n(v.slot);
+    switch (v.problem) {
+        case Problem::ShorterThanHeader:
+            return "the file is " + n(v.a) + " bytes long, shorter than the 38-byte header";
+        case Problem::BadMagic:
+            return "the magic is not \"DSK\"";
+        case Problem::TooManyTracks:
+            return "INCLUDENUM is " + n(v.a) + ", more than 10";
+        case Problem::NegativeDataLength:
+            return "the data length is negative (" + n(v.a) + ")";
+        case Problem::DirectorySize: {
+            std::string what = "INCLUDENUM is " + n(v.a) + " but " + n(v.b) + " bytes follow the data area";
+            if (v.b % std::int64_t{kEntrySize} == 0)
+                what += " (" + n(v.b / std::int64_t{kEntrySize}) + " entries)";
+            return what;
+        }
+        case Problem::FileSize:
+            return "the file is " + n(v.a) + " bytes long, expected 38 + " + n(v.b) + " + 100 x " + n(v.c) +
+                   " = " + n(v.d);
+        case Problem::DataWithoutEntries:
+            return "the data length is " + n(v.a) + " but there are no entries";
+        case Problem::SizesDoNotAddUp:
+            return "the data length is " + n(v.a) + " but the entries' sizes add up to " + n(v.b);
+        case Problem::NegativeSize:
+            return slot + " has a negative size (" + n(v.a) + ")";
+        case Problem::WrongPosition:
+            return slot + " has position " + n(v.a) + ", expected " + n(v.b);
+        case Problem::NoEntryMarker:
+            return slot + " begins with byte " + n(v.a) + " instead of \"D\"";
+        case Problem::OrderOutOfRange:
+            return slot + " has order number " + n(v.a) + ", outside 1.." + n(v.b);
+        case Problem::OrderRepeated:
+            return "order number " + n(v.a) + " appears more than once (again in slot " + n(v.slot) + ")";
+        case Problem::OrderMissing:
+            return "no entry has order number " + n(v.a);
+        case Problem::FirstByteOutside:
+            return slot + "'s first byte (offset " + n(v.a) + ") lies outside the file";
+        case Problem::CheckByteMismatch:
+            return slot + " has check byte " + n(v.a) + " but its first byte is " + n(v.b);
+        case Problem::TagMissing:
+            return slot + " (type " + n(v.a) + ") has byte " + n(v.b) +
+                   " instead of \"T\" at its tag's offset " + n(v.c);
+    }
+    return {};
+}
+
+Violation makeViolation(Problem problem, int slot, std::int64_t a, std::int64_t b, std::int64_t c,
+                        std::int64_t d) {
+    Violation v;
+    v.invariant = invariantOf(problem);
+    v.problem = problem;
+    v.slot = slot;
+    v.a = a;
+    v.b = b;
+    v.c = c;
+    v.d = d;
+    v.what = violationText(v);
+    return v;
+}
+
 VerifyResult verifyDisk(const io::ByteSource& src) {
     VerifyResult res;
-    auto add = [&](int n, std::string what) { res.violations.push_back({n, std::move(what)}); };
+    auto add = [&](Problem p, int slot = 0, std::int64_t a = 0, std::int64_t b = 0, std::int64_t c = 0,
+                   std::int64_t d = 0) { res.violations.push_back(makeViolation(p, slot, a, b, c, d)); };
     const std::int64_t size = src.size();
 
     DiskHeader h;
     if (readExact(src, 0, h.raw, res.error) == ReadOutcome::Error) return res;
     res.opened = true;
-    if (size < static_cast<std::int64_t>(kHeaderSize)) {
-        add(5, "the file is " + std::to_string(size) + " bytes long, shorter than the 38-byte header");
-    }
-    if (!h.magicOk()) add(1, "the magic is not \"DSK\"");
+    if (size < static_cast<std::int64_t>(kHeaderSize)) add(Problem::ShorterThanHeader, 0, size);
+    if (!h.magicOk()) add(Problem::BadMagic);
 
     const int count = h.trackCount();
     const std::int64_t dataLength = h.dataLength();
     const std::int64_t dirOffset = kHeaderSize + dataLength;
     const std::int64_t expected = dirOffset + std::int64_t{kEntrySize} * count;
-    if (count > kMaxTracks) add(2, "INCLUDENUM is " + std::to_string(count) + ", more than 10");
-    if (dataLength < 0) add(3, "the data length is negative (" + std::to_string(dataLength) + ")");
+    if (count > kMaxTracks) add(Problem::TooManyTracks, 0, count);
+    if (dataLength < 0) add(Problem::NegativeDataLength, 0, dataLength);
     bool dirInside = dataLength >= 0 && dirOffset <= size;
     if (dirInside) {
         std::int64_t dirBytes = size - dirOffset;
-        if (dirBytes != std::int64_t{kEntrySize} * count) {
-            std::string what = "INCLUDENUM is " + std::to_string(count) + " but " + std::to_string(dirBytes) +
-                               " bytes follow the data area";
-            if (dirBytes % std::int64_t{kEntrySize} == 0) {
-                what += " (" + std::to_string(dirBytes / std::int64_t{kEntrySize}) + " entries)";
-            }
-            add(2, what);
-        }
+        if (dirBytes != std::int64_t{kEntrySize} * count) add(Problem::DirectorySize, 0, count, dirBytes);
     }
     if (size >= static_cast<std::int64_t>(kHeaderSize) && size != expected) {
-        add(5, "the file is " + std::to_string(size) + " bytes long, expected 38 + " +
-                   std::to_string(dataLength) + " + 100 x " + std::to_string(count) + " = " +
-                   std::to_string(expected));
+        add(Problem::FileSize, 0, size, dataLength, count, expected);
     }
     // With no entries the sizes add up to nothing: data bytes that no entry
     // owns would sit before the place where the next track goes.
-    if (count == 0 && dataLength > 0) {
-        add(3, "the data length is " + std::to_string(dataLength) + " but there are no entries");
-    }
+    if (count == 0 && dataLength > 0) add(Problem::DataWithoutEntries, 0, dataLength);
     // Entries are checked only where the whole directory can be read; the
     // lines above already name why it cannot.
     if (count == 0 || count > kMaxTracks || !dirInside || expected > size) return res;
@@ -327,54 +410,39 @@ VerifyResult verifyDisk(const io::ByteSource& src) {
 
     std::int64_t sum = 0;
     for (const auto& e : entries) sum += e.size();
-    if (sum != dataLength) {
-        add(3, "the data length is " + std::to_string(dataLength) + " but the entries' sizes add up to " +
-                   std::to_string(sum));
-    }
+    if (sum != dataLength) add(Problem::SizesDoNotAddUp, 0, dataLength, sum);
 
     std::int64_t expectPos = 39;
     for (int i = 0; i < count; ++i) {
         const auto& e = entries[static_cast<std::size_t>(i)];
-        if (e.size() < 0) {
-            add(4,
-                "slot " + std::to_string(i + 1) + " has a negative size (" + std::to_string(e.size()) + ")");
-        }
-        if (e.position() != expectPos) {
-            add(4, "slot " + std::to_string(i + 1) + " has position " + std::to_string(e.position()) +
-                       ", expected " + std::to_string(expectPos));
-        }
+        if (e.size() < 0) add(Problem::NegativeSize, i + 1, e.size());
+        if (e.position() != expectPos) add(Problem::WrongPosition, i + 1, e.position(), expectPos);
         expectPos = std::int64_t{e.position()} + e.size();
     }
 
     for (int i = 0; i < count; ++i) {
         const auto& e = entries[static_cast<std::size_t>(i)];
-        if (e.marker() != 'D') {
-            add(6, "slot " + std::to_string(i + 1) + " begins with byte " + std::to_string(e.marker()) +
-                       " instead of \"D\"");
-        }
+        if (e.marker() != 'D') add(Problem::NoEntryMarker, i + 1, e.marker());
     }
 
     std::set<int> seen;
     for (int i = 0; i < count; ++i) {
         int o = entries[static_cast<std::size_t>(i)].orderNumber();
         if (o < 1 || o > count) {
-            add(7, "slot " + std::to_string(i + 1) + " has order number " + std::to_string(o) +
-                       ", outside 1.." + std::to_string(count));
+            add(Problem::OrderOutOfRange, i + 1, o, count);
         } else if (!seen.insert(o).second) {
-            add(7, "order number " + std::to_string(o) + " appears more than once (again in slot " +
-                       std::to_string(i + 1) + ")");
+            add(Problem::OrderRepeated, i + 1, o);
         }
     }
     for (int o = 1; o <= count; ++o) {
-        if (!seen.count(o)) add(7, "no entry has order number " + std::to_string(o));
+        if (!seen.count(o)) add(Problem::OrderMissing, 0, o);
     }
 
     for (int i = 0; i < count; ++i) {
         const auto& e = entries[static_cast<std::size_t>(i)];
         std::int64_t at = std::int64_t{e.position()} - 1;
         if (at < 0 || at >= size) {
-            add(8, "slot " + std::to_string(i + 1) + "'s first byte (offset " + std::to_string(at) +
-                       ") lies outside the file");
+            add(Problem::FirstByteOutside, i + 1, at);
             continue;
         }
         std::uint8_t b = byteAt(src, at, res.error);
@@ -382,10 +450,7 @@ VerifyResult verifyDisk(const io::ByteSource& src) {
             res.opened = false;
             return res;
         }
-        if (b != e.checkByte()) {
-            add(8, "slot " + std::to_string(i + 1) + " has check byte " + std::to_string(e.checkByte()) +
-                       " but its first byte is " + std::to_string(b));
-        }
+        if (b != e.checkByte()) add(Problem::CheckByteMismatch, i + 1, e.checkByte(), b);
     }
 
     for (int i = 0; i < count; ++i) {
@@ -397,11 +462,7 @@ VerifyResult verifyDisk(const io::ByteSource& src) {
             res.opened = false;
             return res;
         }
-        if (b != 'T') {
-            add(9, "slot " + std::to_string(i + 1) + " (type " + std::to_string(e.typeCode()) +
-                       ") has byte " + std::to_string(b) + " instead of \"T\" at its tag's offset " +
-                       std::to_string(at));
-        }
+        if (b != 'T') add(Problem::TagMissing, i + 1, e.typeCode(), b, at);
     }
     return res;
 }
