@@ -365,105 +365,147 @@ Violation makeViolation(Problem problem, int slot, std::int64_t a, std::int64_t 
     return v;
 }
 
-VerifyResult verifyDisk(const io::ByteSource& src) {
-    VerifyResult res;
-    auto add = [&](Problem p, int slot = 0, std::int64_t a = 0, std::int64_t b = 0, std::int64_t c = 0,
-                   std::int64_t d = 0) { res.violations.push_back(makeViolation(p, slot, a, b, c, d)); };
-    const std::int64_t size = src.size();
+namespace {
 
-    DiskHeader h;
-    if (readExact(src, 0, h.raw, res.error) == ReadOutcome::Error) return res;
-    res.opened = true;
-    if (size < static_cast<std::int64_t>(kHeaderSize)) add(Problem::ShorterThanHeader, 0, size);
-    if (!h.magicOk()) add(Problem::BadMagic);
+// The problems found so far, in the order of the checks.
+class Findings {
+public:
+    explicit Findings(std::vector<Violation>& out) : out_(out) {}
+    void add(Problem p, int slot = 0, std::int64_t a = 0, std::int64_t b = 0, std::int64_t c = 0,
+             std::int64_t d = 0) {
+        out_.push_back(makeViolation(p, slot, a, b, c, d));
+    }
+
+private:
+    std::vector<Violation>& out_;
+};
+
+// What the header and the file's length alone tell (rules 1, 2, 3 and 5).
+// True when the directory lies whole inside the file, so that the entries
+// can be checked; the problems found already name why it cannot.
+bool checkHeader(const DiskHeader& h, std::int64_t size, Findings& found) {
+    if (size < static_cast<std::int64_t>(kHeaderSize)) found.add(Problem::ShorterThanHeader, 0, size);
+    if (!h.magicOk()) found.add(Problem::BadMagic);
 
     const int count = h.trackCount();
     const std::int64_t dataLength = h.dataLength();
     const std::int64_t dirOffset = kHeaderSize + dataLength;
     const std::int64_t expected = dirOffset + std::int64_t{kEntrySize} * count;
-    if (count > kMaxTracks) add(Problem::TooManyTracks, 0, count);
-    if (dataLength < 0) add(Problem::NegativeDataLength, 0, dataLength);
-    bool dirInside = dataLength >= 0 && dirOffset <= size;
-    if (dirInside) {
-        std::int64_t dirBytes = size - dirOffset;
-        if (dirBytes != std::int64_t{kEntrySize} * count) add(Problem::DirectorySize, 0, count, dirBytes);
+    if (count > kMaxTracks) found.add(Problem::TooManyTracks, 0, count);
+    if (dataLength < 0) found.add(Problem::NegativeDataLength, 0, dataLength);
+    const bool dirInside = dataLength >= 0 && dirOffset <= size;
+    if (dirInside && size - dirOffset != std::int64_t{kEntrySize} * count) {
+        found.add(Problem::DirectorySize, 0, count, size - dirOffset);
     }
     if (size >= static_cast<std::int64_t>(kHeaderSize) && size != expected) {
-        add(Problem::FileSize, 0, size, dataLength, count, expected);
+        found.add(Problem::FileSize, 0, size, dataLength, count, expected);
     }
     // With no entries the sizes add up to nothing: data bytes that no entry
     // owns would sit before the place where the next track goes.
-    if (count == 0 && dataLength > 0) add(Problem::DataWithoutEntries, 0, dataLength);
-    // Entries are checked only where the whole directory can be read; the
-    // lines above already name why it cannot.
-    if (count == 0 || count > kMaxTracks || !dirInside || expected > size) return res;
+    if (count == 0 && dataLength > 0) found.add(Problem::DataWithoutEntries, 0, dataLength);
+    return count != 0 && count <= kMaxTracks && dirInside && expected <= size;
+}
 
-    std::vector<TrackEntry> entries(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        auto r = readExact(src, dirOffset + i * std::int64_t{kEntrySize},
-                           entries[static_cast<std::size_t>(i)].raw, res.error);
-        if (r == ReadOutcome::Error) {
-            res.opened = false;
-            return res;
-        }
-    }
-
+// The data area is the tracks one after the other (rules 3 and 4).
+void checkLayout(std::span<const TrackEntry> entries, std::int64_t dataLength, Findings& found) {
     std::int64_t sum = 0;
     for (const auto& e : entries) sum += e.size();
-    if (sum != dataLength) add(Problem::SizesDoNotAddUp, 0, dataLength, sum);
+    if (sum != dataLength) found.add(Problem::SizesDoNotAddUp, 0, dataLength, sum);
 
     std::int64_t expectPos = 39;
-    for (int i = 0; i < count; ++i) {
-        const auto& e = entries[static_cast<std::size_t>(i)];
-        if (e.size() < 0) add(Problem::NegativeSize, i + 1, e.size());
-        if (e.position() != expectPos) add(Problem::WrongPosition, i + 1, e.position(), expectPos);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const auto& e = entries[i];
+        const int slot = static_cast<int>(i) + 1;
+        if (e.size() < 0) found.add(Problem::NegativeSize, slot, e.size());
+        if (e.position() != expectPos) found.add(Problem::WrongPosition, slot, e.position(), expectPos);
         expectPos = std::int64_t{e.position()} + e.size();
     }
+}
 
-    for (int i = 0; i < count; ++i) {
-        const auto& e = entries[static_cast<std::size_t>(i)];
-        if (e.marker() != 'D') add(Problem::NoEntryMarker, i + 1, e.marker());
+// Each entry begins with "D" (rule 6).
+void checkMarkers(std::span<const TrackEntry> entries, Findings& found) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].marker() != 'D')
+            found.add(Problem::NoEntryMarker, static_cast<int>(i) + 1, entries[i].marker());
     }
+}
 
+// The order numbers are 1..count, each once (rule 7).
+void checkOrderNumbers(std::span<const TrackEntry> entries, Findings& found) {
+    const int count = static_cast<int>(entries.size());
     std::set<int> seen;
     for (int i = 0; i < count; ++i) {
         int o = entries[static_cast<std::size_t>(i)].orderNumber();
         if (o < 1 || o > count) {
-            add(Problem::OrderOutOfRange, i + 1, o, count);
+            found.add(Problem::OrderOutOfRange, i + 1, o, count);
         } else if (!seen.insert(o).second) {
-            add(Problem::OrderRepeated, i + 1, o);
+            found.add(Problem::OrderRepeated, i + 1, o);
         }
     }
     for (int o = 1; o <= count; ++o) {
-        if (!seen.count(o)) add(Problem::OrderMissing, 0, o);
+        if (!seen.count(o)) found.add(Problem::OrderMissing, 0, o);
     }
+}
 
-    for (int i = 0; i < count; ++i) {
-        const auto& e = entries[static_cast<std::size_t>(i)];
+// Each track's first byte is its entry's check byte (rule 8). False when a
+// read failed (err).
+bool checkFirstBytes(const io::ByteSource& src, std::span<const TrackEntry> entries, Findings& found,
+                     SysError& err) {
+    const std::int64_t size = src.size();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const auto& e = entries[i];
+        const int slot = static_cast<int>(i) + 1;
         std::int64_t at = std::int64_t{e.position()} - 1;
         if (at < 0 || at >= size) {
-            add(Problem::FirstByteOutside, i + 1, at);
+            found.add(Problem::FirstByteOutside, slot, at);
             continue;
         }
-        std::uint8_t b = byteAt(src, at, res.error);
-        if (res.error.failed()) {
-            res.opened = false;
-            return res;
-        }
-        if (b != e.checkByte()) add(Problem::CheckByteMismatch, i + 1, e.checkByte(), b);
+        std::uint8_t b = byteAt(src, at, err);
+        if (err.failed()) return false;
+        if (b != e.checkByte()) found.add(Problem::CheckByteMismatch, slot, e.checkByte(), b);
     }
+    return true;
+}
 
-    for (int i = 0; i < count; ++i) {
-        const auto& e = entries[static_cast<std::size_t>(i)];
+// A tagged track's tag begins with "T" (rule 9). False when a read failed
+// (err).
+bool checkTags(const io::ByteSource& src, std::span<const TrackEntry> entries, Findings& found,
+               SysError& err) {
+    const std::int64_t size = src.size();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const auto& e = entries[i];
         if (!type::isTaggedMpeg(e.typeCode())) continue;
         std::int64_t at = tagOffset(e);
-        std::uint8_t b = (at >= 0 && at < size) ? byteAt(src, at, res.error) : 0;
-        if (res.error.failed()) {
+        std::uint8_t b = (at >= 0 && at < size) ? byteAt(src, at, err) : 0;
+        if (err.failed()) return false;
+        if (b != 'T') found.add(Problem::TagMissing, static_cast<int>(i) + 1, e.typeCode(), b, at);
+    }
+    return true;
+}
+
+}  // namespace
+
+VerifyResult verifyDisk(const io::ByteSource& src) {
+    VerifyResult res;
+    Findings found(res.violations);
+    DiskHeader h;
+    if (readExact(src, 0, h.raw, res.error) == ReadOutcome::Error) return res;
+    res.opened = true;
+    if (!checkHeader(h, src.size(), found)) return res;
+
+    const std::int64_t dirOffset = kHeaderSize + std::int64_t{h.dataLength()};
+    std::vector<TrackEntry> entries(h.trackCount());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        auto at = dirOffset + static_cast<std::int64_t>(i * kEntrySize);
+        if (readExact(src, at, entries[i].raw, res.error) == ReadOutcome::Error) {
             res.opened = false;
             return res;
         }
-        if (b != 'T') add(Problem::TagMissing, i + 1, e.typeCode(), b, at);
     }
+    checkLayout(entries, h.dataLength(), found);
+    checkMarkers(entries, found);
+    checkOrderNumbers(entries, found);
+    res.opened = checkFirstBytes(src, entries, found, res.error) && checkTags(src, entries, found, res.error);
     return res;
 }
 
