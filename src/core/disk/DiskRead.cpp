@@ -5,7 +5,7 @@
 #include <memory>
 #include <set>
 
-#include "core/disk/SafeWrite.h"
+#include "core/disk/DiskRewrite.h"
 
 namespace mivola::disk {
 
@@ -155,19 +155,21 @@ OpenResult openDisk(const std::string& path, const OpenOptions& options) {
 
     // The play file is made only once the first track has passed its checks,
     // and appears whole or not at all.
-    ReplaceFile play;
     auto sink = [&](const io::ByteSource& s, std::int64_t offset, std::int64_t length, SysError& err) {
-        if (!play.begin(options.playFilePath, Durability::None, LinkPolicy::Replace, err)) {
-            return ReadOutcome::WriteError;
+        NewFile plan;
+        plan.copy(s, offset, 0, length);
+        auto w = writeNewFile(options.playFilePath, Durability::None, LinkPolicy::Replace, plan);
+        err = w.error;
+        switch (w.failed) {
+            case RewriteStep::None:
+                return ReadOutcome::Ok;
+            case RewriteStep::SourceEnded:
+                return ReadOutcome::PastEnd;
+            case RewriteStep::Read:
+                return ReadOutcome::Error;
+            default:
+                return ReadOutcome::WriteError;
         }
-        auto r = copyRange(s, offset, play.fd(), 0, length, err, options.playFilePath);
-        if (r != ReadOutcome::Ok) return r;
-        auto c = play.commit();
-        if (!c.ok) {
-            err = c.error;
-            return ReadOutcome::WriteError;
-        }
-        return ReadOutcome::Ok;
     };
     return readDisk(src, sink);
 }
@@ -205,27 +207,15 @@ CopyResult copyTrackOut(const std::string& diskPath, const TrackEntry& entry, co
     }
 
     res.step = CopyStep::WriteTarget;
-    ReplaceFile out;
-    if (!out.begin(target, durability, LinkPolicy::Replace, res.error)) return res;
-    auto r = copyRange(src, std::int64_t{entry.position()} - 1, out.fd(), 0, entry.size(), res.error, target,
-                       out.writeback());
-    if (r == ReadOutcome::PastEnd) {
+    NewFile plan;
+    plan.copy(src, std::int64_t{entry.position()} - 1, 0, entry.size());
+    auto w = writeNewFile(target, durability, LinkPolicy::Replace, plan);
+    res.replaced = w.replaced;
+    res.error = w.error;
+    if (w.failed == RewriteStep::SourceEnded || w.failed == RewriteStep::Read)
         res.step = CopyStep::ReadSource;
-        res.status = CopyStatus::OutOfRange;
-        return res;
-    }
-    if (r == ReadOutcome::Error) {
-        res.step = CopyStep::ReadSource;
-        return res;
-    }
-    if (r != ReadOutcome::Ok) return res;
-    auto c = out.commit();
-    res.replaced = c.replaced;
-    if (!c.ok) {
-        res.error = c.error;
-        return res;
-    }
-    res.status = CopyStatus::Ok;
+    if (w.failed == RewriteStep::SourceEnded) res.status = CopyStatus::OutOfRange;
+    if (w.ok()) res.status = CopyStatus::Ok;
     return res;
 }
 
@@ -241,23 +231,17 @@ CopyResult copyWholeFile(const std::string& from, const std::string& to) {
         return res;
     }
     res.step = CopyStep::WriteTarget;
-    ReplaceFile out;
-    if (!out.begin(to, Durability::Flush, LinkPolicy::Replace, res.error)) return res;
-    auto r = copyRange(src, 0, out.fd(), 0, src.size(), res.error, to, out.writeback());
-    if (r == ReadOutcome::Error || r == ReadOutcome::PastEnd) {
+    NewFile plan;
+    plan.copy(src, 0, 0, src.size());
+    auto w = writeNewFile(to, Durability::Flush, LinkPolicy::Replace, plan);
+    res.replaced = w.replaced;
+    res.error = w.error;
+    if (w.failed == RewriteStep::SourceEnded || w.failed == RewriteStep::Read) {
         // A file that shrank while it was copied is as much a failed read.
-        if (r == ReadOutcome::PastEnd) res.error = SysError::fromErrno(EIO, "read " + from);
+        if (w.failed == RewriteStep::SourceEnded) res.error = SysError::fromErrno(EIO, "read " + from);
         res.step = CopyStep::ReadSource;
-        return res;
     }
-    if (r != ReadOutcome::Ok) return res;
-    auto c = out.commit();
-    res.replaced = c.replaced;
-    if (!c.ok) {
-        res.error = c.error;
-        return res;
-    }
-    res.status = CopyStatus::Ok;
+    if (w.ok()) res.status = CopyStatus::Ok;
     return res;
 }
 
