@@ -337,14 +337,7 @@ std::string violationText(const Violation& v) {
 
 Violation makeViolation(Problem problem, int slot, std::int64_t a, std::int64_t b, std::int64_t c,
                         std::int64_t d) {
-    Violation v;
-    v.invariant = invariantOf(problem);
-    v.problem = problem;
-    v.slot = slot;
-    v.a = a;
-    v.b = b;
-    v.c = c;
-    v.d = d;
+    Violation v{invariantOf(problem), problem, slot, a, b, c, d, {}};
     v.what = violationText(v);
     return v;
 }
