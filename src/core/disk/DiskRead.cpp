@@ -56,6 +56,80 @@ TrackSink readingSink() {
     };
 }
 
+namespace {
+
+// The directory found after the data area: its marker, a count the
+// program's tables can hold, and the entries. Ok, or why not.
+OpenStatus readDirectory(const io::ByteSource& src, OpenResult& res) {
+    const int count = res.header.trackCount();
+    const std::int64_t dataLength = res.header.dataLength();
+    const std::int64_t dirOffset = kHeaderSize + dataLength;
+    res.markerOffsetPlusOne = dataLength + 39;
+    // A negative data length would point the directory into the header
+    // (or before the file); it holds no directory, whatever byte is there.
+    std::uint8_t marker = dataLength < 0 ? 0 : byteAt(src, dirOffset, res.error);
+    if (res.error.failed()) return OpenStatus::IoError;
+    if (marker != 'D') {
+        res.byteFound = marker;
+        return OpenStatus::NoDirectoryMarker;
+    }
+    // The tables of the program have ten slots: a larger count is a
+    // damaged header, not a disk to read.
+    if (count > kMaxTracks) return OpenStatus::TooManyTracks;
+
+    res.entries.resize(static_cast<std::size_t>(count));
+    res.tags.assign(static_cast<std::size_t>(count), Id3Tag::cleared());
+    for (int i = 0; i < count; ++i) {
+        auto& e = res.entries[static_cast<std::size_t>(i)];
+        if (readExact(src, dirOffset + i * std::int64_t{kEntrySize}, e.raw, res.error) ==
+            ReadOutcome::Error) {
+            return OpenStatus::IoError;
+        }
+    }
+    return OpenStatus::Ok;
+}
+
+// The tags of the tagged tracks; a tag place without "T" is a warning, and
+// that tag stays cleared.
+OpenStatus readTags(const io::ByteSource& src, OpenResult& res) {
+    for (std::size_t i = 0; i < res.entries.size(); ++i) {
+        const auto& e = res.entries[i];
+        if (!type::isTaggedMpeg(e.typeCode())) continue;
+        std::int64_t at = tagOffset(e);
+        std::uint8_t b = byteAt(src, at, res.error);
+        if (res.error.failed()) return OpenStatus::IoError;
+        if (b != 'T') {
+            res.tagWarnings.push_back({static_cast<int>(i) + 1, b});
+            continue;
+        }
+        if (readExact(src, at, res.tags[i].raw, res.error) == ReadOutcome::Error) return OpenStatus::IoError;
+    }
+    return OpenStatus::Ok;
+}
+
+// The track that plays first (order number 1): its first byte is its check
+// byte and its bytes lie inside the file; they go to the sink, if any.
+OpenStatus readFirstTrack(const io::ByteSource& src, const TrackSink& sink, OpenResult& res) {
+    res.firstSlot = slotOfOrder(res.entries, 1);
+    if (res.firstSlot == 0) return OpenStatus::NoFirstTrack;
+    const auto& first = res.entries[static_cast<std::size_t>(res.firstSlot - 1)];
+    res.byteFound = byteAt(src, std::int64_t{first.position()} - 1, res.error);
+    if (res.error.failed()) return OpenStatus::IoError;
+    if (res.byteFound != first.checkByte()) return OpenStatus::FirstTrackCheck;
+    if (!trackInside(first, res.fileSize)) return OpenStatus::FirstTrackRange;
+    if (sink) {
+        auto r = sink(src, std::int64_t{first.position()} - 1, first.size(), res.error);
+        if (r == ReadOutcome::PastEnd) return OpenStatus::FirstTrackRange;
+        if (r != ReadOutcome::Ok) return OpenStatus::IoError;
+        res.playFileWritten = true;
+    }
+    res.activeTrack = 1;
+    res.byteFound = 0;
+    return OpenStatus::Ok;
+}
+
+}  // namespace
+
 OpenResult readDisk(const io::ByteSource& src, const TrackSink& sink) {
     OpenResult res;
     res.fileSize = src.size();
@@ -69,62 +143,10 @@ OpenResult readDisk(const io::ByteSource& src, const TrackSink& sink) {
 
     const int count = res.header.trackCount();
     if (count != 0) {
-        const std::int64_t dataLength = res.header.dataLength();
-        const std::int64_t dirOffset = kHeaderSize + dataLength;
-        res.markerOffsetPlusOne = dataLength + 39;
-        // A negative data length would point the directory into the header
-        // (or before the file); it holds no directory, whatever byte is there.
-        std::uint8_t marker = dataLength < 0 ? 0 : byteAt(src, dirOffset, res.error);
-        if (res.error.failed()) return fail(OpenStatus::IoError);
-        if (marker != 'D') {
-            res.byteFound = marker;
-            return fail(OpenStatus::NoDirectoryMarker);
-        }
-        // The tables of the program have ten slots: a larger count is a
-        // damaged header, not a disk to read.
-        if (count > kMaxTracks) return fail(OpenStatus::TooManyTracks);
-
-        res.entries.resize(static_cast<std::size_t>(count));
-        res.tags.assign(static_cast<std::size_t>(count), Id3Tag::cleared());
-        for (int i = 0; i < count; ++i) {
-            auto& e = res.entries[static_cast<std::size_t>(i)];
-            if (readExact(src, dirOffset + i * std::int64_t{kEntrySize}, e.raw, res.error) ==
-                ReadOutcome::Error) {
-                return fail(OpenStatus::IoError);
-            }
-        }
-
-        for (int i = 0; i < count; ++i) {
-            const auto& e = res.entries[static_cast<std::size_t>(i)];
-            if (!type::isTaggedMpeg(e.typeCode())) continue;
-            std::int64_t at = tagOffset(e);
-            std::uint8_t b = byteAt(src, at, res.error);
-            if (res.error.failed()) return fail(OpenStatus::IoError);
-            if (b != 'T') {
-                res.tagWarnings.push_back({i + 1, b});
-                continue;
-            }
-            if (readExact(src, at, res.tags[static_cast<std::size_t>(i)].raw, res.error) ==
-                ReadOutcome::Error) {
-                return fail(OpenStatus::IoError);
-            }
-        }
-
-        res.firstSlot = slotOfOrder(res.entries, 1);
-        if (res.firstSlot == 0) return fail(OpenStatus::NoFirstTrack);
-        const auto& first = res.entries[static_cast<std::size_t>(res.firstSlot - 1)];
-        res.byteFound = byteAt(src, std::int64_t{first.position()} - 1, res.error);
-        if (res.error.failed()) return fail(OpenStatus::IoError);
-        if (res.byteFound != first.checkByte()) return fail(OpenStatus::FirstTrackCheck);
-        if (!trackInside(first, res.fileSize)) return fail(OpenStatus::FirstTrackRange);
-        if (sink) {
-            auto r = sink(src, std::int64_t{first.position()} - 1, first.size(), res.error);
-            if (r == ReadOutcome::PastEnd) return fail(OpenStatus::FirstTrackRange);
-            if (r != ReadOutcome::Ok) return fail(OpenStatus::IoError);
-            res.playFileWritten = true;
-        }
-        res.activeTrack = 1;
-        res.byteFound = 0;
+        OpenStatus s = readDirectory(src, res);
+        if (s == OpenStatus::Ok) s = readTags(src, res);
+        if (s == OpenStatus::Ok) s = readFirstTrack(src, sink, res);
+        if (s != OpenStatus::Ok) return fail(s);
     }
 
     for (int r = 2; r <= count; ++r) {
