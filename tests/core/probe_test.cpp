@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "../support/TempDir.h"
 #include "core/text/Cp932.h"
 #include "probe_fixtures.h"
 
@@ -335,14 +336,9 @@ TEST(Probe, ReadFailuresGiveThePositionFromOneTheNumberAndTheDescription) {
 }
 
 TEST(Probe, ReadFileProbesFilesAndReportsThoseItCannotOpen) {
-    char dir[] = "/tmp/mivola-probe-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    std::string path = std::string(dir) + "/曲.mp3";
+    mivola::fixtures::TempDir dir;
     Bytes file = withTag(mpeg({0xFF, 0xFB, 0x90, 0x64}, 16000), id3("T", "A", 1));
-    {
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-    }
+    std::string path = dir.write("曲.mp3", file);
     ProbeResult r = probeFile(path, "曲.mp3");
     ProbeResult m = probeBytes(file, "曲.mp3");
     EXPECT_EQ(r.kind, KindTaggedMpeg);
@@ -353,29 +349,25 @@ TEST(Probe, ReadFileProbesFilesAndReportsThoseItCannotOpen) {
     EXPECT_TRUE(std::equal(name.begin(), name.end(), r.entry.raw.begin() + 77));
     EXPECT_EQ(r.entry.raw[77 + name.size()], 0);
 
-    ProbeResult missing = probeFile(std::string(dir) + "/none.mp3", "none.mp3");
+    ProbeResult missing = probeFile(dir.file("none.mp3"), "none.mp3");
     ASSERT_TRUE(missing.error);
     EXPECT_EQ(missing.error->message(), std::string("1-0-2 ") + std::strerror(ENOENT));
-    ProbeResult folder = probeFile(dir, "d");
+    ProbeResult folder = probeFile(dir.path(), "d");
     ASSERT_TRUE(folder.error);
     EXPECT_EQ(folder.error->number, EISDIR);
 
     // A pipe is probed as no bytes: nothing waits for a writer.
-    const std::string fifo = std::string(dir) + "/pipe";
+    const std::string fifo = dir.file("pipe");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     ProbeResult piped = probeFile(fifo, "pipe");
     EXPECT_FALSE(piped.error);
     EXPECT_EQ(piped.kind, KindNone);
     EXPECT_EQ(piped.fileLength, 0);
-    std::remove(fifo.c_str());
 
     // An empty path probes nothing.
     ProbeResult none = probeFile("", "");
     EXPECT_FALSE(none.error);
     EXPECT_EQ(none.kind, KindNone);
-
-    std::remove(path.c_str());
-    rmdir(dir);
 }
 
 TEST(Probe, BitRateTables) {
