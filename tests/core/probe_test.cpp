@@ -28,7 +28,7 @@ ProbeResult probeBytes(const Bytes& b, const std::string& name = "x.bin") {
 
 Bytes cat(std::initializer_list<Bytes> parts) {
     Bytes b;
-    for (const Bytes& p : parts) put(b, p);
+    for (const Bytes& p : parts) append(b, p);
     return b;
 }
 
@@ -197,13 +197,13 @@ TEST(Probe, MidiTrackNameIsTheFirstNameMetaEventOfTheFirstTrack) {
     };
     Bytes named = {0x00, 0xFF, 0x03, 0x05, 'P', 'i', 'a', 'n', 'o'};
     Bytes japanese = {0x00, 0xFF, 0x03, static_cast<std::uint8_t>(sjis.size())};
-    put(japanese, sjis);
+    append(japanese, sjis);
     // Other meta events are stepped over; the name after them counts.
     Bytes afterText = {0x00, 0xFF, 0x01, 0x02, 'h', 'i', 0x00, 0xFF, 0x03, 0x02, 'A', 'B'};
     Bytes secondTrack = midi(1, 2, 480, track());
-    put(secondTrack, "MTrk");
-    be32(secondTrack, 9);
-    put(secondTrack, Bytes{0x00, 0xFF, 0x03, 0x05, 'L', 'a', 't', 'e', 'r'});
+    putText(secondTrack, "MTrk");
+    putBe(secondTrack, 9, 4);
+    append(secondTrack, Bytes{0x00, 0xFF, 0x03, 0x05, 'L', 'a', 't', 'e', 'r'});
     // The length byte promises more than the file holds: the name is what is there.
     Bytes cut = midi(0, 1, 480, Bytes{0x00, 0xFF, 0x03, 0x20, 'A', 'b'});
 
@@ -248,12 +248,12 @@ TEST(Probe, RiffWalkTakesChunksWithoutPadAndStopsAtNegativeSizes) {
     // A stream that never filled in its data size (0xFFFFFFFF) has no time,
     // never a negative one.
     Bytes streamed = riff("WAVE", {chunk("fmt ", fmtBody(1, 2, 44100, 16)), chunkHead("data", 0xFFFFFFFFu)});
-    put(streamed, Bytes(1000, 0));
+    append(streamed, Bytes(1000, 0));
     r = probeBytes(streamed);
     EXPECT_EQ(r.kind, KindWave);
     EXPECT_EQ(r.entry.seconds(), 0);
     Bytes streamedMpeg = riff("WAVE", {chunkHead("data", 0xFFF0BDC0u)});  // -1,000,000
-    put(streamedMpeg, mpeg({0xFF, 0xFB, 0x90, 0x64}, 1000));
+    append(streamedMpeg, mpeg({0xFF, 0xFB, 0x90, 0x64}, 1000));
     r = probeBytes(streamedMpeg);
     EXPECT_EQ(r.entry.typeCode(), 42);
     EXPECT_EQ(r.entry.seconds(), 0);
@@ -314,7 +314,7 @@ TEST(Probe, ReadFailuresGiveThePositionFromOneTheNumberAndTheDescription) {
 
     // A chunk size that carries the position past 32 bits.
     Bytes huge = riff("WAVE", {chunkHead("JUNK", 0x7FFFFFF0u)});
-    put(huge, Bytes(100, 0));
+    append(huge, Bytes(100, 0));
     r = probeBytes(huge);
     ASSERT_TRUE(r.error);
     EXPECT_EQ(r.error->number, faultNumber(ProbeFault::Overflow));
