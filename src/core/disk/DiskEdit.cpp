@@ -22,6 +22,13 @@ bool refuse(Result& res, Status status) {
     return false;
 }
 
+// The operation's result, ending with status.
+template <class Result, class Status>
+Result finish(Result& res, Status status) {
+    res.status = status;
+    return res;
+}
+
 // The gate's answer as an operation's status: Damaged or IoError unless the
 // file is sound. True when it is.
 template <class Result, class Status>
@@ -381,29 +388,25 @@ NewFile mergePlan(const io::FileSource& added, std::int64_t fileLength, std::int
 
 MergeResult mergeDisk(const MergeInput& in) {
     MergeResult res;
-    auto fail = [&](MergeStatus s) {
-        res.status = s;
-        return res;
-    };
     const int a = static_cast<int>(in.entries.size());
     const int b = in.addedHeader.trackCount();
-    if (b == 0) return fail(MergeStatus::AddedEmpty);
-    if (a + b > kMaxTracks) return fail(MergeStatus::TooManyTracks);
+    if (b == 0) return finish(res, MergeStatus::AddedEmpty);
+    if (a + b > kMaxTracks) return finish(res, MergeStatus::TooManyTracks);
 
     io::FileSource added;
     if (int e = added.open(in.addedPath)) {
         res.error = SysError::fromErrno(e, "open " + in.addedPath);
-        return fail(MergeStatus::IoError);
+        return finish(res, MergeStatus::IoError);
     }
     std::vector<TrackEntry> addedEntries;
     if (!readAddedDisk(added, in, a, res, addedEntries)) return res;
     if (!placeAfterBase(addedEntries, in, a, res)) return res;
 
     DiskRewrite base(in.basePath);
-    if (base.open(res.error) != 0) return fail(MergeStatus::IoError);
+    if (base.open(res.error) != 0) return finish(res, MergeStatus::IoError);
     DiskHeader fileHeader;
     if (readExact(base.old(), 0, fileHeader.raw, res.error) == ReadOutcome::Error) {
-        return fail(MergeStatus::IoError);
+        return finish(res, MergeStatus::IoError);
     }
     if (!checkBaseForMerge(base, fileHeader, in, res)) return res;
     const std::int64_t fileLength = fileHeader.dataLength();
@@ -418,8 +421,8 @@ MergeResult mergeDisk(const MergeInput& in) {
     auto w = base.replace(mergePlan(added, fileLength, addedLength, res));
     res.replaced = w.replaced;
     res.error = w.error;
-    if (w.failed == RewriteStep::SourceEnded) return fail(MergeStatus::AddedTruncated);
-    return fail(w.ok() ? MergeStatus::Ok : MergeStatus::IoError);
+    if (w.failed == RewriteStep::SourceEnded) return finish(res, MergeStatus::AddedTruncated);
+    return finish(res, w.ok() ? MergeStatus::Ok : MergeStatus::IoError);
 }
 
 // --- Deleting ---------------------------------------------------------------
@@ -525,20 +528,16 @@ DeleteStage stageOf(const RewriteOutcome& w) {
 
 DeleteResult deleteTrack(const DeleteInput& in) {
     DeleteResult res;
-    auto fail = [&](DeleteStatus s) {
-        res.status = s;
-        return res;
-    };
     const int t = in.activeTrack;
     res.slot = t > 0 ? slotOfOrder(in.entries, t) : 0;
-    if (res.slot == 0) return fail(DeleteStatus::NoSuchTrack);
+    if (res.slot == 0) return finish(res, DeleteStatus::NoSuchTrack);
 
     res.stage = DeleteStage::Rewrite;
     DiskRewrite rewrite(in.diskPath);
-    if (rewrite.open(res.error) != 0) return fail(DeleteStatus::IoError);
+    if (rewrite.open(res.error) != 0) return finish(res, DeleteStatus::IoError);
     DiskHeader fileHeader;
     if (readExact(rewrite.old(), 0, fileHeader.raw, res.error) == ReadOutcome::Error) {
-        return fail(DeleteStatus::IoError);
+        return finish(res, DeleteStatus::IoError);
     }
     KeptData kept;
     if (!checkDiskForDelete(rewrite, in, fileHeader, res, kept)) return res;
@@ -554,13 +553,13 @@ DeleteResult deleteTrack(const DeleteInput& in) {
     auto w = rewrite.replace(deletePlan(rewrite.old(), kept, res));
     res.replaced = w.replaced;
     res.error = w.error;
-    if (w.failed == RewriteStep::SourceEnded) return fail(DeleteStatus::Truncated);
+    if (w.failed == RewriteStep::SourceEnded) return finish(res, DeleteStatus::Truncated);
     if (!w.ok()) {
         res.stage = stageOf(w);
-        return fail(DeleteStatus::IoError);
+        return finish(res, DeleteStatus::IoError);
     }
     res.stage = DeleteStage::None;
-    return fail(DeleteStatus::Ok);
+    return finish(res, DeleteStatus::Ok);
 }
 
 // --- Directory write-back -----------------------------------------------------
@@ -616,18 +615,14 @@ bool checkTagPlaces(const io::ByteSource& src, const SaveInput& in, SaveResult& 
 
 SaveResult saveDirectory(const SaveInput& in) {
     SaveResult res;
-    auto fail = [&](SaveStatus s) {
-        res.status = s;
-        return res;
-    };
     DiskRewrite rewrite(in.diskPath);
     if (int e = rewrite.open(res.error)) {
         // No file reads as zero bytes: the magic check refuses it.
         if (e == ENOENT) {
             res.error = {};
-            return fail(SaveStatus::BadMagic);
+            return finish(res, SaveStatus::BadMagic);
         }
-        return fail(SaveStatus::IoError);
+        return finish(res, SaveStatus::IoError);
     }
     if (!checkDirectoryPlace(rewrite.old(), in, res)) return res;
     if (!checkTagPlaces(rewrite.old(), in, res)) return res;
@@ -657,7 +652,7 @@ SaveResult saveDirectory(const SaveInput& in) {
     auto w = rewrite.replaceWithPatches(patches);
     res.replaced = w.replaced;
     res.error = w.error;
-    return fail(w.ok() ? SaveStatus::Ok : SaveStatus::IoError);
+    return finish(res, w.ok() ? SaveStatus::Ok : SaveStatus::IoError);
 }
 
 // --- Tag write ----------------------------------------------------------------
@@ -693,12 +688,8 @@ bool checkTrackTagPlace(const io::ByteSource& src, const TagWriteInput& in, TagW
 
 TagWriteResult writeTrackTag(const TagWriteInput& in) {
     TagWriteResult res;
-    auto fail = [&](TagWriteStatus s) {
-        res.status = s;
-        return res;
-    };
     DiskRewrite rewrite(in.diskPath);
-    if (rewrite.open(res.error) != 0) return fail(TagWriteStatus::IoError);
+    if (rewrite.open(res.error) != 0) return finish(res, TagWriteStatus::IoError);
     if (!checkTrackTagPlace(rewrite.old(), in, res)) return res;
     if (!passedGate(rewrite.checkOld(res.problem, res.error), res, TagWriteStatus::Damaged,
                     TagWriteStatus::IoError)) {
@@ -713,7 +704,7 @@ TagWriteResult writeTrackTag(const TagWriteInput& in) {
     auto w = rewrite.replaceWithPatches(std::span(&patch, 1));
     res.replaced = w.replaced;
     res.error = w.error;
-    return fail(w.ok() ? TagWriteStatus::Ok : TagWriteStatus::IoError);
+    return finish(res, w.ok() ? TagWriteStatus::Ok : TagWriteStatus::IoError);
 }
 
 // --- In memory ----------------------------------------------------------------
