@@ -197,14 +197,8 @@ NewFile addPlan(const AddInput& in, const io::FileSource& single, std::int64_t o
 
 AddResult addTrack(const AddInput& in) {
     AddResult res;
-    if (!fileExists(in.diskPath)) {
-        res.status = AddStatus::DiskNotFound;
-        return res;
-    }
-    if (!fileExists(in.singlePath)) {
-        res.status = AddStatus::SingleNotFound;
-        return res;
-    }
+    if (!fileExists(in.diskPath)) return finish(res, AddStatus::DiskNotFound);
+    if (!fileExists(in.singlePath)) return finish(res, AddStatus::SingleNotFound);
     res = prepareAdd(in);
     if (!res.ok()) return res;
     res.status = AddStatus::IoError;
@@ -247,14 +241,8 @@ AddResult addTrack(const AddInput& in) {
 
 MergeCheck checkMerge(const std::string& basePath, const std::string& addedPath, int baseCount) {
     MergeCheck res;
-    if (!fileExists(addedPath)) {
-        res.status = MergeStatus::AddedNotFound;
-        return res;
-    }
-    if (!fileExists(basePath)) {
-        res.status = MergeStatus::BaseNotFound;
-        return res;
-    }
+    if (!fileExists(addedPath)) return finish(res, MergeStatus::AddedNotFound);
+    if (!fileExists(basePath)) return finish(res, MergeStatus::BaseNotFound);
     io::FileSource added;
     if (int e = added.open(addedPath)) {
         res.error = SysError::fromErrno(e, "open " + addedPath);
@@ -264,10 +252,7 @@ MergeCheck checkMerge(const std::string& basePath, const std::string& addedPath,
     res.baseCount = baseCount;
     res.addedCount = res.addedHeader.trackCount();
     res.total = baseCount + res.addedCount;
-    if (!res.addedHeader.magicOk()) {
-        res.status = MergeStatus::AddedBadMagic;
-        return res;
-    }
+    if (!res.addedHeader.magicOk()) return finish(res, MergeStatus::AddedBadMagic);
     if (res.addedCount == 0 || res.total > kMaxTracks) {
         // Counts read from a damaged header (eleven tracks, none but with
         // data after the header) are the file's fault, not the user's. A
@@ -278,16 +263,9 @@ MergeCheck checkMerge(const std::string& basePath, const std::string& addedPath,
             return res;
         }
     }
-    if (res.addedCount == 0) {
-        res.status = MergeStatus::AddedEmpty;
-        return res;
-    }
-    if (res.total > kMaxTracks) {
-        res.status = MergeStatus::TooManyTracks;
-        return res;
-    }
-    res.status = MergeStatus::Ok;
-    return res;
+    if (res.addedCount == 0) return finish(res, MergeStatus::AddedEmpty);
+    if (res.total > kMaxTracks) return finish(res, MergeStatus::TooManyTracks);
+    return finish(res, MergeStatus::Ok);
 }
 
 namespace {
