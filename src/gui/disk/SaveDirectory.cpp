@@ -45,7 +45,14 @@ void saveDirectory(Program& p) {
             // the directory where the end points would overwrite track data.
             MsgBox(p, msg::kBadDisk, Icon::Critical);
             break;
-        case disk::SaveStatus::NoTag:
+        case disk::SaveStatus::NoTag: {
+            // A tagged track whose tag is not where its entry puts it.
+            const int slot = r.tagSlot >= 1 && r.tagSlot <= p.disk().trackCount() ? r.tagSlot : 0;
+            const int type = slot != 0 ? p.disk().entry(slot).typeCode() : 0;
+            reportDamagedDisk(p, disk::makeViolation(disk::Problem::TagMissing, r.tagSlot, type, r.byteFound,
+                                                     r.tagOffset));
+            break;
+        }
         case disk::SaveStatus::Damaged:
             // The file breaks a rule of the format (or memory no longer
             // matches it): writing would carry the damage forward.
