@@ -22,10 +22,10 @@
 #include <vector>
 
 #include "../tests/support/AudioFixtures.h"
-#include "platform/MediaPlayer.h"
+#include "media/MediaPlayer.h"
 
 namespace fx = mivola::fixtures;
-using mivola::platform::MediaPlayer;
+using mivola::media::MediaPlayer;
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The player's opening latency per format: from setFileName(path) on
-// platform::MediaPlayer to its openComplete() reaching the Qt event loop,
+// media::MediaPlayer to its openComplete() reaching the Qt event loop,
 // against a bare playbin of the same file in the same process: set "uri",
 // set PAUSED, wait on the bus for ASYNC_DONE (the preroll).
 //
@@ -34,11 +34,11 @@
 
 #include "../tests/support/AudioFixtures.h"
 #include "PairedRuns.h"
-#include "platform/MediaPlayer.h"
+#include "media/MediaPlayer.h"
 
 namespace fs = std::filesystem;
 namespace fx = mivola::fixtures;
-using mivola::platform::MediaPlayer;
+using mivola::media::MediaPlayer;
 using namespace mivola::bench;
 
 namespace {

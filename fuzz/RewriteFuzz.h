@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "../tests/support/AudioFixtures.h"
+#include "../tests/support/TempDir.h"
 #include "core/disk/DiskRead.h"
 #include "core/disk/Records.h"
 #include "core/io/ByteSource.h"
@@ -31,7 +33,11 @@
 namespace rewritefuzz {
 
 using namespace mivola::disk;
-using Bytes = std::vector<std::uint8_t>;
+// Files, bytes and the folder come from the test kit.
+using mivola::fixtures::Bytes;
+using mivola::fixtures::readFile;
+using mivola::fixtures::TempDir;
+using mivola::fixtures::writeFile;
 
 inline void require(bool ok, const char* what) {
     if (!ok) {
@@ -97,16 +103,6 @@ inline std::vector<Bytes> seedDisks() {
     };
 }
 
-inline void writeBytes(const std::string& path, std::span<const std::uint8_t> b) {
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-}
-
-inline Bytes readBytes(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(f), {});
-}
-
 // Seeds as files: the control bytes a target expects, then the disk.
 inline void writeSeeds(const char* folder, const Bytes& prefix, const std::vector<Bytes>& disks,
                        const std::string& name = "seed") {
@@ -114,7 +110,7 @@ inline void writeSeeds(const char* folder, const Bytes& prefix, const std::vecto
     for (const auto& d : disks) {
         Bytes b = prefix;
         b.insert(b.end(), d.begin(), d.end());
-        writeBytes(std::string(folder) + "/" + name + std::to_string(i++), b);
+        writeFile(std::string(folder) + "/" + name + std::to_string(i++), b);
     }
 }
 
@@ -131,44 +127,16 @@ inline std::vector<Bytes> damagedDisks() {
     return out;
 }
 
-// A private folder for the run, removed at exit.
-class Folder {
-public:
-    Folder() {
+// A private folder for the run, removed at exit: on tmpfs where there is
+// one, so that the flushes of the rewrites cost nothing.
+inline const TempDir& folder() {
+    static const TempDir dir([] {
         struct stat st {};
-        std::string base = ::stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) ? "/dev/shm" : "/tmp";
-        std::string tmpl = base + "/mivola-fuzz-XXXXXX";
-        if (::mkdtemp(tmpl.data()) == nullptr) std::abort();
-        path_ = tmpl;
-    }
-    ~Folder() {
-        for (const auto& n : names()) ::unlink(file(n).c_str());
-        ::rmdir(path_.c_str());
-    }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-    std::vector<std::string> names() const {
-        std::vector<std::string> out;
-        if (DIR* d = ::opendir(path_.c_str())) {
-            while (dirent* e = ::readdir(d)) {
-                std::string n = e->d_name;
-                if (n != "." && n != "..") out.push_back(n);
-            }
-            ::closedir(d);
-        }
-        return out;
-    }
-    // Clears the folder between inputs.
-    void clear() const {
-        for (const auto& n : names()) ::unlink(file(n).c_str());
-    }
-
-private:
-    std::string path_;
-};
-
-inline const Folder& folder() {
-    static Folder f;
-    return f;
+        return ::stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode)
+                   ? std::string("/dev/shm")
+                   : std::filesystem::temp_directory_path().string();
+    }());
+    return dir;
 }
 
 // The seeds of a target that rewrites one disk: every seed disk and every
@@ -183,11 +151,8 @@ inline void writeDiskSeeds(const char* dir, const Bytes& control, const Bytes& o
 
 // The input's disk as the file the rewrite works on, alone in the folder.
 inline std::string placeDisk(std::span<const std::uint8_t> disk) {
-    const Folder& dir = folder();
-    dir.clear();
-    std::string path = dir.file("d.dsk");
-    writeBytes(path, disk);
-    return path;
+    folder().clear();
+    return folder().write("d.dsk", disk);
 }
 
 inline bool whole(const std::string& path) { return verifyDisk(path).consistent(); }
@@ -206,7 +171,8 @@ inline std::vector<TrackEntry> rawDirectory(std::span<const std::uint8_t> disk, 
     const std::int64_t at = static_cast<std::int64_t>(kHeaderSize) + header.dataLength();
     for (int i = 0; i < n; ++i) {
         const std::int64_t from = at + i * static_cast<std::int64_t>(kEntrySize);
-        if (from < 0 || from + static_cast<std::int64_t>(kEntrySize) > static_cast<std::int64_t>(disk.size())) {
+        if (from < 0 ||
+            from + static_cast<std::int64_t>(kEntrySize) > static_cast<std::int64_t>(disk.size())) {
             out.clear();
             return out;
         }

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string path = placeDisk(before), singlePath = folder().file("s.bin");
     Bytes single(1 + (data[0] | (data[1] & 0x03) << 8), 0x33);
     single[0] = data[2];
-    writeBytes(singlePath, single);
+    writeFile(singlePath, single);
 
     DiskHeader header;
     const std::vector<TrackEntry> entries = rawDirectory(before, header);
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     in.provisionalTag = withTag ? ProvisionalTag::Yes : ProvisionalTag::No;
 
     const AddResult r = addTrack(in);
-    const Bytes after = readBytes(path);
+    const Bytes after = readFile(path);
     if (r.ok()) {
         require(whole(before), "a damaged disk was rewritten");
         require(whole(after), "the add left a damaged disk");
@@ -49,6 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(std::equal(after.begin(), after.end(), before.begin(), before.end()),
                 "a refused add changed the file");
     }
-    require(readBytes(singlePath) == single, "the add changed the added file");
+    require(readFile(singlePath) == single, "the add changed the added file");
     return 0;
 }

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     DiskHeader header;
     const std::vector<TrackEntry> entries = rawDirectory(before, header);
     const DeleteResult r = deleteTrack({path, header, entries, data[0] % 12});
-    const Bytes after = readBytes(path);
+    const Bytes after = readFile(path);
     if (r.ok()) {
         require(whole(before), "a damaged disk was rewritten");
         require(whole(after), "the delete left a damaged disk");

@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const SaveResult r = saveDirectory({path, header, entries, tags});
-    const Bytes after = readBytes(path);
+    const Bytes after = readFile(path);
     if (r.ok()) {
         require(whole(before), "a damaged disk was rewritten");
         require(whole(after), "the write-back left a damaged disk");

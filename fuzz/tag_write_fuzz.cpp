@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tag.setGenre(data[1]);
 
     const TagWriteResult r = writeTrackTag({path, header.trackCount(), e, tag});
-    const Bytes after = readBytes(path);
+    const Bytes after = readFile(path);
     if (r.ok()) {
         require(whole(before), "a damaged disk was rewritten");
         require(whole(after), "the tag write left a damaged disk");

@@ -244,11 +244,14 @@ int save(const std::string& path, const DiskHeader& header, std::span<const Trac
             return fail(kExitUsage, path + ": " + saveProblem(r));
         case SaveStatus::NoTag:
             return damaged(path, "slot " + n2s(r.tagSlot) + " has no whole \"TAG\" record at offset " +
-                                     n2s(r.tagOffset) + " (byte " + n2s(r.byteFound) + "); nothing was written");
+                                     n2s(r.tagOffset) + " (byte " + n2s(r.byteFound) +
+                                     "); nothing was written");
         case SaveStatus::Damaged:
             if (r.problemInChange) {
-                return damaged(path, "the file changed since it was read; the new directory would break "
-                                     "a rule: " + r.problem.what + "; nothing was written");
+                return damaged(path,
+                               "the file changed since it was read; the new directory would break "
+                               "a rule: " +
+                                   r.problem.what + "; nothing was written");
             }
             return damaged(path, r.problem);
         default:
@@ -547,54 +550,56 @@ int cmdSetTrack(const Words& words) {
     return kExitOk;
 }
 
-int cmdAdd(const Words& words) {
-    Args a;
+namespace {
+
+const char* const kAddSynopsis = "DISK FILE [--title TEXT] [--artist TEXT] [--tag] [--seconds N]";
+
+// The add command's words: the texts must be storable, --seconds a whole
+// number from 1 (seconds stays 0 when it is not given).
+int parseAdd(const Words& words, Args& a, std::int64_t& seconds) {
     std::string err;
-    const std::string synopsis = "DISK FILE [--title TEXT] [--artist TEXT] [--tag] [--seconds N]";
     if (!parseArgs(words, {"--title", "--artist", "--seconds"}, {"--tag"}, a, err) ||
         a.positional.size() != 2) {
-        return usage("add", synopsis, err);
+        return usage("add", kAddSynopsis, err);
     }
-    const std::string& path = a.positional[0];
-    const std::string& file = a.positional[1];
     for (const char* opt : {"--title", "--artist"}) {
         if (const std::string* v = a.value(opt)) {
             if (!storable(*v, kTitleBytes, opt + 2, err)) return fail(kExitUsage, err);
         }
     }
-    std::int64_t seconds = 0;
     if (const std::string* v = a.value("--seconds")) {
         char* end = nullptr;
         errno = 0;
         long long s = std::strtoll(v->c_str(), &end, 10);
         if (v->empty() || *end != '\0' || errno == ERANGE || s < 1) {
-            return usage("add", synopsis, "--seconds takes a whole number of seconds, at least 1");
+            return usage("add", kAddSynopsis, "--seconds takes a whole number of seconds, at least 1");
         }
         seconds = s;
     }
+    return kExitOk;
+}
 
-    OpenResult r;
-    if (int code = openForRewrite(path, r)) return code;
-    if (r.count() >= kMaxTracks) return fail(kExitUsage, path + ": the disk is full (10 tracks)");
-    if (!fileExists(file)) return fail(kExitUsage, file + ": no such file");
-
-    audio::ProbeResult probe = audio::probeFile(file, util::shortDisplayName(file));
+// The file to add, probed as the program probes a single file; --tag only
+// for MPEG audio without a tag.
+int probeForAdd(const std::string& file, bool withTag, audio::ProbeResult& probe) {
+    probe = audio::probeFile(file, util::shortDisplayName(file));
     if (!probe.recognised()) {
         std::string why = probe.error ? probe.error->message() : probe.syncMessage();
         return fail(kExitUsage, file + ": not an audio file the program recognises" +
                                     (why.empty() ? "" : " (" + why + ")"));
     }
     const int type = probe.entry.typeCode();
-    const bool withTag = a.has("--tag");
     if (withTag && !type::isUntaggedMpeg(type)) {
         return fail(kExitUsage,
                     file + ": --tag adds a tag to MPEG audio without one; this file has type " + n2s(type));
     }
+    return kExitOk;
+}
 
-    // Title and artist: as given, else the file's own ID3v1 tag, else the
-    // MIDI track name.
-    std::string title, artist;
-    if (type::isTaggedMpeg(type) && probe.tag.hasTagMark()) {
+// Title and artist: as given, else the file's own ID3v1 tag, else the MIDI
+// track name.
+void titleAndArtist(const Args& a, const audio::ProbeResult& probe, std::string& title, std::string& artist) {
+    if (type::isTaggedMpeg(probe.entry.typeCode()) && probe.tag.hasTagMark()) {
         title = probe.tag.title();
         artist = probe.tag.artist();
     } else if (probe.midiName) {
@@ -602,11 +607,16 @@ int cmdAdd(const Words& words) {
     }
     if (const std::string* v = a.value("--title")) title = *v;
     if (const std::string* v = a.value("--artist")) artist = *v;
+}
 
+// The play time when --seconds did not give one: measured, else the
+// probe's, and at least a second; it must fit a track's 16-bit field.
+int playSeconds(const std::string& file, const audio::ProbeResult& probe, std::int64_t& seconds) {
     if (seconds == 0) {
         const PlayTime t = playTime(file);
         if (!t.unavailable.empty()) {
-            std::fprintf(stderr, "mivola-disk: %s; the play time comes from the file's header (or give --seconds)\n",
+            std::fprintf(stderr,
+                         "mivola-disk: %s; the play time comes from the file's header (or give --seconds)\n",
                          t.unavailable.c_str());
         }
         seconds = t.ns ? util::roundedSeconds(*t.ns) : std::max<std::int64_t>(probe.entry.seconds(), 1);
@@ -615,19 +625,10 @@ int cmdAdd(const Words& words) {
         return fail(kExitUsage,
                     file + ": " + n2s(seconds) + " seconds do not fit a track's play time (at most 32767)");
     }
+    return kExitOk;
+}
 
-    AddInput in;
-    in.diskPath = path;
-    in.singlePath = file;
-    in.header = r.header;
-    in.entries = r.entries;
-    in.single = probe.entry;
-    in.singleTag = probe.tag;
-    in.title = title;
-    in.artist = artist;
-    in.seconds = seconds;
-    in.provisionalTag = withTag ? ProvisionalTag::Yes : ProvisionalTag::No;
-    auto res = addTrack(in);
+int reportAdd(const std::string& path, const std::string& file, std::int64_t seconds, const AddResult& res) {
     switch (res.status) {
         case AddStatus::Ok:
             std::printf("added %s as track %d (%s, %lld seconds)\n", file.c_str(), res.slot,
@@ -659,6 +660,38 @@ int cmdAdd(const Words& words) {
             return rewriteFailure(path, res.replaced, res.error);
     }
     return kExitUsage;
+}
+
+}  // namespace
+
+int cmdAdd(const Words& words) {
+    Args a;
+    std::int64_t seconds = 0;
+    if (int code = parseAdd(words, a, seconds)) return code;
+    const std::string& path = a.positional[0];
+    const std::string& file = a.positional[1];
+
+    OpenResult r;
+    if (int code = openForRewrite(path, r)) return code;
+    if (r.count() >= kMaxTracks) return fail(kExitUsage, path + ": the disk is full (10 tracks)");
+    if (!fileExists(file)) return fail(kExitUsage, file + ": no such file");
+
+    const bool withTag = a.has("--tag");
+    audio::ProbeResult probe;
+    if (int code = probeForAdd(file, withTag, probe)) return code;
+    AddInput in;
+    titleAndArtist(a, probe, in.title, in.artist);
+    if (int code = playSeconds(file, probe, seconds)) return code;
+
+    in.diskPath = path;
+    in.singlePath = file;
+    in.header = r.header;
+    in.entries = r.entries;
+    in.single = probe.entry;
+    in.singleTag = probe.tag;
+    in.seconds = seconds;
+    in.provisionalTag = withTag ? ProvisionalTag::Yes : ProvisionalTag::No;
+    return reportAdd(path, file, seconds, addTrack(in));
 }
 
 }  // namespace mivola::cli

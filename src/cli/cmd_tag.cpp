@@ -71,25 +71,27 @@ std::string writeFailure(const std::string& path, const audio::TagWriteResult& r
            "; the file is unchanged";
 }
 
-}  // namespace
-
-int cmdTag(const std::vector<std::string>& args) {
+// The command's words: the file, the texts and the genre as given.
+struct TagWords {
     std::optional<std::string> path;
     std::optional<std::string> texts[std::size(kTextOptions)];
-    std::optional<std::string> genreArg;
+    std::optional<std::string> genre;
     bool add = false;
+};
+
+int parseTagWords(const std::vector<std::string>& args, TagWords& w) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--add") {
-            add = true;
+            w.add = true;
             continue;
         }
         bool isValueOption = a == "--genre";
-        std::optional<std::string>* slot = a == "--genre" ? &genreArg : nullptr;
+        std::optional<std::string>* slot = a == "--genre" ? &w.genre : nullptr;
         for (std::size_t k = 0; k < std::size(kTextOptions); ++k) {
             if (a == kTextOptions[k].flag) {
                 isValueOption = true;
-                slot = &texts[k];
+                slot = &w.texts[k];
             }
         }
         if (isValueOption) {
@@ -97,63 +99,84 @@ int cmdTag(const std::vector<std::string>& args) {
             *slot = args[++i];
         } else if (a.size() > 1 && a[0] == '-') {
             return fail(kExitUsage, "tag: unknown option " + a + "\n" + kTagUsage);
-        } else if (path) {
+        } else if (w.path) {
             return fail(kExitUsage, std::string("tag: one file at a time\n") + kTagUsage);
         } else {
-            path = a;
+            w.path = a;
         }
     }
-    if (!path) return fail(kExitUsage, kTagUsage);
+    if (!w.path) return fail(kExitUsage, kTagUsage);
+    return kExitOk;
+}
 
-    // The limits of the tag editor, counted in CP932 bytes as typed.
+// The limits of the tag editor, counted in CP932 bytes as typed, and the
+// genre as a number.
+int checkTagWords(const TagWords& w, std::optional<int>& genre) {
     for (std::size_t k = 0; k < std::size(kTextOptions); ++k) {
-        if (!texts[k]) continue;
+        if (!w.texts[k]) continue;
         const TextOption& o = kTextOptions[k];
         if (o.field == audio::TagField::Year) {
-            if (!audio::isTagYear(*texts[k]))
+            if (!audio::isTagYear(*w.texts[k]))
                 return fail(kExitUsage, "tag: --year takes at most four half-width digits");
-        } else if (std::string why; !storable(*texts[k], SIZE_MAX, std::string("tag: ") + o.flag, why)) {
+        } else if (std::string why; !storable(*w.texts[k], SIZE_MAX, std::string("tag: ") + o.flag, why)) {
             return fail(kExitUsage, why);
-        } else if (text::byteLength(*texts[k]) > audio::tagFieldLimit(o.field)) {
+        } else if (text::byteLength(*w.texts[k]) > audio::tagFieldLimit(o.field)) {
             return fail(kExitUsage, std::string("tag: ") + o.flag + " is longer than 30 bytes in CP932");
         }
     }
-    std::optional<int> genre;
-    if (genreArg) {
-        genre = parseGenre(*genreArg);
+    if (w.genre) {
+        genre = parseGenre(*w.genre);
         if (!genre)
             return fail(kExitUsage,
-                        "tag: no genre " + *genreArg + " (a number 0 to 148 or a name of the list)");
+                        "tag: no genre " + *w.genre + " (a number 0 to 148 or a name of the list)");
     }
+    return kExitOk;
+}
 
-    audio::ProbeResult probed = audio::probeFile(*path, util::shortDisplayName(*path));
-    if (probed.error) return fail(kExitUsage, "tag: " + *path + ": " + probed.error->message());
+// The record the file has (overwritten in place) or a cleared one (added
+// after its end, with --add).
+int startingTag(const TagWords& w, disk::Id3Tag& tag, audio::TagWriteMode& mode) {
+    const std::string& path = *w.path;
+    audio::ProbeResult probed = audio::probeFile(path, util::shortDisplayName(path));
+    if (probed.error) return fail(kExitUsage, "tag: " + path + ": " + probed.error->message());
     int type = probed.entry.typeCode();
-    disk::Id3Tag tag;
-    audio::TagWriteMode mode;
     if (disk::type::isTaggedMpeg(type)) {
         tag = probed.tag;
         mode = audio::TagWriteMode::Overwrite;
     } else if (type >= 50 && type <= 57) {
-        if (!add) return fail(kExitUsage, "tag: " + *path + " has no ID3v1 tag; --add adds one");
+        if (!w.add) return fail(kExitUsage, "tag: " + path + " has no ID3v1 tag; --add adds one");
         tag = disk::Id3Tag::cleared();
         mode = audio::TagWriteMode::Append;
     } else {
-        return fail(kExitUsage, "tag: " + *path + " is not an MPEG audio file that can carry an ID3v1 tag");
+        return fail(kExitUsage, "tag: " + path + " is not an MPEG audio file that can carry an ID3v1 tag");
     }
+    return kExitOk;
+}
+
+}  // namespace
+
+int cmdTag(const std::vector<std::string>& args) {
+    TagWords w;
+    std::optional<int> genre;
+    if (int code = parseTagWords(args, w)) return code;
+    if (int code = checkTagWords(w, genre)) return code;
+    disk::Id3Tag tag;
+    audio::TagWriteMode mode = audio::TagWriteMode::Overwrite;
+    if (int code = startingTag(w, tag, mode)) return code;
 
     tag.setTagMark();
     for (std::size_t k = 0; k < std::size(kTextOptions); ++k) {
-        if (!texts[k]) continue;
+        if (!w.texts[k]) continue;
         const TextOption& o = kTextOptions[k];
         text::writeField(std::span(tag.raw).subspan(o.offset, audio::tagFieldLimit(o.field)),
-                         text::trimBlanks(*texts[k]));
+                         text::trimBlanks(*w.texts[k]));
     }
     if (genre) tag.setGenre(static_cast<std::uint8_t>(*genre));
 
-    audio::TagWriteResult w = audio::writeSingleFileTag(*path, tag, mode);
-    if (!w.ok()) return fail(kExitUsage, "tag: " + writeFailure(*path, w));
-    std::string done = *path + (mode == audio::TagWriteMode::Append ? ": tag added\n" : ": tag updated\n");
+    const std::string& path = *w.path;
+    audio::TagWriteResult r = audio::writeSingleFileTag(path, tag, mode);
+    if (!r.ok()) return fail(kExitUsage, "tag: " + writeFailure(path, r));
+    std::string done = path + (mode == audio::TagWriteMode::Append ? ": tag added\n" : ": tag updated\n");
     std::fwrite(done.data(), 1, done.size(), stdout);
     return kExitOk;
 }

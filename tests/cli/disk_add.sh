@@ -4,18 +4,11 @@
 set -u
 tool=${1:?path to mivola-disk}
 . "$(dirname "$0")/disk_fixtures.bash"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+enter_scratch_folder
 o=out.txt e=err.txt
 
 # A WAVE file of 2.5 seconds: 8 kHz, 8 bits, mono, 20,000 samples.
-wave() {  # out samples
-    local n=$2
-    { printf 'RIFF'; le32 $((36 + n)); printf 'WAVEfmt '; le32 16; le16 1; le16 1; le32 8000; le32 8000
-      le16 1; le16 8; printf 'data'; le32 "$n"; head -c "$n" /dev/zero | tr '\0' '\200'; } >"$1"
-}
-wave t.wav 20000
+wave 8000 8 1 20000 128 >t.wav
 printf 'not audio at all' >junk.mp3
 "$tool" create d.dsk --title "VOL" >/dev/null
 cp d.dsk empty.dsk

@@ -4,9 +4,7 @@
 set -u
 tool=${1:?path to mivola-disk}
 . "$(dirname "$0")/disk_fixtures.bash"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+enter_scratch_folder
 o=out.txt e=err.txt
 
 # Three tracks; slot 3 is a tagged MP3 and plays first.

@@ -4,9 +4,7 @@
 set -u
 tool=${1:?path to mivola-disk}
 . "$(dirname "$0")/disk_fixtures.bash"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+enter_scratch_folder
 o=out.txt e=err.txt
 
 # Two tracks of 100 and 200 bytes: data length 300, directory at 338.
@@ -69,8 +67,7 @@ check "the base disk is untouched" same base.dsk sound.dsk
 # whole file first, exits 2 with the first broken rule, and writes nothing.
 # sound.dsk: slot 1 (order 1) 100 bytes at 39, slot 2 (order 2, tagged)
 # 200 bytes at 139; the directory at 338, slot 2's entry at 438.
-{ printf 'RIFF'; le32 236; printf 'WAVEfmt '; le32 16; le16 1; le16 1; le32 8000; le32 8000
-  le16 1; le16 8; printf 'data'; le32 200; head -c 200 /dev/zero | tr '\0' '\200'; } >s.wav
+wave 8000 8 1 200 128 >s.wav
 mkdisk other.dsk "O" 65:50:10:1:x:x.wav
 put32() { le32 "$3" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none; }
 while IFS='|' read -r name how; do

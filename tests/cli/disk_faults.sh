@@ -13,18 +13,15 @@ if ! command -v strace >/dev/null || ! strace -qq -o /dev/null true 2>/dev/null;
     echo "skipped: strace is missing or may not trace here (scripts/install-deps installs it)"
     exit 77
 fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+enter_scratch_folder
 
 # The files every run starts from.
 mkdir pristine
 mkdisk pristine/d.dsk "V" 82:3000:10:2:one:a.wav 77:2000:30:1:two:b.mid 255:1000:62:3:three:c.mp3
 mkdisk pristine/a.dsk "A" 83:1500:10:1:four:d.wav
-{ printf 'RIFF'; le32 2036; printf 'WAVEfmt '; le32 16; le16 1; le16 1; le32 8000; le32 8000
-  le16 1; le16 8; printf 'data'; le32 2000; head -c 2000 /dev/zero | tr '\0' '\200'; } >pristine/s.wav
+wave 8000 8 1 2000 128 >pristine/s.wav
 { printf '\xff\xfb\x90\x64'; zeros 3996; } >pristine/u.mp3
-{ printf '\xff\xfb\x90\x64'; zeros 3996; printf 'TAG'; field Old 30; zeros 94; byte 17; } >pristine/t.mp3
+{ printf '\xff\xfb\x90\x64'; zeros 3996; tag_record Old "" 17; } >pristine/t.mp3
 printf 'an earlier file\n' >pristine/out.wav
 names=$(ls -A pristine)
 setup() { rm -rf run && cp -a pristine run; }

@@ -1,8 +1,17 @@
-# Helpers for the command-line tests: disk files written byte by byte in
-# plain bash, so the tests need nothing but the tool under test.
-# Sourced by tests/cli/disk_*.sh; texts here are ASCII.
+# Helpers for the command-line tests: disk and audio files written byte by
+# byte in plain bash, so the tests need nothing but the tool under test, a
+# scratch folder, and the checks that count what passed.
+# Sourced by every script in tests/cli; texts here are ASCII.
 
 export LC_ALL=C
+
+# A fresh folder for the test's files, removed when the script ends; the
+# script carries on inside it.
+enter_scratch_folder() {
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+    cd "$work" || exit 1
+}
 
 byte() { printf "\\x$(printf %02x "$1")"; }
 le16() { byte $(($1 & 255)); byte $((($1 >> 8) & 255)); }
@@ -11,6 +20,20 @@ zeros() { [ "$1" -gt 0 ] && head -c "$1" /dev/zero; true; }
 # A text field: the text, then zero bytes up to the width.
 field() { printf '%s' "$1"; zeros $(($2 - ${#1})); }
 
+# tag_record TITLE ARTIST GENRE: a 128-byte ID3v1 record; album, year and
+# comment are empty.
+tag_record() { printf 'TAG'; field "$1" 30; field "$2" 30; zeros 64; byte "$3"; }
+
+# wave RATE BITS CHANNELS DATABYTES [FILL]: a PCM WAVE file whose samples
+# are all the byte FILL (0 unless given).
+wave() {
+    local rate=$1 bits=$2 channels=$3 n=$4 fill=${5:-0}
+    local align=$((channels * bits / 8))
+    printf 'RIFF'; le32 $((36 + n)); printf 'WAVEfmt '; le32 16; le16 1; le16 "$channels"
+    le32 "$rate"; le32 $((rate * align)); le16 "$align"; le16 "$bits"
+    printf 'data'; le32 "$n"; head -c "$n" /dev/zero | tr '\0' "\\$(printf %03o "$fill")"
+}
+
 # The bytes of one track: first byte, then size-1 filler bytes. A track of
 # type 60..69 ends in an ID3v1 tag holding its title.
 track_bytes() {  # first size type title
@@ -18,7 +41,7 @@ track_bytes() {  # first size type title
     byte "$first"
     if [ "$type" -ge 60 ] && [ "$type" -le 69 ]; then
         head -c $((size - 129)) /dev/zero | tr '\0' 'm'
-        printf 'TAG'; field "$title" 30; field "" 30; zeros 64; byte 148
+        tag_record "$title" "" 148
     else
         head -c $((size - 1)) /dev/zero | tr '\0' "$(printf "\\x$(printf %02x $((first ^ 0x20)))")"
     fi
@@ -55,14 +78,17 @@ patch() { byte "$3" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none; }
 
 fails=0
 passes=0
+fail() {  # what went wrong
+    echo "FAIL: $*" >&2
+    fails=$((fails + 1))
+}
 check() {  # description, then a command that must succeed
     local what=$1
     shift
     if "$@"; then
         passes=$((passes + 1))
     else
-        echo "FAIL: $what" >&2
-        fails=$((fails + 1))
+        fail "$what"
     fi
 }
 

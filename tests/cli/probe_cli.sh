@@ -6,34 +6,17 @@ set -uo pipefail
 tool=$(realpath "${1:?path to mivola-disk}") || exit 1
 [ -x "$tool" ] || { echo "no tool at $1" >&2; exit 1; }
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+. "$(dirname "$0")/disk_fixtures.bash"
+enter_scratch_folder
 
 # expect FILE TEXT: the file's JSON object holds TEXT.
 expect() {
   local out
   out=$("$tool" probe --json "$1") || fail "probe $1 exited $?"
-  grep -qF -- "$2" <<< "$out" || fail "$1: expected $2 in: $out"
+  if grep -qF -- "$2" <<< "$out"; then passes=$((passes + 1)); else fail "$1: expected $2 in: $out"; fi
 }
-
-zeros() { head -c "$1" /dev/zero; }
-le32() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $(($1 >> 8 & 255)))\\x$(printf %02x $(($1 >> 16 & 255)))\\x$(printf %02x $(($1 >> 24 & 255)))"; }
 
 # 16-bit stereo at 44.1 kHz, ten seconds of silence.
-wave() { # rate bits channels databytes
-  local align=$(($3 * $2 / 8))
-  printf 'RIFF'; le32 $((36 + $4)); printf 'WAVEfmt '; le32 16
-  printf '\x01\x00'; printf "\\x$(printf %02x "$3")\\x00"; le32 "$1"; le32 $(($1 * align))
-  printf "\\x$(printf %02x $align)\\x00"; printf "\\x$(printf %02x "$2")\\x00"
-  printf 'data'; le32 "$4"; zeros "$4"
-}
 wave 44100 16 2 1764000 > ten.wav
 expect ten.wav '"kind": 10, "type_code": 10, "size": 1764044, "seconds": 10, "media": [44, 8, 2], "check_byte": 82'
 
@@ -44,10 +27,7 @@ expect million.mp3 '"source_name": "million.mp3", "midi_name": null, "tag": null
 { printf '\xff\xf3\x90\xc4'; zeros 99996; } > mpeg2.mp3
 expect mpeg2.mp3 '"type_code": 57, "size": 100000, "seconds": 10, "media": [22, 40, 3]'
 
-tagrec() { # title artist genre-octal
-  printf 'TAG%-30s' "$1" | tr ' ' '\0'; printf '%-30s' "$2" | tr ' ' '\0'; zeros 64; printf "\\$3"
-}
-{ printf '\xff\xfb\x90\x64'; zeros 15996; tagrec Title Artist 021; } > tagged.mp3
+{ printf '\xff\xfb\x90\x64'; zeros 15996; tag_record Title Artist 17; } > tagged.mp3
 expect tagged.mp3 '"kind": 60, "type_code": 62, "size": 16128, "seconds": 1'
 expect tagged.mp3 '"title": "Title", "artist": "Artist"'
 expect tagged.mp3 '"tag": {"title": "Title", "artist": "Artist", "album": "", "year": "", "comment": "", "genre": 17}'
@@ -134,8 +114,4 @@ if command -v ffmpeg > /dev/null; then
   expect ffriff.wav '"seconds": 10, "media": [44, 64, 1]'
 fi
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures failure(s)" >&2
-  exit 1
-fi
-echo "probe and tag: all checks passed"
+finish

@@ -33,6 +33,13 @@ int inChild(const std::function<void()>& prepare, const std::function<int()>& fn
     return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
 }
 
+// In a child: root, whom no permission stops, becomes an unprivileged user
+// first, so that a read-only file or folder refuses the child too (exit 50
+// when it cannot).
+void dropRoot() {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(50);
+}
+
 // Exit codes of the child: 0 the rewrite failed and said so; 1 it claimed
 // success; 2 it failed with a status other than an I/O failure.
 template <class R, class S>
@@ -150,11 +157,7 @@ TEST_P(DiskFaults, ReadOnlyFolderLeavesTheOldFileAndNoTemporaryFile) {
         // instead; anyone else meets a folder without write permission.
         const bool root = ::geteuid() == 0;
         if (!root) ::chmod(f.dir.path().c_str(), 0555);
-        int code = inChild(
-            [&] {
-                if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(50);
-            },
-            [&] { return op(f); });
+        int code = inChild(dropRoot, [&] { return op(f); });
         ::chmod(f.dir.path().c_str(), 0755);
         EXPECT_EQ(code, 0);
         EXPECT_EQ(readFile(f.disk), f.diskBytes);
@@ -174,11 +177,7 @@ TEST_P(DiskFaults, ReadOnlyDiskFileInAWritableFolderIsNotReplaced) {
         ::chmod(f.dir.path().c_str(), 0777);
         const bool root = ::geteuid() == 0;
         if (!root) ::chmod(f.disk.c_str(), 0444);
-        int code = inChild(
-            [&] {
-                if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(50);
-            },
-            [&] { return op(f); });
+        int code = inChild(dropRoot, [&] { return op(f); });
         EXPECT_EQ(code, 0);
         EXPECT_EQ(readFile(f.disk), f.diskBytes);
         EXPECT_EQ(f.dir.names(), before);
@@ -225,10 +224,7 @@ TEST(DiskDeleteStage, NamesThePartOfTheRewriteThatFailed) {
          [root](Fixture& f) {
              if (!root) ::chmod(f.dir.path().c_str(), 0555);
          },
-         [root] {
-             if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(50);
-         },
-         2},
+         dropRoot, 2},
         {"file-size limit", [](Fixture&) {},
          [] {
              ::signal(SIGXFSZ, SIG_IGN);

@@ -16,14 +16,20 @@
 #include <string>
 #include <vector>
 
+#include "../support/AudioFixtures.h"
+#include "../support/TempDir.h"
 #include "core/disk/Records.h"
 
 namespace disktest {
 
-using Bytes = std::vector<std::uint8_t>;
+// Files, bytes and folders come from the test kit.
 using mivola::disk::DiskHeader;
 using mivola::disk::Id3Tag;
 using mivola::disk::TrackEntry;
+using mivola::fixtures::Bytes;
+using mivola::fixtures::readFile;
+using mivola::fixtures::TempDir;
+using mivola::fixtures::writeFile;
 
 struct Track {
     Bytes bytes;
@@ -105,40 +111,11 @@ inline Bytes makeDisk(const std::vector<Track>& tracks, const std::string& title
     return out;
 }
 
-inline Bytes readFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(f), {});
+// Overwrites the four bytes at `at` with v, little-endian, as the records
+// store their 32-bit fields: damage is written where a field lies.
+inline void putI32(Bytes& b, std::size_t at, std::int32_t v) {
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i));
 }
-
-inline void writeFile(const std::string& path, const Bytes& b) {
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-}
-
-// A fresh folder, removed with everything in it at the end of the test.
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "mivola-disk-XXXXXX").string();
-        path_ = ::mkdtemp(tmpl.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ec);
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-    const std::string& path() const { return path_; }
-    // Names in the folder, to show that no temporary file stayed behind.
-    std::vector<std::string> names() const {
-        std::vector<std::string> out;
-        for (const auto& e : std::filesystem::directory_iterator(path_)) out.push_back(e.path().filename());
-        std::sort(out.begin(), out.end());
-        return out;
-    }
-
-private:
-    std::string path_;
-};
 
 }  // namespace disktest

@@ -27,10 +27,6 @@ const std::vector<Track> kTracks = {
 constexpr std::size_t kDataLength = 300 + 200 + 228;
 constexpr std::size_t kDir = 38 + kDataLength;
 
-void putI32(Bytes& b, std::size_t at, std::int32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i));
-}
-
 struct Damage {
     const char* name;
     std::function<void(Bytes&)> apply;
@@ -104,7 +100,10 @@ const std::vector<std::pair<const char*, Rewrite>>& rewrites() {
              auto c = checkMerge(f.other, f.disk, 1);
              return !c.ok() || !mergeDisk({f.other, f.disk, base.header, base.entries, c.addedHeader}).ok();
          }},
-        {"delete", [](Files& f, const std::string&) { return !deleteTrack({f.disk, f.sound.header, f.sound.entries, 3}).ok(); }},
+        {"delete",
+         [](Files& f, const std::string&) {
+             return !deleteTrack({f.disk, f.sound.header, f.sound.entries, 3}).ok();
+         }},
         {"directory write-back",
          [](Files& f, const std::string&) {
              DiskHeader h = f.sound.header;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 
 #include "core/disk/DiskRead.h"
 #include "disk_fixture.h"
@@ -20,6 +21,23 @@ std::vector<Track> threeTracks() {
 OpenResult openBytes(const Bytes& b) {
     MemorySource src(b);
     return readDisk(src, readingSink());
+}
+
+// The three tracks and a tagged one: L = 228; the entries at 266, 366, 466
+// and 566 (size at +4, position at +8); slot 4 (type 62) starts at offset 99
+// and its tag at 138; the file is 666 bytes.
+Bytes soundDiskWithTag() {
+    auto tracks = threeTracks();
+    tracks.push_back(taggedTrack(40, "T"));
+    return makeDisk(tracks);
+}
+
+// verify on a copy of sound with the damage done to it.
+VerifyResult verifyDamaged(const Bytes& sound, const std::function<void(Bytes&)>& damage) {
+    Bytes b = sound;
+    damage(b);
+    MemorySource src(b);
+    return verifyDisk(src);
 }
 
 }  // namespace
@@ -195,9 +213,7 @@ TEST(TrackCopy, WritingOutReplacesALongerFileWhole) {
 }
 
 TEST(Verify, ConsistentDiskHasNoViolationsAndEachDamageNamesItsInvariant) {
-    auto tracks = threeTracks();
-    tracks.push_back(taggedTrack(40, "T"));
-    const Bytes sound = makeDisk(tracks);  // L = 228, directory at 266
+    const Bytes sound = soundDiskWithTag();  // L = 228, directory at 266
     {
         MemorySource src(sound);
         EXPECT_TRUE(verifyDisk(src).consistent());
@@ -220,13 +236,101 @@ TEST(Verify, ConsistentDiskHasNoViolationsAndEachDamageNamesItsInvariant) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Bytes b = sound;
-        c.damage(b);
-        MemorySource src(b);
-        auto r = verifyDisk(src);
+        auto r = verifyDamaged(sound, c.damage);
         ASSERT_TRUE(r.opened);
         std::vector<int> got;
         for (const auto& v : r.violations) got.push_back(v.invariant);
         EXPECT_EQ(got, c.invariants);
     }
+}
+
+// The windows describe a damaged disk from the kind of problem and its
+// values, the tool prints the English: both come from the same fields, so
+// each kind is checked for every value it carries and for its sentence.
+TEST(Verify, EachProblemCarriesItsValuesAndItsEnglishSentence) {
+    const Bytes sound = soundDiskWithTag();
+    using P = Problem;
+    struct Case {
+        std::function<void(Bytes&)> damage;
+        Violation want;
+    };
+    // A case: the damage, the values, the sentence.
+    // clang-format off
+    const std::vector<Case> cases = {
+        {[](Bytes& b) { b.resize(20); },
+         {.invariant = 5, .problem = P::ShorterThanHeader, .a = 20,
+          .what = "the file is 20 bytes long, shorter than the 38-byte header"}},
+        {[](Bytes& b) { b[0] = 'X'; },
+         {.invariant = 1, .problem = P::BadMagic,
+          .what = "the magic is not \"DSK\""}},
+        {[](Bytes& b) { b[3] = 11; },
+         {.invariant = 2, .problem = P::TooManyTracks, .a = 11,
+          .what = "INCLUDENUM is 11, more than 10"}},
+        {[](Bytes& b) { putI32(b, 4, -1); },
+         {.invariant = 3, .problem = P::NegativeDataLength, .a = -1,
+          .what = "the data length is negative (-1)"}},
+        {[](Bytes& b) { b.push_back(0); },
+         {.invariant = 2, .problem = P::DirectorySize, .a = 4, .b = 401,
+          .what = "INCLUDENUM is 4 but 401 bytes follow the data area"}},
+        {[](Bytes& b) { b[3] = 5; },
+         {.invariant = 2, .problem = P::DirectorySize, .a = 5, .b = 400,
+          .what = "INCLUDENUM is 5 but 400 bytes follow the data area (4 entries)"}},
+        {[](Bytes& b) { b.push_back(0); },
+         {.invariant = 5, .problem = P::FileSize, .a = 667, .b = 228, .c = 4, .d = 666,
+          .what = "the file is 667 bytes long, expected 38 + 228 + 100 x 4 = 666"}},
+        {[](Bytes& b) { b = makeDisk({}); putI32(b, 4, 68); b.insert(b.end(), 68, 0x55); },
+         {.invariant = 3, .problem = P::DataWithoutEntries, .a = 68,
+          .what = "the data length is 68 but there are no entries"}},
+        {[](Bytes& b) { b[266 + 4] = 11; },
+         {.invariant = 3, .problem = P::SizesDoNotAddUp, .a = 228, .b = 229,
+          .what = "the data length is 228 but the entries' sizes add up to 229"}},
+        {[](Bytes& b) { putI32(b, 366 + 4, -1); },
+         {.invariant = 4, .problem = P::NegativeSize, .slot = 2, .a = -1,
+          .what = "slot 2 has a negative size (-1)"}},
+        {[](Bytes& b) { b[366 + 8] = 50; },
+         {.invariant = 4, .problem = P::WrongPosition, .slot = 2, .a = 50, .b = 49,
+          .what = "slot 2 has position 50, expected 49"}},
+        {[](Bytes& b) { b[466] = 'E'; },
+         {.invariant = 6, .problem = P::NoEntryMarker, .slot = 3, .a = 'E',
+          .what = "slot 3 begins with byte 69 instead of \"D\""}},
+        {[](Bytes& b) { b[466 + 3] = 9; },
+         {.invariant = 7, .problem = P::OrderOutOfRange, .slot = 3, .a = 9, .b = 4,
+          .what = "slot 3 has order number 9, outside 1..4"}},
+        {[](Bytes& b) { b[466 + 3] = 1; },
+         {.invariant = 7, .problem = P::OrderRepeated, .slot = 3, .a = 1,
+          .what = "order number 1 appears more than once (again in slot 3)"}},
+        {[](Bytes& b) { b[466 + 3] = 1; },
+         {.invariant = 7, .problem = P::OrderMissing, .a = 3,
+          .what = "no entry has order number 3"}},
+        {[](Bytes& b) { putI32(b, 566 + 8, 0); },
+         {.invariant = 8, .problem = P::FirstByteOutside, .slot = 4, .a = -1,
+          .what = "slot 4's first byte (offset -1) lies outside the file"}},
+        {[](Bytes& b) { b[266 + 1] = 0; },
+         {.invariant = 8, .problem = P::CheckByteMismatch, .slot = 1, .a = 0, .b = 0x52,
+          .what = "slot 1 has check byte 0 but its first byte is 82"}},
+        {[](Bytes& b) { b[138] = 'X'; },
+         {.invariant = 9, .problem = P::TagMissing, .slot = 4, .a = 62, .b = 'X', .c = 138,
+          .what = "slot 4 (type 62) has byte 88 instead of \"T\" at its tag's offset 138"}},
+    };
+    // clang-format on
+    std::set<Problem> covered;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.want.what);
+        auto r = verifyDamaged(sound, c.damage);
+        ASSERT_TRUE(r.opened);
+        auto found = std::find_if(r.violations.begin(), r.violations.end(),
+                                  [&](const Violation& x) { return x.problem == c.want.problem; });
+        ASSERT_NE(found, r.violations.end());
+        EXPECT_EQ(found->invariant, c.want.invariant);
+        EXPECT_EQ(found->slot, c.want.slot);
+        EXPECT_EQ(found->a, c.want.a);
+        EXPECT_EQ(found->b, c.want.b);
+        EXPECT_EQ(found->c, c.want.c);
+        EXPECT_EQ(found->d, c.want.d);
+        EXPECT_EQ(found->what, c.want.what);
+        // The sentence follows from the values alone.
+        EXPECT_EQ(violationText(*found), c.want.what);
+        covered.insert(c.want.problem);
+    }
+    EXPECT_EQ(covered.size(), static_cast<std::size_t>(Problem::TagMissing) + 1) << "a kind without a case";
 }

@@ -1,68 +1,50 @@
 #pragma once
-// Audio files made by code for the probe's tests, its fuzzer's seeds and its
-// benchmark: only the bytes the probe and other readers look at are real,
-// the sound itself is silence.
+// Audio files made by code for the probe's tests and its fuzzer's seeds:
+// only the bytes the probe and other readers look at are real, the sound
+// itself is silence.
 
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "../support/AudioFixtures.h"
+
 namespace fixtures {
 
-using Bytes = std::vector<std::uint8_t>;
-
-// Grows b first and copies after: GCC 12 at -O3 misreads an insert at the
-// end of a vector (a "region of size 0") and stops a -Werror build.
-inline void putBytes(Bytes& b, const void* data, std::size_t n) {
-    if (n == 0) return;
-    const std::size_t at = b.size();
-    b.resize(at + n);
-    std::memcpy(b.data() + at, data, n);
-}
-inline void put(Bytes& b, std::string_view s) { putBytes(b, s.data(), s.size()); }
-inline void put(Bytes& b, const Bytes& more) { putBytes(b, more.data(), more.size()); }
-
-inline void le16(Bytes& b, std::uint32_t v) {
-    b.push_back(static_cast<std::uint8_t>(v));
-    b.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-inline void le32(Bytes& b, std::uint32_t v) {
-    le16(b, v & 0xFFFF);
-    le16(b, v >> 16);
-}
-inline void be16(Bytes& b, std::uint32_t v) {
-    b.push_back(static_cast<std::uint8_t>(v >> 8));
-    b.push_back(static_cast<std::uint8_t>(v));
-}
-inline void be32(Bytes& b, std::uint32_t v) {
-    be16(b, v >> 16);
-    be16(b, v & 0xFFFF);
-}
+// The byte builders are the test kit's. The files below are the probe
+// tests' own: each lets a case set the one field it is about (a chunk
+// without its pad byte, a MIDI header of another length, a frame count).
+using mivola::fixtures::append;
+using mivola::fixtures::Bytes;
+using mivola::fixtures::putBe;
+using mivola::fixtures::putLe;
+using mivola::fixtures::putText;
 
 // A RIFF chunk with its true size and no pad byte.
 inline Bytes chunk(std::string_view id, const Bytes& body) {
     Bytes b;
-    put(b, id);
-    le32(b, static_cast<std::uint32_t>(body.size()));
-    put(b, body);
+    putText(b, std::string(id));
+    putLe(b, static_cast<std::uint32_t>(body.size()), 4);
+    append(b, body);
     return b;
 }
 
 // A chunk header whose size field says whatever the test needs.
 inline Bytes chunkHead(std::string_view id, std::uint32_t size) {
     Bytes b;
-    put(b, id);
-    le32(b, size);
+    putText(b, std::string(id));
+    putLe(b, size, 4);
     return b;
 }
 
 inline Bytes riff(std::string_view form, std::initializer_list<Bytes> chunks) {
     Bytes body;
-    put(body, form);
-    for (const Bytes& c : chunks) put(body, c);
+    putText(body, std::string(form));
+    for (const Bytes& c : chunks) append(body, c);
     return chunk("RIFF", body);
 }
 
@@ -71,12 +53,12 @@ inline Bytes fmtBody(std::uint16_t formatTag, std::uint16_t channels, std::uint3
                      std::uint16_t bits) {
     std::uint16_t align = static_cast<std::uint16_t>(channels * ((bits + 7) / 8));
     Bytes b;
-    le16(b, formatTag);
-    le16(b, channels);
-    le32(b, rate);
-    le32(b, rate * align);
-    le16(b, align);
-    le16(b, bits);
+    putLe(b, formatTag, 2);
+    putLe(b, channels, 2);
+    putLe(b, rate, 4);
+    putLe(b, rate * align, 4);
+    putLe(b, align, 2);
+    putLe(b, bits, 2);
     return b;
 }
 
@@ -122,7 +104,7 @@ inline Bytes id3(std::string_view title, std::string_view artist, std::uint8_t g
 }
 
 inline Bytes withTag(Bytes audio, const Bytes& tag) {
-    put(audio, tag);
+    append(audio, tag);
     return audio;
 }
 
@@ -131,44 +113,44 @@ inline Bytes withTag(Bytes audio, const Bytes& tag) {
 inline Bytes midi(std::uint16_t format, std::uint16_t tracks, std::uint16_t division, const Bytes& trackData,
                   std::uint32_t headerLength = 6) {
     Bytes b;
-    put(b, "MThd");
-    be32(b, headerLength);
-    be16(b, format);
-    be16(b, tracks);
-    be16(b, division);
+    putText(b, "MThd");
+    putBe(b, headerLength, 4);
+    putBe(b, format, 2);
+    putBe(b, tracks, 2);
+    putBe(b, division, 2);
     for (std::uint32_t i = 6; i < headerLength; ++i) b.push_back(0);
-    put(b, "MTrk");
-    be32(b, static_cast<std::uint32_t>(trackData.size()));
-    put(b, trackData);
+    putText(b, "MTrk");
+    putBe(b, static_cast<std::uint32_t>(trackData.size()), 4);
+    append(b, trackData);
     return b;
 }
 
 // Track data: one note and the end of the track, after optional leading bytes.
 inline Bytes track(const Bytes& lead = {}) {
     Bytes b = lead;
-    put(b, Bytes{0x00, 0x90, 0x3C, 0x40, 0x60, 0x80, 0x3C, 0x40, 0x00, 0xFF, 0x2F, 0x00});
+    append(b, Bytes{0x00, 0x90, 0x3C, 0x40, 0x60, 0x80, 0x3C, 0x40, 0x00, 0xFF, 0x2F, 0x00});
     return b;
 }
 
 // AIFF with a COMM chunk and frames of silence (big-endian sizes).
 inline Bytes aiff(std::string_view formType, std::size_t soundBytes) {
     Bytes comm;
-    be16(comm, 2);                                               // channels
-    be32(comm, static_cast<std::uint32_t>(soundBytes / 4));      // frames
-    be16(comm, 16);                                              // bits
-    put(comm, Bytes{0x40, 0x0E, 0xAC, 0x44, 0, 0, 0, 0, 0, 0});  // 44100 as an 80-bit float
+    putBe(comm, 2, 2);                                              // channels
+    putBe(comm, static_cast<std::uint32_t>(soundBytes / 4), 4);     // frames
+    putBe(comm, 16, 2);                                             // bits
+    append(comm, Bytes{0x40, 0x0E, 0xAC, 0x44, 0, 0, 0, 0, 0, 0});  // 44100 as an 80-bit float
     Bytes body;
-    put(body, formType);
-    put(body, "COMM");
-    be32(body, static_cast<std::uint32_t>(comm.size()));
-    put(body, comm);
-    put(body, "SSND");
-    be32(body, static_cast<std::uint32_t>(soundBytes + 8));
-    put(body, Bytes(8 + soundBytes, 0));
+    putText(body, std::string(formType));
+    putText(body, "COMM");
+    putBe(body, static_cast<std::uint32_t>(comm.size()), 4);
+    append(body, comm);
+    putText(body, "SSND");
+    putBe(body, static_cast<std::uint32_t>(soundBytes + 8), 4);
+    append(body, Bytes(8 + soundBytes, 0));
     Bytes b;
-    put(b, "FORM");
-    be32(b, static_cast<std::uint32_t>(body.size()));
-    put(b, body);
+    putText(b, "FORM");
+    putBe(b, static_cast<std::uint32_t>(body.size()), 4);
+    append(b, body);
     return b;
 }
 
@@ -180,8 +162,8 @@ inline Bytes id3v2(std::uint8_t version, std::size_t bodyBytes, bool footer = fa
     for (int shift : {21, 14, 7, 0}) b.push_back(static_cast<std::uint8_t>((bodyBytes >> shift) & 0x7F));
     b.resize(10 + bodyBytes, 0);
     if (footer) {
-        put(b, "3DI");
-        put(b, Bytes(b.begin() + 3, b.begin() + 10));
+        putText(b, "3DI");
+        append(b, Bytes(b.begin() + 3, b.begin() + 10));
     }
     return b;
 }
@@ -194,13 +176,13 @@ inline Bytes countedFrames(std::array<std::uint8_t, 4> header, std::size_t lengt
                            std::string_view id, std::uint32_t frames, std::uint32_t flags = 1) {
     Bytes b = mpeg(header, length);
     Bytes h;
-    put(h, id);
+    putText(h, std::string(id));
     if (id == "VBRI") {
-        put(h, Bytes(10, 0));  // version, delay, quality, byte count
-        be32(h, frames);
+        append(h, Bytes(10, 0));  // version, delay, quality, byte count
+        putBe(h, frames, 4);
     } else {
-        be32(h, flags);
-        be32(h, frames);
+        putBe(h, flags, 4);
+        putBe(h, frames, 4);
     }
     std::memcpy(b.data() + offset, h.data(), h.size());
     return b;

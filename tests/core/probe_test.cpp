@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "../support/TempDir.h"
 #include "core/text/Cp932.h"
 #include "probe_fixtures.h"
 
@@ -27,7 +28,7 @@ ProbeResult probeBytes(const Bytes& b, const std::string& name = "x.bin") {
 
 Bytes cat(std::initializer_list<Bytes> parts) {
     Bytes b;
-    for (const Bytes& p : parts) put(b, p);
+    for (const Bytes& p : parts) append(b, p);
     return b;
 }
 
@@ -196,13 +197,13 @@ TEST(Probe, MidiTrackNameIsTheFirstNameMetaEventOfTheFirstTrack) {
     };
     Bytes named = {0x00, 0xFF, 0x03, 0x05, 'P', 'i', 'a', 'n', 'o'};
     Bytes japanese = {0x00, 0xFF, 0x03, static_cast<std::uint8_t>(sjis.size())};
-    put(japanese, sjis);
+    append(japanese, sjis);
     // Other meta events are stepped over; the name after them counts.
     Bytes afterText = {0x00, 0xFF, 0x01, 0x02, 'h', 'i', 0x00, 0xFF, 0x03, 0x02, 'A', 'B'};
     Bytes secondTrack = midi(1, 2, 480, track());
-    put(secondTrack, "MTrk");
-    be32(secondTrack, 9);
-    put(secondTrack, Bytes{0x00, 0xFF, 0x03, 0x05, 'L', 'a', 't', 'e', 'r'});
+    putText(secondTrack, "MTrk");
+    putBe(secondTrack, 9, 4);
+    append(secondTrack, Bytes{0x00, 0xFF, 0x03, 0x05, 'L', 'a', 't', 'e', 'r'});
     // The length byte promises more than the file holds: the name is what is there.
     Bytes cut = midi(0, 1, 480, Bytes{0x00, 0xFF, 0x03, 0x20, 'A', 'b'});
 
@@ -247,12 +248,12 @@ TEST(Probe, RiffWalkTakesChunksWithoutPadAndStopsAtNegativeSizes) {
     // A stream that never filled in its data size (0xFFFFFFFF) has no time,
     // never a negative one.
     Bytes streamed = riff("WAVE", {chunk("fmt ", fmtBody(1, 2, 44100, 16)), chunkHead("data", 0xFFFFFFFFu)});
-    put(streamed, Bytes(1000, 0));
+    append(streamed, Bytes(1000, 0));
     r = probeBytes(streamed);
     EXPECT_EQ(r.kind, KindWave);
     EXPECT_EQ(r.entry.seconds(), 0);
     Bytes streamedMpeg = riff("WAVE", {chunkHead("data", 0xFFF0BDC0u)});  // -1,000,000
-    put(streamedMpeg, mpeg({0xFF, 0xFB, 0x90, 0x64}, 1000));
+    append(streamedMpeg, mpeg({0xFF, 0xFB, 0x90, 0x64}, 1000));
     r = probeBytes(streamedMpeg);
     EXPECT_EQ(r.entry.typeCode(), 42);
     EXPECT_EQ(r.entry.seconds(), 0);
@@ -313,7 +314,7 @@ TEST(Probe, ReadFailuresGiveThePositionFromOneTheNumberAndTheDescription) {
 
     // A chunk size that carries the position past 32 bits.
     Bytes huge = riff("WAVE", {chunkHead("JUNK", 0x7FFFFFF0u)});
-    put(huge, Bytes(100, 0));
+    append(huge, Bytes(100, 0));
     r = probeBytes(huge);
     ASSERT_TRUE(r.error);
     EXPECT_EQ(r.error->number, faultNumber(ProbeFault::Overflow));
@@ -335,14 +336,9 @@ TEST(Probe, ReadFailuresGiveThePositionFromOneTheNumberAndTheDescription) {
 }
 
 TEST(Probe, ReadFileProbesFilesAndReportsThoseItCannotOpen) {
-    char dir[] = "/tmp/mivola-probe-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    std::string path = std::string(dir) + "/曲.mp3";
+    mivola::fixtures::TempDir dir;
     Bytes file = withTag(mpeg({0xFF, 0xFB, 0x90, 0x64}, 16000), id3("T", "A", 1));
-    {
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-    }
+    std::string path = dir.write("曲.mp3", file);
     ProbeResult r = probeFile(path, "曲.mp3");
     ProbeResult m = probeBytes(file, "曲.mp3");
     EXPECT_EQ(r.kind, KindTaggedMpeg);
@@ -353,29 +349,25 @@ TEST(Probe, ReadFileProbesFilesAndReportsThoseItCannotOpen) {
     EXPECT_TRUE(std::equal(name.begin(), name.end(), r.entry.raw.begin() + 77));
     EXPECT_EQ(r.entry.raw[77 + name.size()], 0);
 
-    ProbeResult missing = probeFile(std::string(dir) + "/none.mp3", "none.mp3");
+    ProbeResult missing = probeFile(dir.file("none.mp3"), "none.mp3");
     ASSERT_TRUE(missing.error);
     EXPECT_EQ(missing.error->message(), std::string("1-0-2 ") + std::strerror(ENOENT));
-    ProbeResult folder = probeFile(dir, "d");
+    ProbeResult folder = probeFile(dir.path(), "d");
     ASSERT_TRUE(folder.error);
     EXPECT_EQ(folder.error->number, EISDIR);
 
     // A pipe is probed as no bytes: nothing waits for a writer.
-    const std::string fifo = std::string(dir) + "/pipe";
+    const std::string fifo = dir.file("pipe");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     ProbeResult piped = probeFile(fifo, "pipe");
     EXPECT_FALSE(piped.error);
     EXPECT_EQ(piped.kind, KindNone);
     EXPECT_EQ(piped.fileLength, 0);
-    std::remove(fifo.c_str());
 
     // An empty path probes nothing.
     ProbeResult none = probeFile("", "");
     EXPECT_FALSE(none.error);
     EXPECT_EQ(none.kind, KindNone);
-
-    std::remove(path.c_str());
-    rmdir(dir);
 }
 
 TEST(Probe, BitRateTables) {

@@ -11,46 +11,21 @@
 #include <set>
 #include <string>
 
+#include "../support/AudioFixtures.h"
+#include "../support/TempDir.h"
 #include "core/audio/Genres.h"
 #include "core/audio/Probe.h"
 #include "core/audio/TagWrite.h"
-#include "probe_fixtures.h"
 #include "core/text/Cp932.h"
+#include "probe_fixtures.h"
 
 using namespace mivola::audio;
 using fixtures::Bytes;
 using mivola::disk::Id3Tag;
+using mivola::fixtures::readFile;
+using mivola::fixtures::TempDir;
 
 namespace {
-
-class TempDir {
-public:
-    TempDir() {
-        char t[] = "/tmp/mivola-tag-XXXXXX";
-        path_ = mkdtemp(t) ? t : "";
-    }
-    ~TempDir() {
-        for (const std::string& f : files_) std::remove(f.c_str());
-        rmdir(path_.c_str());
-    }
-    std::string write(const std::string& name, const Bytes& b) {
-        std::string p = path_ + "/" + name;
-        std::ofstream out(p, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-        files_.push_back(p);
-        return p;
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-    std::vector<std::string> files_;
-};
-
-Bytes readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
 
 // Fills the audio with a pattern so that a stray write anywhere shows.
 Bytes patterned(std::size_t n) {
@@ -164,7 +139,7 @@ TEST(TagWrite, OverwriteReplacesTheLast128BytesAndNothingElse) {
     TagWriteResult r = writeSingleFileTag(path, tag, TagWriteMode::Overwrite);
     ASSERT_TRUE(r.ok()) << r.description;
     EXPECT_EQ(r.offset, 5000);
-    Bytes now = readAll(path);
+    Bytes now = readFile(path);
     ASSERT_EQ(now.size(), original.size());
     EXPECT_TRUE(std::equal(now.begin(), now.begin() + 5000, original.begin()));
     EXPECT_TRUE(std::equal(tag.raw.begin(), tag.raw.end(), now.begin() + 5000));
@@ -186,7 +161,7 @@ TEST(TagWrite, AppendGrowsTheFileByExactlyOneTag) {
 
     TagWriteResult r = writeSingleFileTag(path, tag, TagWriteMode::Append);
     ASSERT_TRUE(r.ok()) << r.description;
-    Bytes now = readAll(path);
+    Bytes now = readFile(path);
     ASSERT_EQ(now.size(), original.size() + 128);
     EXPECT_TRUE(std::equal(original.begin(), original.end(), now.begin()));
     EXPECT_TRUE(std::equal(tag.raw.begin(), tag.raw.end(), now.begin() + 5000));
@@ -232,10 +207,10 @@ TEST(TagWrite, RefusedFilesAreLeftAsTheyWere) {
         TagWriteResult r = writeSingleFileTag(path, someTag(), c.mode);
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.foundByte, c.found);
-        EXPECT_EQ(readAll(path), c.file);
+        EXPECT_EQ(readFile(path), c.file);
     }
 
-    TagWriteResult missing = writeSingleFileTag(dir.path() + "/none.mp3", someTag(), TagWriteMode::Append);
+    TagWriteResult missing = writeSingleFileTag(dir.file("none.mp3"), someTag(), TagWriteMode::Append);
     EXPECT_EQ(missing.status, TagWriteStatus::IoError);
     EXPECT_EQ(missing.stage, TagWriteStage::Open);
     EXPECT_EQ(missing.errorNumber, ENOENT);
@@ -266,5 +241,5 @@ TEST(TagWrite, AppendThatFailsMidwayIsCutBackToTheOldLength) {
     EXPECT_EQ(r.stage, TagWriteStage::Write);
     EXPECT_EQ(r.errorNumber, EFBIG);
     EXPECT_FALSE(r.description.empty());
-    EXPECT_EQ(readAll(path), original);
+    EXPECT_EQ(readFile(path), original);
 }

@@ -15,10 +15,10 @@
 
 #include "../ui/PlayerHarness.h"
 #include "core/disk/DiskRead.h"
+#include "gui/app/ClosingWindow.h"
 #include "gui/dialogs/ControlPanel.h"
-#include "gui/disk/DiskOpen.h"
 #include "gui/mpris/MprisService.h"
-#include "gui/shell/ClosingWindow.h"
+#include "gui/playback/Selection.h"
 #include "mpris_bus.h"
 
 using namespace mivola;
@@ -109,12 +109,7 @@ protected:
 
     void openDisk(const std::vector<Track>& t, const std::string& volumeTitle = "VOL") {
         tracksOnDisk = t;
-        S().disk.path = write(QStringLiteral("a.dsk"), disktest::makeDisk(t, volumeTitle));
-        S().disk.name = QStringLiteral("a.dsk");
-        S().disk.openedExt = QStringLiteral(".dsk");
-        loadDisk();
-        ASSERT_TRUE(S().disk.open);
-        ASSERT_TRUE(waitForPlayer());
+        ASSERT_NO_FATAL_FAILURE(openDiskAndWait(writeDisk(QStringLiteral("a.dsk"), t, volumeTitle)));
     }
     // Three tracks that play long enough for the checks made while they
     // play; stopping ends them early.
@@ -153,29 +148,29 @@ TEST_F(Mpris, PlayPauseStartsAndStopsTheActiveTrackAsTheDiscDoes) {
     EXPECT_EQ(get(kPlayer, QStringLiteral("CanPlay")), QStringLiteral("<false>"));
     player(QStringLiteral("PlayPause"));
     platform::waitMs(200);
-    EXPECT_EQ(S().play.phase(), PlayPhase::Idle);
+    EXPECT_EQ(prog->play().phase(), PlayPhase::Idle);
 
     openThreeTracks();
     EXPECT_TRUE(announcedAs(QStringLiteral("CanPlay"), true));
     EXPECT_EQ(get(kPlayer, QStringLiteral("PlaybackStatus")), QStringLiteral("<'Stopped'>"));
     player(QStringLiteral("PlayPause"));
     ASSERT_TRUE(announcedAs(QStringLiteral("PlaybackStatus"), QStringLiteral("Playing")));
-    EXPECT_EQ(S().play.phase(), PlayPhase::Playing);
-    EXPECT_EQ(S().disk.activeRow, 1);
-    EXPECT_FALSE(f1().cmdOPEN->isEnabled()) << "the window shows it playing";
+    EXPECT_EQ(prog->play().phase(), PlayPhase::Playing);
+    EXPECT_EQ(prog->disk().activeRow(), 1);
+    EXPECT_FALSE(button(f1(), "cmdOPEN")->isEnabled()) << "the window shows it playing";
     EXPECT_EQ(get(kPlayer, QStringLiteral("PlaybackStatus")), QStringLiteral("<'Playing'>"));
     // The window refuses another row while a track plays; so does the bus,
     // without the window's message.
     EXPECT_EQ(announced.last(QStringLiteral("CanGoNext")), QVariant(false));
     player(QStringLiteral("Next"));
     platform::waitMs(200);
-    EXPECT_EQ(S().disk.activeRow, 1);
+    EXPECT_EQ(prog->disk().activeRow(), 1);
 
     // There is no pause: Pause stops, as the disc's second press does.
     player(QStringLiteral("Pause"));
     ASSERT_TRUE(announcedAs(QStringLiteral("PlaybackStatus"), QStringLiteral("Stopped")));
-    EXPECT_TRUE(waitFor([&] { return f1().cmdOPEN->isEnabled(); }));
-    EXPECT_EQ(prog->ActMovi->positionSeconds(), 0.0);
+    EXPECT_TRUE(waitFor([&] { return button(f1(), "cmdOPEN")->isEnabled(); }));
+    EXPECT_EQ(prog->player().player().positionSeconds(), 0.0);
     EXPECT_TRUE(announcedAs(QStringLiteral("CanGoNext"), true));
     EXPECT_TRUE(modal->prompts().empty());
 }
@@ -191,8 +186,8 @@ TEST_F(Mpris, MetadataCarriesTheActiveRowsTextsInUtf8) {
                              "'xesam:trackNumber': <1>"})
         EXPECT_TRUE(m.contains(QString::fromUtf8(part))) << part << " in " << m.toStdString();
 
-    // A row pressed in the window changes what the bus shows and announces.
-    press(f1().lblDSKt[2], Qt::LeftButton);
+    // A row chosen in the window changes what the bus shows and announces.
+    selectRow(*prog, 2);
     ASSERT_TRUE(waitFor([&] {
         return asMap(announced.last(QStringLiteral("Metadata"))).value(QStringLiteral("xesam:title")) ==
                QStringLiteral("荒城の月");
@@ -208,7 +203,7 @@ TEST_F(Mpris, MetadataCarriesTheActiveRowsTextsInUtf8) {
 
 TEST_F(Mpris, NextAndPreviousSelectRowsAsTheirPressesDo) {
     openThreeTracks();
-    ASSERT_EQ(S().disk.activeRow, 1);
+    ASSERT_EQ(prog->disk().activeRow(), 1);
     EXPECT_EQ(get(kPlayer, QStringLiteral("CanGoPrevious")), QStringLiteral("<false>"));
 
     struct Step {
@@ -219,10 +214,10 @@ TEST_F(Mpris, NextAndPreviousSelectRowsAsTheirPressesDo) {
                           Step{"Previous", 1}, Step{"Previous", 1}}) {
         player(QString::fromLatin1(s.method));
         ASSERT_TRUE(waitFor([&] {
-            return S().disk.activeRow == s.row &&
-                   prog->ActMovi->state() == platform::MediaPlayer::State::Ready;
+            return prog->disk().activeRow() == s.row &&
+                   prog->player().player().state() == media::MediaPlayer::State::Ready;
         })) << s.method
-            << " to row " << s.row << ", at " << S().disk.activeRow;
+            << " to row " << s.row << ", at " << prog->disk().activeRow();
         EXPECT_TRUE(lit(s.row)) << s.row;
         EXPECT_EQ(playFile(), tracksOnDisk[static_cast<std::size_t>(s.row - 1)].bytes) << s.row;
     }
@@ -248,12 +243,12 @@ TEST_F(Mpris, VolumeAndRateMoveTheControlPanelAndFollowIt) {
     ControlPanel& panel = *prog->controlPanel;
     EXPECT_FALSE(panel.isVisible()) << "the panel is stepped where it is, hidden";
     EXPECT_EQ(panel.level(panel::Volume), 5);
-    EXPECT_EQ(panel.imgVALUE[panel::Volume]->x(), 87 + 16 * 5);
-    EXPECT_EQ(prog->ActMovi->volume(), panel::kVolume[5]);
-    EXPECT_TRUE(panel.cmdRESET->isEnabled());
+    EXPECT_EQ(image(panel, "imgVALUE", panel::Volume)->x(), 87 + 16 * 5);
+    EXPECT_EQ(prog->player().player().volume(), panel::kVolume[5]);
+    EXPECT_TRUE(button(panel, "cmdRESET")->isEnabled());
 
     // The panel's own arrow: the bus follows.
-    panel.cmdRIGHT[panel::Volume]->click();
+    button(panel, "cmdRIGHT", panel::Volume)->click();
     EXPECT_TRUE(announcedAs(QStringLiteral("Volume"), 0.6));
     EXPECT_EQ(get(kPlayer, QStringLiteral("Volume")), QStringLiteral("<0.59999999999999998>"));
 
@@ -269,7 +264,7 @@ TEST_F(Mpris, VolumeAndRateMoveTheControlPanelAndFollowIt) {
         set(QStringLiteral("Rate"), QString::fromLatin1(c.sent));
         EXPECT_TRUE(waitFor([&] { return panel.level(panel::Speed) == c.level; })) << c.sent;
         EXPECT_TRUE(announcedAs(QStringLiteral("Rate"), c.rate)) << c.sent;
-        EXPECT_EQ(prog->ActMovi->rate(), c.rate) << c.sent;
+        EXPECT_EQ(prog->player().player().rate(), c.rate) << c.sent;
     }
     EXPECT_TRUE(modal->prompts().empty());
 }
@@ -278,24 +273,24 @@ TEST_F(Mpris, LoopStatusTurnsRepeatOnWithoutAskingAndTheDiscEndsIt) {
     openThreeTracks();
     set(QStringLiteral("LoopStatus"), QStringLiteral("<'Track'>"));
     ASSERT_TRUE(announcedAs(QStringLiteral("LoopStatus"), QStringLiteral("Track")));
-    EXPECT_TRUE(S().player.repeat);
-    EXPECT_FALSE(f1().cmdAUTO[2]->isHidden());
+    EXPECT_TRUE(prog->play().repeat());
+    EXPECT_FALSE(pictureButton(f1(), "cmdAUTO", 2)->isHidden());
     // A file at its start begins at once, as after the window's question.
     EXPECT_TRUE(announcedAs(QStringLiteral("PlaybackStatus"), QStringLiteral("Playing")));
     EXPECT_TRUE(modal->prompts().empty()) << "the bus's choice is not asked again";
 
     // The window's stop ends repeat too.
-    press(f1().imgMIV, Qt::LeftButton);
+    stopPlaying(*prog);
     EXPECT_TRUE(announcedAs(QStringLiteral("LoopStatus"), QStringLiteral("None")));
     EXPECT_TRUE(announcedAs(QStringLiteral("PlaybackStatus"), QStringLiteral("Stopped")));
-    EXPECT_TRUE(f1().cmdAUTO[2]->isHidden());
+    EXPECT_TRUE(pictureButton(f1(), "cmdAUTO", 2)->isHidden());
 
     // Off from the bus, while it plays on.
     set(QStringLiteral("LoopStatus"), QStringLiteral("<'Track'>"));
     ASSERT_TRUE(announcedAs(QStringLiteral("LoopStatus"), QStringLiteral("Track")));
     set(QStringLiteral("LoopStatus"), QStringLiteral("<'None'>"));
     EXPECT_TRUE(announcedAs(QStringLiteral("LoopStatus"), QStringLiteral("None")));
-    EXPECT_FALSE(S().player.repeat);
+    EXPECT_FALSE(prog->play().repeat());
     EXPECT_TRUE(modal->prompts().empty());
     player(QStringLiteral("Stop"));
     EXPECT_TRUE(announcedAs(QStringLiteral("PlaybackStatus"), QStringLiteral("Stopped")));
@@ -304,23 +299,23 @@ TEST_F(Mpris, LoopStatusTurnsRepeatOnWithoutAskingAndTheDiscEndsIt) {
 TEST_F(Mpris, QuitTakesTheEndButtonsRoadAndWritesAPendingTitle) {
     openThreeTracks();
     // A title changed in memory, not yet in the file.
-    S().tracks[2].setTitle("新しい題");
-    S().disk.directoryDirty = true;
+    prog->disk().setTrackTexts(2, "新しい題", prog->disk().entry(2).artist());
+    ASSERT_TRUE(prog->disk().pending());
 
     // The program's own close road, watched on its way in.
     std::vector<UnloadMode> asked;
-    const auto road = prog->QueryUnload;
-    prog->QueryUnload = [&](UnloadMode mode) {
+    const auto road = prog->queryUnload;
+    prog->queryUnload = [&](UnloadMode mode) {
         asked.push_back(mode);
         return road(mode);
     };
 
     // A busy window refuses the end button, and so the bus's Quit.
-    f1().setEnabled(false);
+    setBusy(*prog, true);
     call(kRoot + QStringLiteral(".Quit"));
     platform::waitMs(200);
     EXPECT_TRUE(asked.empty());
-    f1().setEnabled(true);
+    setBusy(*prog, false);
 
     // The closing window comes; its cancel keeps the program, so that the
     // test can look at the file, which has the title all the same.
@@ -329,17 +324,17 @@ TEST_F(Mpris, QuitTakesTheEndButtonsRoadAndWritesAPendingTitle) {
     QObject::connect(&cancel, &QTimer::timeout, [&] {
         if (cancelled || !prog->closingWindow->isVisible()) return;
         cancelled = true;
-        prog->closingWindow->Command1->click();
+        button(*prog->closingWindow, "Command1")->click();
     });
     cancel.start(50);
     call(kRoot + QStringLiteral(".Quit"));
-    ASSERT_TRUE(waitFor([&] { return cancelled && !asked.empty() && !S().disk.directoryDirty; }));
+    ASSERT_TRUE(waitFor([&] { return cancelled && !asked.empty() && !prog->disk().pending(); }));
     EXPECT_EQ(asked, std::vector<UnloadMode>{UnloadMode::Code}) << "Quit asks as the end button does";
     EXPECT_FALSE(prog->ending());
-    const disk::OpenResult written = disk::openDisk(S().disk.path.toStdString());
+    const disk::OpenResult written = disk::openDisk(prog->disk().path().toStdString());
     ASSERT_TRUE(written.ok());
     EXPECT_EQ(written.entries[1].title(), "新しい題");
-    prog->QueryUnload = road;
+    prog->queryUnload = road;
 }
 
 #include "mpris_test.moc"

@@ -23,11 +23,11 @@
 #include <vector>
 
 #include "../support/AudioFixtures.h"
-#include "Wait.h"
-#include "platform/MediaPlayer.h"
+#include "../support/Wait.h"
+#include "media/MediaPlayer.h"
 
 namespace fx = mivola::fixtures;
-using mivola::platform::MediaPlayer;
+using mivola::media::MediaPlayer;
 
 namespace {
 

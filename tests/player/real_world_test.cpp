@@ -23,12 +23,12 @@
 #include "../support/AudioFixtures.h"
 #include "core/audio/Probe.h"
 #include "media/PlayTime.h"
-#include "Wait.h"
-#include "platform/MediaPlayer.h"
+#include "../support/Wait.h"
+#include "media/MediaPlayer.h"
 
 namespace fx = mivola::fixtures;
 namespace audio = mivola::audio;
-using mivola::platform::MediaPlayer;
+using mivola::media::MediaPlayer;
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "gui/shell/Artwork.h"
+#include "gui/art/Artwork.h"
 
 namespace art = mivola::art;
 

@@ -14,16 +14,18 @@ using namespace mivola::test;
 TEST_F(InputDialogTest, Screenshots) {
     const QString dir = qEnvironmentVariable("MIVOLA_INPUT_SHOTS");
 
-    S().disk.trackCount = 1;
-    S().disk.activeRow = 1;
-    S().tracks[1].setOrderNumber(1);
-    S().tracks[1].setTitle("夜明けのメロディー");
-    S().tracks[1].setArtist("ミヴォラ楽団");
-    S().disk.header.setVolumeTitle("ベスト・セレクション ２０２６");
-    S().tags[0] = Id3Tag::cleared();
-    S().tags[0].setTagMark();
-    S().tags[0].setTitle("Morning Song");
-    S().tags[0].setArtist("The Players");
+    disk::DiskHeader header;
+    header.setVolumeTitle("ベスト・セレクション ２０２６");
+    disk::TrackEntry entry;
+    entry.setOrderNumber(1);
+    entry.setTitle("夜明けのメロディー");
+    entry.setArtist("ミヴォラ楽団");
+    holdDisk(header, {entry}, 1, false);
+    disk::Id3Tag tag = disk::Id3Tag::cleared();
+    tag.setTagMark();
+    tag.setTitle("Morning Song");
+    tag.setArtist("The Players");
+    prog->single().setTag(tag);
     const std::pair<InputMode, const char*> shots[] = {{InputMode::NewDisk, "newdisk"},
                                                        {InputMode::AddTrack, "add"},
                                                        {InputMode::TrackLabels, "label"},
@@ -32,13 +34,13 @@ TEST_F(InputDialogTest, Screenshots) {
         mode = shotMode;
         open([&, name = name](InputDialog& f) {
             if (f.mode() == InputMode::NewDisk) {
-                type(f.txtADD, QStringLiteral("新しいディスク"));
-                key(f.txtADD, Qt::Key_Return);
-                type(f.txtADD_2, QStringLiteral("mydisk"));
+                type(txtADD(f), QStringLiteral("新しいディスク"));
+                key(txtADD(f), Qt::Key_Return);
+                type(txtADD_2(f), QStringLiteral("mydisk"));
             }
             waitUntil([] { return false; }, 200);
             EXPECT_TRUE(f.grab().save(dir + QStringLiteral("/input-%1.png").arg(QLatin1String(name))));
-            f.cmdRENEW->click();
+            cmdRENEW(f)->click();
         });
     }
 }

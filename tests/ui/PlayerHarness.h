@@ -12,8 +12,11 @@
 #include "../core/disk_fixture.h"
 #include "../support/AudioFixtures.h"
 #include "Harness.h"
-#include "platform/MediaPlayer.h"
+#include "media/MediaPlayer.h"
+#include "gui/disk/DiskOpen.h"
+#include "gui/files/OpenFiles.h"
 #include "gui/playback/Player.h"
+#include "gui/shell/WorkingWindow.h"
 #include "core/text/Cp932.h"
 #include "core/util/Util.h"
 
@@ -27,12 +30,11 @@ protected:
     void SetUp() override {
         ShellTest::SetUp();
         ASSERT_TRUE(dir.isValid());
-        S().player.appFolder = dir.path() + QStringLiteral("/");
-        S().player.playFilePath = S().player.appFolder + QStringLiteral("dsk.pfn");
+        prog->player().setAppFolder(dir.path() + QStringLiteral("/"));
         loadAndOpen();
     }
     void TearDown() override {
-        prog->ActMovi->setFileName(QString());
+        prog->player().letGo();
         platform::showDefaultPointer();
         ShellTest::TearDown();
     }
@@ -74,15 +76,49 @@ protected:
     // A disk's directory as loadDisk would leave it, without opening the
     // disk, for the procedures that work on an open disk's state.
     void useDirectory(const QString& diskPath, const std::vector<Track>& t) {
-        S().disk.path = diskPath;
-        S().disk.trackCount = static_cast<int>(t.size());
+        prog->disk().setPlace(diskPath, QString());
         const auto entries = disktest::entriesFor(t);
-        for (std::size_t i = 0; i < entries.size(); ++i) S().tracks[i + 1] = entries[i];
-        S().disk.header = disktest::headerFor(t, "VOL");
+        prog->disk().holdRead(disktest::headerFor(t, "VOL"), entries, {});
+        prog->disk().setTrackCount(static_cast<int>(t.size()));
     }
 
-    fx::Bytes playFile() { return fx::readFile(S().player.playFilePath.toStdString()); }
-    bool playFileExists() { return QFileInfo::exists(S().player.playFilePath); }
+    // Opens a disk file as the open dialog does once its questions are
+    // answered: the open disk is left (its pending changes written back),
+    // and the chosen one is read under the extension its path ends in.
+    void openDiskAsTheDialogDoes(const QString& diskPath) {
+        platform::showHourglass();
+        leaveDisk(*prog);
+        prog->disk().setOpenedExt(QString::fromStdString(util::upperExtension(diskPath.toStdString())));
+        openDiskFile(*prog, diskPath);
+    }
+    // The same for a disk that must open, until the player holds its first
+    // track (an empty disk gives the player nothing to open).
+    void openDiskAndWait(const QString& diskPath) {
+        openDiskAsTheDialogDoes(diskPath);
+        ASSERT_TRUE(prog->disk().isOpen());
+        if (prog->disk().activeRow() != 0) {
+            ASSERT_TRUE(waitForPlayer());
+        }
+    }
+
+    // Opens an audio file as the single file, as the open dialog does with
+    // no file open, and waits until the player has completed its opening.
+    void openSingleAndWait(const QString& file) {
+        openAudioFile(*prog, file);
+        ASSERT_TRUE(waitUntil([&] { return prog->single().isOpen(); }, 5000));
+    }
+
+    // After any command: the windows usable again, no hourglass, no working
+    // window.
+    void expectIdle() {
+        EXPECT_TRUE(f1().isEnabled());
+        EXPECT_TRUE(f3().isEnabled());
+        EXPECT_FALSE(platform::hourglassShown());
+        EXPECT_FALSE(prog->workingWindow->isVisible());
+    }
+
+    fx::Bytes playFile() { return fx::readFile(prog->player().playFilePath().toStdString()); }
+    bool playFileExists() { return QFileInfo::exists(prog->player().playFilePath()); }
 
     // Waits until the player has finished an opening, or a message (its
     // error) has come.
@@ -90,8 +126,8 @@ protected:
         const std::size_t before = modal->prompts().size();
         return waitUntil(
             [&] {
-                return prog->ActMovi->state() == platform::MediaPlayer::State::Ready ||
-                       prog->ActMovi->state() == platform::MediaPlayer::State::Running ||
+                return prog->player().player().state() == media::MediaPlayer::State::Ready ||
+                       prog->player().player().state() == media::MediaPlayer::State::Running ||
                        modal->prompts().size() > before;
             },
             timeoutMs);
@@ -102,7 +138,7 @@ protected:
         for (int i = 0; i < n; ++i) modal->answer(platform::Answer::Ok);
     }
 
-    bool lit(int row) { return f1().lblDSKt[static_cast<std::size_t>(row)]->backColor() == kLitBack; }
+    bool lit(int row) { return label(f1(), "lblDSKt", row)->backColor() == kLitBack; }
 
     QTemporaryDir dir;
 };

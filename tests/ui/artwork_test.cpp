@@ -1,7 +1,7 @@
 // The artwork's sizes, the pictures that must tell states apart, and the
 // logo's hard edges. A contact sheet of every picture, to look at, is made by
 // scripts/art-sheet (tests/tools/art_sheet.cpp).
-#include "gui/shell/Artwork.h"
+#include "gui/art/Artwork.h"
 
 #include <gtest/gtest.h>
 

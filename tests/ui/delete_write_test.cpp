@@ -37,21 +37,10 @@ QString askWrite(const QString& title) {
 
 class TrackRemoval : public PlayerShellTest {
 protected:
-    // Opens the disk as the open dialog does and waits for the player.
-    void open(const QString& diskPath) {
-        clearDisk();
-        S().disk.path = diskPath;
-        S().disk.name = QFileInfo(diskPath).fileName();
-        S().disk.openedExt = diskPath.right(4).toUpper();
-        loadDisk();
-        ASSERT_TRUE(S().disk.open);
-        if (S().disk.activeRow) {
-            ASSERT_TRUE(waitForPlayer());
-        }
-    }
+    void open(const QString& diskPath) { openDiskAndWait(diskPath); }
     void select(int row) {
-        on_lblDSKt_pressed(row, Qt::LeftButton);
-        ASSERT_EQ(S().disk.activeRow, row);
+        selectRow(*prog, row);
+        ASSERT_EQ(prog->disk().activeRow(), row);
         ASSERT_TRUE(waitForPlayer());
     }
     std::vector<ScriptedModal::Prompt> messages() {
@@ -65,14 +54,6 @@ protected:
         for (const auto& p : modal->prompts())
             if (p.kind == ScriptedModal::Kind::FileDialog) out << p.request.fileName;
         return out;
-    }
-    // After any command: the windows usable again, no hourglass, no working
-    // window.
-    void expectIdle() {
-        EXPECT_TRUE(f1().isEnabled());
-        EXPECT_TRUE(f3().isEnabled());
-        EXPECT_FALSE(platform::hourglassShown());
-        EXPECT_FALSE(prog->workingWindow->isVisible());
     }
     static std::vector<Track> withOrders(std::vector<Track> t, std::initializer_list<int> orders) {
         std::size_t i = 0;
@@ -104,7 +85,7 @@ TEST_F(TrackRemoval, DeletingRewritesTheDiskWithoutTheTrackAndOpensItAgain) {
         if (c.row != 1) select(c.row);
         const QString title = QString::fromStdString(t[static_cast<std::size_t>(c.row - 1)].title);
         oks(2);
-        f3().cmdDELETE->click();
+        button(f3(), "cmdDELETE")->click();
 
         const auto got = messages();
         ASSERT_EQ(got.size(), 2u);
@@ -114,15 +95,15 @@ TEST_F(TrackRemoval, DeletingRewritesTheDiskWithoutTheTrackAndOpensItAgain) {
         EXPECT_EQ(got[1].text, kDeleted);
         EXPECT_EQ(got[1].icon, Icon::Information);
         EXPECT_EQ(disktest::readFile(disk.toStdString()), disktest::makeDisk(c.after));
-        EXPECT_EQ(S().disk.trackCount, 2);
-        EXPECT_EQ(S().disk.activeRow, 1);
+        EXPECT_EQ(prog->disk().trackCount(), 2);
+        EXPECT_EQ(prog->disk().activeRow(), 1);
         ASSERT_TRUE(waitForPlayer());
         EXPECT_EQ(playFile(), c.after[static_cast<std::size_t>(c.activeSlot)].bytes);
-        EXPECT_EQ(f1().lblVOL[3]->text(),
+        EXPECT_EQ(label(f1(), "lblVOL", 3)->text(),
                   QString::fromStdString(util::sizeText(static_cast<std::int64_t>(disktest::makeDisk(c.after).size()))) +
                       QStringLiteral(" byte"));
-        EXPECT_TRUE(f1().lblDSKt[3]->text().isEmpty());
-        EXPECT_TRUE(f3().cmdDELETE->isEnabled()) << "the reopened disk's row 1 is lit";
+        EXPECT_TRUE(label(f1(), "lblDSKt", 3)->text().isEmpty());
+        EXPECT_TRUE(button(f3(), "cmdDELETE")->isEnabled()) << "the reopened disk's row 1 is lit";
         expectIdle();
     }
 }
@@ -134,21 +115,19 @@ TEST_F(TrackRemoval, ADeleteAfterReordersWritesTheNewOrderAndClearsTheMark) {
     const auto t = tracks(3);
     const QString disk = writeDisk(QStringLiteral("moved.dsk"), t);
     open(disk);
-    S().tracks[1].setOrderNumber(2);
-    S().tracks[2].setOrderNumber(1);
-    f1().lblDSKt[1]->setText(QStringLiteral("Track 2  "));
-    f1().lblDSKt[2]->setText(QStringLiteral("Track 1  "));
-    S().disk.directoryDirty = true;
-    f1().setWindowTitle(msg::kDirtyTitle);
+    ASSERT_TRUE(prog->disk().moveRow(1, disk::MoveDirection::Down));
+    label(f1(), "lblDSKt", 1)->setText(QStringLiteral("Track 2  "));
+    label(f1(), "lblDSKt", 2)->setText(QStringLiteral("Track 1  "));
+    EXPECT_EQ(f1().windowTitle(), msg::kDirtyTitle);
 
     oks(2);
-    f3().cmdDELETE->click();
+    button(f3(), "cmdDELETE")->click();
     ASSERT_EQ(messages().size(), 2u);
     EXPECT_EQ(messages()[0].text, askDelete(QStringLiteral("Track 2")));
     EXPECT_EQ(disktest::readFile(disk.toStdString()), disktest::makeDisk(withOrders({t[0], t[2]}, {1, 2})));
-    EXPECT_FALSE(S().disk.directoryDirty);
+    EXPECT_FALSE(prog->disk().pending());
     EXPECT_EQ(f1().windowTitle(), msg::kTitle);
-    EXPECT_EQ(f1().lblDSKt[1]->text(), QStringLiteral("Track 1  "));
+    EXPECT_EQ(label(f1(), "lblDSKt", 1)->text(), QStringLiteral("Track 1  "));
     ASSERT_TRUE(waitForPlayer());
     EXPECT_EQ(playFile(), t[0].bytes);
 }
@@ -157,17 +136,17 @@ TEST_F(TrackRemoval, DeletingTheOnlyTrackLeavesAnEmptyDisk) {
     const QString disk = writeDisk(QStringLiteral("one.dsk"), tracks(1), "ONE");
     open(disk);
     oks(2);
-    f3().cmdDELETE->click();
+    button(f3(), "cmdDELETE")->click();
     EXPECT_EQ(messages().back().text, kDeleted);
     EXPECT_EQ(disktest::readFile(disk.toStdString()), disktest::makeDisk({}, "ONE"));
-    EXPECT_TRUE(S().disk.open);
-    EXPECT_EQ(S().disk.trackCount, 0);
-    EXPECT_EQ(S().disk.activeRow, 0);
+    EXPECT_TRUE(prog->disk().isOpen());
+    EXPECT_EQ(prog->disk().trackCount(), 0);
+    EXPECT_EQ(prog->disk().activeRow(), 0);
     EXPECT_FALSE(playFileExists());
-    EXPECT_EQ(S().player.source, PlayerSource::Nothing);
-    EXPECT_FALSE(f3().cmdDELETE->isEnabled());
-    EXPECT_FALSE(f3().cmdWRITE->isEnabled());
-    EXPECT_EQ(f1().lblVOL[3]->text(), QStringLiteral("38 byte"));
+    EXPECT_EQ(prog->player().source(), PlayerSource::Nothing);
+    EXPECT_FALSE(button(f3(), "cmdDELETE")->isEnabled());
+    EXPECT_FALSE(button(f3(), "cmdWRITE")->isEnabled());
+    EXPECT_EQ(label(f1(), "lblVOL", 3)->text(), QStringLiteral("38 byte"));
     expectIdle();
 }
 
@@ -176,11 +155,11 @@ TEST_F(TrackRemoval, DeletingWritesTheVolumeTitleHeldInMemory) {
     const auto t = tracks(2);
     const QString disk = writeDisk(QStringLiteral("title.dsk"), t, "OLD");
     open(disk);
-    S().disk.header.setVolumeTitle("NEW");
+    prog->disk().setVolumeTitle("NEW");
     oks(2);
-    f3().cmdDELETE->click();
+    button(f3(), "cmdDELETE")->click();
     EXPECT_EQ(disktest::readFile(disk.toStdString()), disktest::makeDisk(withOrders({t[1]}, {1}), "NEW"));
-    EXPECT_EQ(f1().lblVOL[0]->text(), QStringLiteral("NEW"));
+    EXPECT_EQ(label(f1(), "lblVOL", 0)->text(), QStringLiteral("NEW"));
 }
 
 // A refused deletion shows its message with the value found and changes
@@ -195,24 +174,24 @@ TEST_F(TrackRemoval, ARefusedDeletionLeavesTheDiskAndThePlayerAsTheyWere) {
     open(disk);
     // The mismatch only shows when track 2 is read: choose it without the
     // play file, as its copy would refuse it too.
-    S().disk.activeRow = 2;
-    unlightRow(1);
-    lightRow(2);
-    const auto entries = S().tracks;
+    prog->disk().setActiveRow(2);
+    unlightRow(*prog, 1);
+    lightRow(*prog, 2);
+    const auto entries = entriesHeld();
     const auto play = playFile();
 
     oks(2);
-    f3().cmdDELETE->click();
+    button(f3(), "cmdDELETE")->click();
     const auto got = messages();
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[1].text, QStringLiteral("ディスクファイル 不正！ ") + QString::number(actual));
     EXPECT_EQ(got[1].icon, Icon::Critical);
     EXPECT_EQ(disktest::readFile(disk.toStdString()), bytes);
-    EXPECT_EQ(S().tracks, entries);
-    EXPECT_EQ(S().disk.trackCount, 3);
-    EXPECT_TRUE(S().disk.open);
+    EXPECT_EQ(entriesHeld(), entries);
+    EXPECT_EQ(prog->disk().trackCount(), 3);
+    EXPECT_TRUE(prog->disk().isOpen());
     EXPECT_EQ(playFile(), play);
-    EXPECT_EQ(prog->ActMovi->fileName(), S().player.playFilePath);
+    EXPECT_EQ(prog->player().player().fileName(), prog->player().playFilePath());
     expectIdle();
 }
 
@@ -223,11 +202,11 @@ TEST_F(TrackRemoval, AFailedRewriteNamesItsStageAndKeepsTheOldFile) {
     const QString disk = writeDisk(QStringLiteral("full.dsk"), tracks(3));
     const auto before = disktest::readFile(disk.toStdString());
     open(disk);
-    S().disk.directoryDirty = true;
+    prog->disk().markPending();
     oks(2);
     {
         FileSizeLimit limit(100);
-        f3().cmdDELETE->click();
+        button(f3(), "cmdDELETE")->click();
     }
     const auto got = messages();
     ASSERT_EQ(got.size(), 2u);
@@ -235,9 +214,9 @@ TEST_F(TrackRemoval, AFailedRewriteNamesItsStageAndKeepsTheOldFile) {
     EXPECT_EQ(got[1].icon, Icon::None);
     EXPECT_EQ(disktest::readFile(disk.toStdString()), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2) << "the disk and the play file";
-    EXPECT_EQ(S().disk.trackCount, 3);
-    EXPECT_TRUE(S().disk.directoryDirty);
-    EXPECT_EQ(prog->ActMovi->fileName(), S().player.playFilePath);
+    EXPECT_EQ(prog->disk().trackCount(), 3);
+    EXPECT_TRUE(prog->disk().pending());
+    EXPECT_EQ(prog->player().player().fileName(), prog->player().playFilePath());
     expectIdle();
 }
 
@@ -245,24 +224,24 @@ TEST_F(TrackRemoval, BothCommandsRefuseDuringPlaybackAndStopOnCancel) {
     const QString disk = writeDisk(QStringLiteral("a.dsk"), tracks(2));
     open(disk);
     const auto before = disktest::readFile(disk.toStdString());
-    for (QPushButton* cmd : {f3().cmdDELETE, f3().cmdWRITE}) {
+    for (QPushButton* cmd : {button(f3(), "cmdDELETE"), button(f3(), "cmdWRITE")}) {
         SCOPED_TRACE(cmd->objectName().toStdString());
         modal->clear();
-        S().play.started();
+        prog->play().started();
         oks(1);
         cmd->click();
-        S().play.stopped();
+        prog->play().stopped();
         modal->answer(Answer::Cancel);
         cmd->click();
         const auto got = messages();
         ASSERT_EQ(got.size(), 2u);
         EXPECT_EQ(got[0].text, QStringLiteral("再生を停止して下さい！　　　　"));
         EXPECT_EQ(got[0].icon, Icon::Exclamation);
-        EXPECT_EQ(got[1].text, cmd == f3().cmdDELETE ? askDelete(QStringLiteral("Track 1"))
+        EXPECT_EQ(got[1].text, cmd == button(f3(), "cmdDELETE") ? askDelete(QStringLiteral("Track 1"))
                                                      : askWrite(QStringLiteral("Track 1")));
         EXPECT_TRUE(fileDialogs().isEmpty());
         EXPECT_EQ(disktest::readFile(disk.toStdString()), before);
-        EXPECT_EQ(S().disk.trackCount, 2);
+        EXPECT_EQ(prog->disk().trackCount(), 2);
         EXPECT_TRUE(cmd->isEnabled());
     }
 }
@@ -285,7 +264,7 @@ TEST_F(TrackRemoval, WritingOutKeepsTheExtensionCaseSensitively) {
     modal->answer(Answer::Ok);
     modal->choose(QStringLiteral("  ") + target + QStringLiteral(" "));
     modal->answer(Answer::Ok);
-    f3().cmdWRITE->click();
+    button(f3(), "cmdWRITE")->click();
 
     const auto got = messages();
     ASSERT_EQ(got.size(), 3u);
@@ -304,12 +283,12 @@ TEST_F(TrackRemoval, WritingOutKeepsTheExtensionCaseSensitively) {
     }
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("out/Song.MP3"))));
     EXPECT_EQ(fx::readFile(target.toStdString()), t[1].bytes);
-    EXPECT_EQ(f3().lblOUT->text(), QStringLiteral("Song.mp3"));
+    EXPECT_EQ(control<QLabel>(f3(), QStringLiteral("lblOUT"))->text(), QStringLiteral("Song.mp3"));
     // The player has the play file back, the track unchanged in it.
-    EXPECT_EQ(S().player.source, PlayerSource::PlayFile);
-    EXPECT_EQ(prog->ActMovi->fileName(), S().player.playFilePath);
+    EXPECT_EQ(prog->player().source(), PlayerSource::PlayFile);
+    EXPECT_EQ(prog->player().player().fileName(), prog->player().playFilePath());
     EXPECT_EQ(playFile(), t[1].bytes);
-    EXPECT_TRUE(f3().cmdWRITE->isEnabled());
+    EXPECT_TRUE(button(f3(), "cmdWRITE")->isEnabled());
     expectIdle();
 }
 
@@ -319,17 +298,17 @@ TEST_F(TrackRemoval, WritingOutReplacesALongerFileWholeAndCancelIsSilent) {
     const QString target = write(QStringLiteral("long.wav"), fx::Bytes(t[0].bytes.size() * 3, 0x77));
 
     modal->answer(Answer::Ok).choose(target).answer(Answer::Ok);
-    f3().cmdWRITE->click();
+    button(f3(), "cmdWRITE")->click();
     EXPECT_EQ(fx::readFile(target.toStdString()), t[0].bytes);
 
     modal->clear();
     modal->answer(Answer::Ok).choose(QString());
-    f3().cmdWRITE->click();
+    button(f3(), "cmdWRITE")->click();
     EXPECT_EQ(messages().size(), 1u) << "only the question";
     EXPECT_EQ(fileDialogs().size(), 1);
-    EXPECT_EQ(prog->ActMovi->fileName(), S().player.playFilePath);
-    EXPECT_EQ(S().player.source, PlayerSource::PlayFile);
-    EXPECT_TRUE(f3().cmdWRITE->isEnabled());
+    EXPECT_EQ(prog->player().player().fileName(), prog->player().playFilePath());
+    EXPECT_EQ(prog->player().source(), PlayerSource::PlayFile);
+    EXPECT_TRUE(button(f3(), "cmdWRITE")->isEnabled());
     expectIdle();
 }
 
@@ -339,13 +318,13 @@ TEST_F(TrackRemoval, WritingOutOverAFolderFailsWithTheSystemsError) {
     open(writeDisk(QStringLiteral("a.dsk"), tracks(1)));
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("x.wav")));
     modal->answer(Answer::Ok).choose(path(QStringLiteral("x.wav"))).answer(Answer::Ok);
-    f3().cmdWRITE->click();
+    button(f3(), "cmdWRITE")->click();
     const auto got = messages();
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[1].text, QStringLiteral("21Is a directory"));
     EXPECT_EQ(got[1].icon, Icon::None);
     EXPECT_TRUE(QFileInfo(path(QStringLiteral("x.wav"))).isDir());
-    EXPECT_EQ(S().player.source, PlayerSource::Nothing);
+    EXPECT_EQ(prog->player().source(), PlayerSource::Nothing);
     expectIdle();
 }
 

@@ -7,10 +7,11 @@
 #include <QPushButton>
 
 #include "PlayerHarness.h"
+#include "inputdialog_support.h"
 #include "core/disk/DiskRead.h"
 #include "gui/dialogs/InputDialog.h"
 #include "gui/disk/DiskOpen.h"
-#include "gui/files/DiskCreate.h"
+#include "gui/disk/DiskCreate.h"
 #include "gui/playback/Selection.h"
 
 using namespace mivola;
@@ -51,13 +52,13 @@ protected:
         modal->handle([=](QDialog& w) {
             auto& f = static_cast<InputDialog&>(w);
             if (check) check(f);
-            f.txtADD->setText(first);
-            f.txtADD_2->setText(second);
-            f.cmdRENEW->click();
+            txtADD(f)->setText(first);
+            txtADD_2(f)->setText(second);
+            cmdRENEW(f)->click();
         });
     }
     void cancelDialog() {
-        modal->handle([](QDialog& w) { static_cast<InputDialog&>(w).cmdCANCEL->click(); });
+        modal->handle([](QDialog& w) { cmdCANCEL(static_cast<InputDialog&>(w))->click(); });
     }
 
     // cmdNEW answered so far as a user would: the question, the two texts,
@@ -71,7 +72,7 @@ protected:
     // from an empty disk.
     void open(const QString& file, bool playerOpens = true) {
         modal->choose(file);
-        f1().cmdOPEN->click();
+        button(f1(), "cmdOPEN")->click();
         if (playerOpens) {
             ASSERT_TRUE(waitForPlayer());
         }
@@ -84,7 +85,7 @@ protected:
         fillDialog(title, artist);
         modal->answer(Answer::Ok);
         modal->answer(Answer::Ok);
-        f3().cmdADD->click();
+        button(f3(), "cmdADD")->click();
     }
 
     QStringList texts() { return modal->messageTexts(); }
@@ -105,7 +106,7 @@ TEST_F(DiskCommands, ANewDiskIsWrittenWhereTheUserChoseAndOpened) {
     const QString where = path(QStringLiteral("abc.D_Q"));
     modal->choose(where);
     modal->answer(Answer::Ok);
-    f3().cmdNEW->click();
+    button(f3(), "cmdNEW")->click();
 
     EXPECT_EQ(texts(), (QStringList{kAskNew, kCreated}));
     ASSERT_EQ(modal->prompts().size(), 4u);
@@ -121,17 +122,17 @@ TEST_F(DiskCommands, ANewDiskIsWrittenWhereTheUserChoseAndOpened) {
     EXPECT_EQ(bytes, fx::Bytes(h.raw.begin(), h.raw.end()));
     EXPECT_EQ(bytes.size(), 38u);
 
-    EXPECT_TRUE(S().disk.open);
-    EXPECT_EQ(S().disk.path, where);
-    EXPECT_EQ(S().disk.openedExt, QStringLiteral(".D_Q")) << "the extension as the path spells it";
-    EXPECT_EQ(S().disk.trackCount, 0);
-    EXPECT_EQ(S().ui.creating, DiskCreation::None);
-    EXPECT_EQ(f1().lblVOL[0]->text(), QStringLiteral("新しいボリューム"));
-    EXPECT_EQ(f1().lblVOL[1]->text(), QStringLiteral("abc.D_Q"));
-    EXPECT_EQ(f1().lblVOL[2]->text(), QStringLiteral("00：00"));
-    EXPECT_EQ(f1().lblVOL[3]->text(), QStringLiteral("38 Byte"));
-    EXPECT_TRUE(f3().cmdNEW->isEnabled());
-    EXPECT_FALSE(f3().cmdADD->isEnabled()) << "no single file to add";
+    EXPECT_TRUE(prog->disk().isOpen());
+    EXPECT_EQ(prog->disk().path(), where);
+    EXPECT_EQ(prog->disk().openedExt(), QStringLiteral(".D_Q")) << "the extension as the path spells it";
+    EXPECT_EQ(prog->disk().trackCount(), 0);
+    EXPECT_EQ(prog->ui().creating, DiskCreation::None);
+    EXPECT_EQ(label(f1(), "lblVOL", 0)->text(), QStringLiteral("新しいボリューム"));
+    EXPECT_EQ(label(f1(), "lblVOL", 1)->text(), QStringLiteral("abc.D_Q"));
+    EXPECT_EQ(label(f1(), "lblVOL", 2)->text(), QStringLiteral("00：00"));
+    EXPECT_EQ(label(f1(), "lblVOL", 3)->text(), QStringLiteral("38 Byte"));
+    EXPECT_TRUE(button(f3(), "cmdNEW")->isEnabled());
+    EXPECT_FALSE(button(f3(), "cmdADD")->isEnabled()) << "no single file to add";
     EXPECT_FALSE(platform::hourglassShown());
 }
 
@@ -147,12 +148,12 @@ TEST_F(DiskCommands, TheSaveDialogComesBackUntilAValidPathIsChosen) {
     modal->answer(Answer::Ok);
     modal->choose(old);
     modal->answer(Answer::Ok);
-    f3().cmdNEW->click();
+    button(f3(), "cmdNEW")->click();
 
     EXPECT_EQ(texts(), (QStringList{kAskNew, QStringLiteral("設定を破棄しますか？　　　　"),
                                     QStringLiteral("ファイル拡張子無効 ＝ .WAV"), kCreated}));
     EXPECT_EQ(QFileInfo(old).size(), 38);
-    EXPECT_EQ(S().disk.path, old);
+    EXPECT_EQ(prog->disk().path(), old);
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("song.wav"))));
 }
 
@@ -188,15 +189,15 @@ TEST_F(DiskCommands, GivingUpACreationLeavesNothingOpen) {
         SCOPED_TRACE(c.what);
         modal->clear();
         c.script();
-        f3().cmdNEW->click();
+        button(f3(), "cmdNEW")->click();
         EXPECT_EQ(texts(), c.messages);
-        EXPECT_FALSE(S().disk.open);
-        EXPECT_TRUE(S().disk.path.isEmpty());
-        EXPECT_TRUE(S().disk.openedExt.isEmpty());
-        EXPECT_EQ(S().ui.creating, DiskCreation::None);
-        for (auto* l : f1().lblVOL) EXPECT_TRUE(l->text().isEmpty());
-        EXPECT_TRUE(f3().cmdNEW->isEnabled());
-        EXPECT_FALSE(f3().cmdADD->isEnabled());
+        EXPECT_FALSE(prog->disk().isOpen());
+        EXPECT_TRUE(prog->disk().path().isEmpty());
+        EXPECT_TRUE(prog->disk().openedExt().isEmpty());
+        EXPECT_EQ(prog->ui().creating, DiskCreation::None);
+        for (int i = 0; i < 4; ++i) EXPECT_TRUE(label(f1(), "lblVOL", i)->text().isEmpty());
+        EXPECT_TRUE(button(f3(), "cmdNEW")->isEnabled());
+        EXPECT_FALSE(button(f3(), "cmdADD")->isEnabled());
         EXPECT_TRUE(f1().isEnabled());
         EXPECT_FALSE(platform::hourglassShown());
     }
@@ -210,9 +211,7 @@ TEST_F(DiskCommands, ANewDiskReplacesTheOpenOneAndMayTakeTheSingleFile) {
     open(first);
     const QString song = wave(QStringLiteral("song.wav"));
     open(song);
-    S().tracks[1].setOrderNumber(2);
-    S().tracks[2].setOrderNumber(1);
-    S().disk.directoryDirty = true;
+    ASSERT_TRUE(prog->disk().moveRow(1, disk::MoveDirection::Down));
     auto expected = fx::readFile(first.toStdString());
     expected[expected.size() - 300 + 3] = 2;
     expected[expected.size() - 200 + 3] = 1;
@@ -222,18 +221,50 @@ TEST_F(DiskCommands, ANewDiskReplacesTheOpenOneAndMayTakeTheSingleFile) {
     startNew(QStringLiteral("V"), QStringLiteral("second"));
     modal->choose(path(QStringLiteral("second.dsk")));
     modal->answer(Answer::Ok);
-    f3().cmdNEW->click();
+    button(f3(), "cmdNEW")->click();
 
     EXPECT_EQ(texts(), (QStringList{kCloseQuestion, kAskNew, kCreated}));
     EXPECT_EQ(fx::readFile(first.toStdString()), expected);
-    EXPECT_FALSE(S().disk.directoryDirty);
-    EXPECT_EQ(S().disk.path, path(QStringLiteral("second.dsk")));
-    EXPECT_EQ(f1().lblVOL[2]->text(), QStringLiteral("00：00"));
-    EXPECT_EQ(S().editState(), EditState::Both);
-    EXPECT_TRUE(S().ui.addReady);
-    EXPECT_TRUE(f3().cmdADD->isEnabled());
-    EXPECT_EQ(S().player.source, PlayerSource::SingleFile);
-    EXPECT_EQ(prog->ActMovi->fileName(), song);
+    EXPECT_FALSE(prog->disk().pending());
+    EXPECT_EQ(prog->disk().path(), path(QStringLiteral("second.dsk")));
+    EXPECT_EQ(label(f1(), "lblVOL", 2)->text(), QStringLiteral("00：00"));
+    EXPECT_EQ(prog->editState(), EditState::Both);
+    EXPECT_TRUE(prog->ui().addReady);
+    EXPECT_TRUE(button(f3(), "cmdADD")->isEnabled());
+    EXPECT_EQ(prog->player().source(), PlayerSource::SingleFile);
+    EXPECT_EQ(prog->player().player().fileName(), song);
+}
+
+// A creation given up in the save dialog after the disk it left had a track
+// active beside the single file: the player is handed back the single file,
+// its row is lit again, and the disc plays it.
+TEST_F(DiskCommands, GivingUpANewDiskGivesThePlayerTheSingleFileBack) {
+    const QString song = wave(QStringLiteral("song.wav"), 440, 1.0);
+    open(song);
+    open(writeDisk(QStringLiteral("first.dsk"), tracks(2)));
+    ASSERT_EQ(prog->disk().activeRow(), 1);
+    ASSERT_EQ(prog->player().source(), PlayerSource::PlayFile);
+
+    modal->clear();
+    modal->answer(Answer::Ok);  // close the open disk
+    startNew(QStringLiteral("V"), QStringLiteral("second"));
+    modal->choose(QString());
+    modal->answer(Answer::Ok);  // discard the settings
+    newDiskCommand(*prog);
+
+    EXPECT_EQ(texts(), (QStringList{kCloseQuestion, kAskNew, QStringLiteral("設定を破棄しますか？　　　　")}));
+    EXPECT_FALSE(prog->disk().isOpen());
+    EXPECT_EQ(prog->editState(), EditState::SingleFile);
+    EXPECT_EQ(prog->player().source(), PlayerSource::SingleFile);
+    EXPECT_EQ(prog->player().player().fileName(), song);
+    EXPECT_TRUE(lit(0));
+    ASSERT_TRUE(waitForPlayer());
+
+    playOrStop(*prog);
+    EXPECT_TRUE(waitUntil([&] { return prog->play().phase() == PlayPhase::Playing; }, 5000));
+    EXPECT_EQ(prog->player().player().fileName(), song);
+    stopPlaying(*prog);
+    EXPECT_TRUE(waitUntil([&] { return prog->play().phase() == PlayPhase::Idle; }, 5000));
 }
 
 // ---- adding the single file ------------------------------------------------
@@ -244,7 +275,7 @@ TEST_F(DiskCommands, AddingToAnEmptyDiskPutsTheFileFirstAndLightsItsRow) {
     const QString song = wave(QStringLiteral("song.wav"), 440, 1.2);
     open(song);
     const auto songBytes = fx::readFile(song.toStdString());
-    ASSERT_TRUE(f3().cmdADD->isEnabled());
+    ASSERT_TRUE(button(f3(), "cmdADD")->isEnabled());
 
     modal->clear();
     add(QStringLiteral("さくら"), QStringLiteral("合奏団"));
@@ -265,25 +296,25 @@ TEST_F(DiskCommands, AddingToAnEmptyDiskPutsTheFileFirstAndLightsItsRow) {
     EXPECT_EQ(QFileInfo(d).size(), static_cast<qint64>(38 + songBytes.size() + 100));
     EXPECT_EQ(playFile(), songBytes);
 
-    EXPECT_EQ(S().disk.trackCount, 1);
-    EXPECT_EQ(S().disk.activeRow, 1);
+    EXPECT_EQ(prog->disk().trackCount(), 1);
+    EXPECT_EQ(prog->disk().activeRow(), 1);
     EXPECT_TRUE(lit(1));
     EXPECT_FALSE(lit(0));
-    EXPECT_EQ(f1().lblDSKt[1]->text(), QStringLiteral("さくら  "));
-    EXPECT_EQ(f1().lblDSKm[1]->text(), QStringLiteral("00：01"));
-    EXPECT_EQ(f1().lblDSKa[1]->text(), QStringLiteral("  合奏団"));
-    EXPECT_EQ(f1().lblVOL[2]->text(), QStringLiteral("00：01"));
-    EXPECT_EQ(f1().lblVOL[3]->text(),
+    EXPECT_EQ(label(f1(), "lblDSKt", 1)->text(), QStringLiteral("さくら  "));
+    EXPECT_EQ(label(f1(), "lblDSKm", 1)->text(), QStringLiteral("00：01"));
+    EXPECT_EQ(label(f1(), "lblDSKa", 1)->text(), QStringLiteral("  合奏団"));
+    EXPECT_EQ(label(f1(), "lblVOL", 2)->text(), QStringLiteral("00：01"));
+    EXPECT_EQ(label(f1(), "lblVOL", 3)->text(),
               QString::fromStdString(util::sizeText(static_cast<std::int64_t>(songBytes.size()))) +
                   QStringLiteral(" Byte"));
-    EXPECT_FALSE(S().single.open);
-    EXPECT_TRUE(S().single.path.isEmpty());
-    EXPECT_TRUE(f1().lblADD->text().isEmpty());
-    EXPECT_EQ(S().editState(), EditState::Disk);
-    EXPECT_FALSE(f3().cmdADD->isEnabled());
-    EXPECT_FALSE(f3().cmdDOWN->isEnabled());
-    EXPECT_EQ(S().player.source, PlayerSource::PlayFile);
-    EXPECT_EQ(prog->ActMovi->fileName(), S().player.playFilePath);
+    EXPECT_FALSE(prog->single().isOpen());
+    EXPECT_TRUE(prog->single().path().isEmpty());
+    EXPECT_TRUE(label(f1(), "lblADD")->text().isEmpty());
+    EXPECT_EQ(prog->editState(), EditState::Disk);
+    EXPECT_FALSE(button(f3(), "cmdADD")->isEnabled());
+    EXPECT_FALSE(button(f3(), "cmdDOWN")->isEnabled());
+    EXPECT_EQ(prog->player().source(), PlayerSource::PlayFile);
+    EXPECT_EQ(prog->player().player().fileName(), prog->player().playFilePath());
     EXPECT_TRUE(f1().isEnabled());
     EXPECT_TRUE(f3().isEnabled());
 }
@@ -315,7 +346,7 @@ TEST_F(DiskCommands, MpegFilesKeepTheirTagOrReceiveAProvisionalOneOnRequest) {
         ++n;
         const QString song = write(QStringLiteral("song%1.mp3").arg(n), c.file);
         open(song);
-        const std::uint8_t probed = S().tracks[0].typeCode();
+        const std::uint8_t probed = prog->single().entry().typeCode();
         modal->clear();
         add(QStringLiteral("タイトル%1").arg(n), QStringLiteral("Artist"), c.tagAnswer);
         EXPECT_EQ(texts().size(), c.tagAnswer ? 4 : 3);
@@ -363,17 +394,17 @@ TEST_F(DiskCommands, ADeclinedSummaryReopensTheDialogWithTheTextsTyped) {
     fillDialog(QStringLiteral("一"), QStringLiteral("A"));
     modal->answer(Answer::Cancel);
     fillDialog(QStringLiteral("二"), QStringLiteral("B"), [](InputDialog& f) {
-        EXPECT_EQ(f.txtADD->text(), QStringLiteral("一"));
-        EXPECT_EQ(f.txtADD_2->text(), QStringLiteral("A"));
+        EXPECT_EQ(txtADD(f)->text(), QStringLiteral("一"));
+        EXPECT_EQ(txtADD_2(f)->text(), QStringLiteral("A"));
     });
     modal->answer(Answer::Cancel);
     fillDialog(QStringLiteral("三"), QStringLiteral("C"), [](InputDialog& f) {
-        EXPECT_EQ(f.txtADD->text(), QStringLiteral("二"));
-        EXPECT_EQ(f.txtADD_2->text(), QStringLiteral("B"));
+        EXPECT_EQ(txtADD(f)->text(), QStringLiteral("二"));
+        EXPECT_EQ(txtADD_2(f)->text(), QStringLiteral("B"));
     });
     modal->answer(Answer::Ok);
     modal->answer(Answer::Ok);
-    f3().cmdADD->click();
+    button(f3(), "cmdADD")->click();
 
     const auto r = reread(d);
     ASSERT_EQ(r.count(), 2);
@@ -389,10 +420,10 @@ TEST_F(DiskCommands, TheTenthTrackFillsTheDisk) {
     modal->clear();
     add(QStringLiteral("10"), QStringLiteral("A"));
     EXPECT_EQ(reread(d).count(), 10);
-    EXPECT_TRUE(S().disk.full);
-    EXPECT_EQ(S().disk.activeRow, 10);
+    EXPECT_TRUE(prog->disk().full());
+    EXPECT_EQ(prog->disk().activeRow(), 10);
     EXPECT_TRUE(lit(10));
-    EXPECT_FALSE(f3().cmdADD->isEnabled());
+    EXPECT_FALSE(button(f3(), "cmdADD")->isEnabled());
 }
 
 // A disk file changed behind the window's back is refused: the file and
@@ -405,28 +436,28 @@ TEST_F(DiskCommands, AFailedAddLeavesTheFileAndMemoryAsTheyWere) {
     auto bytes = fx::readFile(d.toStdString());
     bytes[3] = 3;  // the header now counts three tracks
     fx::writeFile(d.toStdString(), bytes);
-    const auto single = S().tracks[0].raw;
-    const auto header = S().disk.header.raw;
+    const auto single = prog->single().entry().raw;
+    const auto header = prog->disk().header().raw;
 
     modal->clear();
     modal->answer(Answer::Ok);
     fillDialog(QStringLiteral("T"), QStringLiteral("A"));
     modal->answer(Answer::Ok);
     modal->answer(Answer::Ok);
-    f3().cmdADD->click();
+    button(f3(), "cmdADD")->click();
 
     EXPECT_EQ(texts().last(), QStringLiteral("エラー！　0-"));
     EXPECT_EQ(fx::readFile(d.toStdString()), bytes);
-    EXPECT_EQ(S().disk.trackCount, 2);
-    EXPECT_EQ(S().tracks[0].raw, single);
-    EXPECT_EQ(S().disk.header.raw, header);
-    EXPECT_EQ(S().tracks[3].raw, disk::TrackEntry{}.raw);
-    EXPECT_TRUE(S().single.open);
-    EXPECT_EQ(S().ui.adding, AddStage::None);
-    EXPECT_TRUE(f3().cmdADD->isEnabled());
+    EXPECT_EQ(prog->disk().trackCount(), 2);
+    EXPECT_EQ(prog->single().entry().raw, single);
+    EXPECT_EQ(prog->disk().header().raw, header);
+    EXPECT_EQ(prog->disk().entry(3).raw, disk::TrackEntry{}.raw);
+    EXPECT_TRUE(prog->single().isOpen());
+    EXPECT_EQ(prog->ui().adding, AddStage::None);
+    EXPECT_TRUE(button(f3(), "cmdADD")->isEnabled());
     EXPECT_TRUE(f1().isEnabled());
-    EXPECT_EQ(S().player.source, PlayerSource::SingleFile);
-    EXPECT_EQ(prog->ActMovi->fileName(), song);
+    EXPECT_EQ(prog->player().source(), PlayerSource::SingleFile);
+    EXPECT_EQ(prog->player().player().fileName(), song);
 }
 
 // ---- moving tracks ----------------------------------------------------------
@@ -434,29 +465,29 @@ TEST_F(DiskCommands, AFailedAddLeavesTheFileAndMemoryAsTheyWere) {
 TEST_F(DiskCommands, MovingRowTwoUpExchangesTheRowsAndKeepsTheTrackActive) {
     const auto t = tracks(3);
     open(writeDisk(QStringLiteral("d.dsk"), t));
-    on_lblDSKt_pressed(2, Qt::LeftButton);
+    selectRow(*prog, 2);
     ASSERT_TRUE(waitForPlayer());
-    const QString row1 = f1().lblDSKt[1]->text();
-    const QString row2 = f1().lblDSKt[2]->text();
+    const QString row1 = label(f1(), "lblDSKt", 1)->text();
+    const QString row2 = label(f1(), "lblDSKt", 2)->text();
 
-    f3().cmdUP->click();
+    button(f3(), "cmdUP")->click();
     ASSERT_TRUE(waitForPlayer());
-    EXPECT_EQ(f1().lblDSKt[1]->text(), row2);
-    EXPECT_EQ(f1().lblDSKt[2]->text(), row1);
-    EXPECT_EQ(S().disk.activeRow, 1);
+    EXPECT_EQ(label(f1(), "lblDSKt", 1)->text(), row2);
+    EXPECT_EQ(label(f1(), "lblDSKt", 2)->text(), row1);
+    EXPECT_EQ(prog->disk().activeRow(), 1);
     EXPECT_TRUE(lit(1));
     EXPECT_FALSE(lit(2));
-    EXPECT_EQ(S().tracks[2].orderNumber(), 1);
-    EXPECT_EQ(S().tracks[1].orderNumber(), 2);
-    EXPECT_TRUE(S().disk.directoryDirty);
+    EXPECT_EQ(prog->disk().entry(2).orderNumber(), 1);
+    EXPECT_EQ(prog->disk().entry(1).orderNumber(), 2);
+    EXPECT_TRUE(prog->disk().pending());
     EXPECT_EQ(f1().windowTitle(), QStringLiteral("ミヴォラ　＜更新＞"));
-    EXPECT_FALSE(f3().cmdUP->isEnabled());
-    EXPECT_TRUE(f3().cmdDOWN->isEnabled());
+    EXPECT_FALSE(button(f3(), "cmdUP")->isEnabled());
+    EXPECT_TRUE(button(f3(), "cmdDOWN")->isEnabled());
     EXPECT_TRUE(f3().isEnabled());
     EXPECT_EQ(playFile(), t[1].bytes);
 
-    f3().cmdUP->click();  // row 1 cannot go up
-    EXPECT_EQ(S().disk.activeRow, 1);
+    button(f3(), "cmdUP")->click();  // row 1 cannot go up
+    EXPECT_EQ(prog->disk().activeRow(), 1);
     EXPECT_TRUE(texts().isEmpty());
 }
 
@@ -467,26 +498,26 @@ TEST_F(DiskCommands, MovesReachTheFileAsOrderBytesOnlyWhenTheDiskCloses) {
     const QString d = writeDisk(QStringLiteral("d.dsk"), t);
     const auto before = fx::readFile(d.toStdString());
     open(d);
-    for (QPushButton* b : {f3().cmdDOWN, f3().cmdDOWN, f3().cmdUP}) {
+    for (QPushButton* b : {button(f3(), "cmdDOWN"), button(f3(), "cmdDOWN"), button(f3(), "cmdUP")}) {
         b->click();
         ASSERT_TRUE(waitForPlayer());
     }
     EXPECT_EQ(fx::readFile(d.toStdString()), before) << "nothing written before the close";
 
     modal->answer(Answer::Ok);
-    on_mnuDISK_CLOSE_triggered();
+    closeDisk(*prog);
     auto expected = before;
     const std::size_t dir = expected.size() - 300;
     expected[dir + 3] = 2;        // track 1 in row 2
     expected[dir + 100 + 3] = 1;  // track 2 in row 1
     EXPECT_EQ(fx::readFile(d.toStdString()), expected);
-    EXPECT_FALSE(S().disk.directoryDirty);
+    EXPECT_FALSE(prog->disk().pending());
     EXPECT_EQ(f1().windowTitle(), QStringLiteral("ミヴォラ"));
 
     open(d);
-    EXPECT_EQ(f1().lblDSKt[1]->text(), QStringLiteral("Track 2  "));
-    EXPECT_EQ(f1().lblDSKt[2]->text(), QStringLiteral("Track 1  "));
-    EXPECT_EQ(f1().lblDSKt[3]->text(), QStringLiteral("Track 3  "));
+    EXPECT_EQ(label(f1(), "lblDSKt", 1)->text(), QStringLiteral("Track 2  "));
+    EXPECT_EQ(label(f1(), "lblDSKt", 2)->text(), QStringLiteral("Track 1  "));
+    EXPECT_EQ(label(f1(), "lblDSKt", 3)->text(), QStringLiteral("Track 3  "));
     EXPECT_EQ(playFile(), t[1].bytes);
 }
 

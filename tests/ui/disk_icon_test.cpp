@@ -14,6 +14,7 @@
 #include <QUrl>
 
 #include "Harness.h"
+#include "gui/art/Artwork.h"
 #include "gui/icon/DiskIcon.h"
 #include "platform/Instance.h"
 
@@ -69,7 +70,7 @@ protected:
     void SetUp() override {
         ShellTest::SetUp();
         loadAndOpen();
-        S().disk.openedExt = QStringLiteral(".DSK");
+        prog->disk().setOpenedExt(QStringLiteral(".DSK"));
         oldPaths = QIcon::themeSearchPaths();
         oldTheme = QIcon::themeName();
         // A theme of our own whose generic file icon is green.
@@ -92,7 +93,7 @@ protected:
         icon::setIconSources(std::make_unique<TableSources>(cls, value, &indexes));
     }
     QString path(const char* name) const { return dir.filePath(QString::fromUtf8(name)); }
-    bool showsNoDisk() { return f1().imgICON->picture().toImage() == f1().imgNO_DSK.toImage(); }
+    bool showsNoDisk() { return image(f1(), "imgICON")->picture().toImage() == art::noDiskIcon().toImage(); }
 
     QTemporaryDir dir;
     QStringList oldPaths;
@@ -141,14 +142,14 @@ TEST_F(DiskIcon, EachIconValueShowsItsIconOrSaysWhyNot) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         use(QStringLiteral("application/x-mivola-disk"), c.value);
-        f1().imgICON->setPicture(QPixmap());
+        image(f1(), "imgICON")->setPicture(QPixmap());
         modal->clear();
         if (!c.message.isEmpty()) modal->answer(Answer::Ok);
-        showDiskIcon();
+        showDiskIcon(*prog);
         if (c.message.isEmpty()) {
             EXPECT_TRUE(modal->prompts().empty());
-            EXPECT_EQ(f1().imgICON->picture().size(), c.size);
-            EXPECT_EQ(colourOf(f1().imgICON->picture()), c.colour);
+            EXPECT_EQ(image(f1(), "imgICON")->picture().size(), c.size);
+            EXPECT_EQ(colourOf(image(f1(), "imgICON")->picture()), c.colour);
         } else {
             ASSERT_EQ(modal->messageTexts(), QStringList{c.message});
             EXPECT_EQ(modal->prompts()[0].icon, Icon::None);
@@ -157,7 +158,7 @@ TEST_F(DiskIcon, EachIconValueShowsItsIconOrSaysWhyNot) {
         }
     }
     // The canvas lends its picture and is cleared.
-    EXPECT_TRUE(f1().picICON->picture().isNull());
+    EXPECT_TRUE(image(f1(), "picICON")->picture().isNull());
 }
 
 TEST_F(DiskIcon, TheIndexAfterTheLastCommaReachesTheExtractionUnchanged) {
@@ -167,7 +168,7 @@ TEST_F(DiskIcon, TheIndexAfterTheLastCommaReachesTheExtractionUnchanged) {
         use(QStringLiteral("t/x"), path("lib.dll") + QString::fromLatin1(text));
         modal->answer(Answer::Ok);
         indexes.clear();
-        showDiskIcon();
+        showDiskIcon(*prog);
         EXPECT_EQ(indexes, std::vector<int>{index}) << text;
     }
 }
@@ -176,7 +177,7 @@ TEST_F(DiskIcon, AnUnreadablePictureShowsTheReadersErrorNumberAndText) {
     writeBytes(path("broken.png"), "not a picture");
     use(QStringLiteral("t/x"), path("broken.png") + QStringLiteral(",0"));
     modal->answer(Answer::Ok);
-    showDiskIcon();
+    showDiskIcon(*prog);
     ASSERT_EQ(modal->prompts().size(), 1u);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+ - \\S")).match(modal->prompts()[0].text).hasMatch())
         << modal->prompts()[0].text.toStdString();
@@ -187,9 +188,9 @@ TEST_F(DiskIcon, AnUnknownTypeOrATypeWithoutIconFallsBackToTheGenericFileIcon) {
     for (const auto& [cls, value] : std::vector<std::pair<QString, QString>>{
              {QString(), path("never-read.png") + ",0"}, {QStringLiteral("t/x"), QStringLiteral("   ")}}) {
         use(cls, value);
-        f1().imgICON->setPicture(QPixmap());
-        showDiskIcon();
-        EXPECT_EQ(colourOf(f1().imgICON->picture()), qRgb(0, 255, 0));
+        image(f1(), "imgICON")->setPicture(QPixmap());
+        showDiskIcon(*prog);
+        EXPECT_EQ(colourOf(image(f1(), "imgICON")->picture()), qRgb(0, 255, 0));
     }
 }
 
@@ -198,28 +199,28 @@ TEST_F(DiskIcon, NoThemeAtAllIsAnErrorAndShowsTheNoDiskPicture) {
     QIcon::setThemeName(QStringLiteral("nothing"));
     use(QString(), QString());
     modal->answer(Answer::Ok);
-    showDiskIcon();
+    showDiskIcon(*prog);
     ASSERT_EQ(modal->messageTexts(), QStringList{kNoTheme});
     EXPECT_EQ(modal->prompts()[0].icon, Icon::Exclamation);
     EXPECT_TRUE(showsNoDisk());
 }
 
 TEST_F(DiskIcon, NoExtensionSaysSoAndKeepsThePicture) {
-    S().disk.openedExt.clear();
-    const QPixmap before = f1().imgICON->picture();
+    prog->disk().setOpenedExt(QString());
+    const QPixmap before = image(f1(), "imgICON")->picture();
     modal->answer(Answer::Ok);
-    showDiskIcon();
+    showDiskIcon(*prog);
     EXPECT_EQ(modal->messageTexts(), QStringList{QStringLiteral("トラブル！　拡張子が不明です。　　　　")});
-    EXPECT_EQ(f1().imgICON->picture().toImage(), before.toImage());
+    EXPECT_EQ(image(f1(), "imgICON")->picture().toImage(), before.toImage());
 }
 
 TEST_F(DiskIcon, IconEditAsksThenOpensTheProgramFolder) {
     QList<QUrl> opened;
     icon::setFolderOpener([&opened](const QUrl& url) { opened << url; });
-    S().player.appFolder = dir.path() + QStringLiteral("/");
+    prog->player().setAppFolder(dir.path() + QStringLiteral("/"));
 
     modal->answer(Answer::Cancel);
-    f1().mnuICON_EDIT->trigger();
+    action(f1(), "mnuICON_EDIT")->trigger();
     EXPECT_TRUE(opened.isEmpty());
     ASSERT_EQ(modal->prompts().size(), 1u);
     EXPECT_EQ(modal->prompts()[0].text,
@@ -229,17 +230,17 @@ TEST_F(DiskIcon, IconEditAsksThenOpensTheProgramFolder) {
     EXPECT_EQ(modal->prompts()[0].buttons, Buttons::OkCancel);
 
     modal->answer(Answer::Ok);
-    f1().mnuICON_EDIT->trigger();
+    action(f1(), "mnuICON_EDIT")->trigger();
     icon::setFolderOpener(nullptr);
     EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(dir.path())});
-    EXPECT_FALSE(f1().tmrREG->isActive()) << "no keystrokes are ever sent";
+    EXPECT_FALSE(timer(f1(), "tmrREG")->isActive()) << "no keystrokes are ever sent";
 }
 
 TEST_F(DiskIcon, RefreshAsksThenLooksTheIconUpAgain) {
     writeImage(path("disk.png"), Qt::blue, "PNG");
     use(QStringLiteral("t/x"), path("disk.png") + QStringLiteral(",0"));
     modal->answer(Answer::Cancel);
-    f1().mnuREFRESH->trigger();
+    action(f1(), "mnuREFRESH")->trigger();
     EXPECT_TRUE(showsNoDisk());
     EXPECT_EQ(modal->messageTexts(),
               QStringList{QStringLiteral(
@@ -247,14 +248,14 @@ TEST_F(DiskIcon, RefreshAsksThenLooksTheIconUpAgain) {
     EXPECT_EQ(modal->prompts()[0].buttons, Buttons::OkCancel);
 
     modal->answer(Answer::Ok);
-    f1().mnuREFRESH->trigger();
-    EXPECT_EQ(colourOf(f1().imgICON->picture()), qRgb(0, 0, 255));
+    action(f1(), "mnuREFRESH")->trigger();
+    EXPECT_EQ(colourOf(image(f1(), "imgICON")->picture()), qRgb(0, 0, 255));
 }
 
 TEST_F(DiskIcon, BothCommandsAreRefusedWhilePlaying) {
-    S().play.requestStart();
-    S().play.started();
-    for (QAction* a : {f1().mnuICON_EDIT, f1().mnuREFRESH}) {
+    prog->play().requestStart();
+    prog->play().started();
+    for (QAction* a : {action(f1(), "mnuICON_EDIT"), action(f1(), "mnuREFRESH")}) {
         modal->clear();
         modal->answer(Answer::Ok);
         a->trigger();
@@ -262,7 +263,7 @@ TEST_F(DiskIcon, BothCommandsAreRefusedWhilePlaying) {
         EXPECT_EQ(modal->prompts()[0].icon, Icon::Exclamation);
     }
     EXPECT_TRUE(showsNoDisk());
-    S().play.stopped();
+    prog->play().stopped();
 }
 
 TEST(InstalledProgram, KeepsItsFilesInTheUsersDataFolderEvenWhereItMayWrite) {

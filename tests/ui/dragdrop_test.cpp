@@ -36,7 +36,7 @@ protected:
     // Drops and lets the openings it starts finish.
     void drop(const DropData& d, std::initializer_list<Answer> answers = {}) {
         for (Answer a : answers) modal->answer(a);
-        on_files_dropped(d);
+        openDroppedFiles(*prog, d);
         waitForPlayer(3000);
     }
     // The messages since the last clear, text and icon.
@@ -54,7 +54,7 @@ TEST_F(DragDrop, RefusalsComeInTheirOrderAndChangeNothing) {
     const QString song = wave(QStringLiteral("song.wav"));
     const QString other = wave(QStringLiteral("other.wav"));
     drop(files({song}));
-    ASSERT_TRUE(S().single.open);
+    ASSERT_TRUE(prog->single().isOpen());
     const QString sameInOtherCase = path(QStringLiteral("SONG.wav"));
     QFile::copy(song, sameInOtherCase);
 
@@ -105,14 +105,14 @@ TEST_F(DragDrop, RefusalsComeInTheirOrderAndChangeNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         modal->clear();
-        if (c.playing) S().play.started();
+        if (c.playing) prog->play().started();
         oks(static_cast<int>(c.messages.size()));
         drop(c.data);
-        S().play.stopped();
+        prog->play().stopped();
         EXPECT_EQ(seen(), c.messages);
-        EXPECT_EQ(S().single.path, song);
-        EXPECT_TRUE(S().single.open);
-        EXPECT_FALSE(S().disk.open);
+        EXPECT_EQ(prog->single().path(), song);
+        EXPECT_TRUE(prog->single().isOpen());
+        EXPECT_FALSE(prog->disk().isOpen());
         EXPECT_FALSE(platform::hourglassShown());
     }
 
@@ -120,27 +120,27 @@ TEST_F(DragDrop, RefusalsComeInTheirOrderAndChangeNothing) {
     modal->clear();
     drop(files({sameInOtherCase}));
     EXPECT_TRUE(seen().empty());
-    EXPECT_EQ(S().single.path, sameInOtherCase);
-    EXPECT_EQ(f1().lblADD->text(), QStringLiteral("SONG.wav"));
+    EXPECT_EQ(prog->single().path(), sameInOtherCase);
+    EXPECT_EQ(label(f1(), "lblADD")->text(), QStringLiteral("SONG.wav"));
 }
 
 TEST_F(DragDrop, AudioAndDiskExtensionsOpenWhateverTheirCase) {
     const QString song = write(QStringLiteral("tune.Mp3"), fx::mpegFrames({2, 128, 44100, false, 0.3}));
     drop(files({song}));
-    EXPECT_TRUE(S().single.open);
-    EXPECT_EQ(S().single.path, song);
-    EXPECT_EQ(S().player.source, PlayerSource::SingleFile);
-    EXPECT_EQ(prog->ActMovi->fileName(), song);
+    EXPECT_TRUE(prog->single().isOpen());
+    EXPECT_EQ(prog->single().path(), song);
+    EXPECT_EQ(prog->player().source(), PlayerSource::SingleFile);
+    EXPECT_EQ(prog->player().player().fileName(), song);
 
     const QString disk = writeDisk(QStringLiteral("box.d_q"), tracks(2));
     drop(files({disk}));
-    EXPECT_TRUE(S().disk.open);
-    EXPECT_EQ(S().disk.path, disk);
-    EXPECT_EQ(S().disk.name, QStringLiteral("box.d_q"));
-    EXPECT_EQ(S().disk.openedExt, QStringLiteral(".d_q")) << "as dropped, case unchanged";
-    EXPECT_EQ(S().disk.trackCount, 2);
+    EXPECT_TRUE(prog->disk().isOpen());
+    EXPECT_EQ(prog->disk().path(), disk);
+    EXPECT_EQ(prog->disk().name(), QStringLiteral("box.d_q"));
+    EXPECT_EQ(prog->disk().openedExt(), QStringLiteral(".d_q")) << "as dropped, case unchanged";
+    EXPECT_EQ(prog->disk().trackCount(), 2);
     EXPECT_EQ(playFile(), tracks(2)[0].bytes);
-    EXPECT_EQ(S().single.path, song) << "the single file stays beside the disk";
+    EXPECT_EQ(prog->single().path(), song) << "the single file stays beside the disk";
     EXPECT_TRUE(modal->prompts().empty());
     EXPECT_FALSE(platform::hourglassShown());
 }
@@ -148,13 +148,13 @@ TEST_F(DragDrop, AudioAndDiskExtensionsOpenWhateverTheirCase) {
 TEST_F(DragDrop, AnUnrecognisedAudioFileClosesTheSingleFileWithoutOpeningItself) {
     const QString song = wave(QStringLiteral("good.wav"));
     drop(files({song}));
-    ASSERT_TRUE(S().single.open);
+    ASSERT_TRUE(prog->single().isOpen());
     const QString junk = write(QStringLiteral("junk.mp3"), fx::Bytes(64, 0));
-    on_files_dropped(files({junk}));
+    openDroppedFiles(*prog, files({junk}));
     EXPECT_TRUE(modal->prompts().empty()) << "the drop has no message of its own";
-    EXPECT_FALSE(S().single.open);
-    EXPECT_TRUE(S().single.path.isEmpty());
-    EXPECT_TRUE(f1().lblADD->text().isEmpty());
+    EXPECT_FALSE(prog->single().isOpen());
+    EXPECT_TRUE(prog->single().path().isEmpty());
+    EXPECT_TRUE(label(f1(), "lblADD")->text().isEmpty());
     EXPECT_FALSE(platform::hourglassShown());
 }
 
@@ -162,9 +162,8 @@ TEST_F(DragDrop, ADiskDroppedOnAnOpenDiskAsksAndTakesTheChosenRoad) {
     const QString first = writeDisk(QStringLiteral("first.dsk"), tracks(3));
     const QString second = writeDisk(QStringLiteral("second.dsk"), tracks(2));
     drop(files({first}));
-    ASSERT_EQ(S().disk.path, first);
-    S().disk.header.setVolumeTitle("改題");
-    S().disk.directoryDirty = true;
+    ASSERT_EQ(prog->disk().path(), first);
+    prog->disk().setVolumeTitle("改題");
     const auto firstBytes = disktest::readFile(first.toStdString());
 
     // No keeps the disk; Cancel then Cancel does nothing.
@@ -176,32 +175,37 @@ TEST_F(DragDrop, ADiskDroppedOnAnOpenDiskAsksAndTakesTheChosenRoad) {
                   {kCloseDisk, Icon::Question}, {kCloseDisk, Icon::Question}, {kMerge, Icon::Question}}));
     EXPECT_EQ(modal->prompts()[0].buttons, Buttons::YesNoCancel);
     EXPECT_EQ(modal->prompts()[2].buttons, Buttons::OkCancel);
-    EXPECT_EQ(S().disk.path, first);
+    EXPECT_EQ(prog->disk().path(), first);
     EXPECT_EQ(disktest::readFile(first.toStdString()), firstBytes);
 
-    // Cancel then OK from a source that only moves: asked first, then refused.
+    // Cancel then OK from a source that only moves: asked first, then
+    // refused before any merge (no counts question).
     modal->clear();
     drop(files({second}, false), {Answer::Cancel, Answer::Ok, Answer::Ok});
-    EXPECT_EQ(
-        seen().back(),
-        std::make_pair(QStringLiteral("エラー！「ファイル読み込み」ボタンから再試行して下さい。　　　　"),
-                       Icon::Exclamation));
-    EXPECT_TRUE(S().disk.mergePath.isEmpty());
+    EXPECT_EQ(seen(), (std::vector<std::pair<QString, Icon>>{
+                          {kCloseDisk, Icon::Question},
+                          {kMerge, Icon::Question},
+                          {QStringLiteral("エラー！「ファイル読み込み」ボタンから再試行して下さい。　　　　"),
+                           Icon::Exclamation}}));
 
-    // Cancel then OK merges: the merge takes the dropped disk.
+    // Cancel then OK merges: the merge takes the dropped disk, whose two
+    // tracks its counts question names.
     modal->clear();
     drop(files({second}), {Answer::Cancel, Answer::Ok, Answer::Cancel});
-    EXPECT_EQ(S().disk.mergePath, second);
-    EXPECT_EQ(S().disk.mergeName, QStringLiteral("second.dsk"));
-    EXPECT_EQ(S().disk.path, first) << "the open disk stays open";
+    ASSERT_EQ(seen().size(), 3u);
+    EXPECT_EQ(seen().back(),
+              std::make_pair(QStringLiteral("元になるディスク内のファイル数 ＝ 3\n\n追加するディスク内のファイル数 ＝ 2"
+                                            "\n\n合計 ＝ 5　になります。　続行しますか？　　　　"),
+                             Icon::Question));
+    EXPECT_EQ(prog->disk().path(), first) << "the open disk stays open";
     modal->clear();
 
     // Yes opens the dropped disk, and the pending title of the disk it
     // replaces is written, not lost.
     drop(files({second}), {Answer::Yes});
-    EXPECT_EQ(S().disk.path, second);
-    EXPECT_EQ(S().disk.trackCount, 2);
-    EXPECT_FALSE(S().disk.directoryDirty);
+    EXPECT_EQ(prog->disk().path(), second);
+    EXPECT_EQ(prog->disk().trackCount(), 2);
+    EXPECT_FALSE(prog->disk().pending());
     const disk::OpenResult written = disk::openDisk(first.toStdString());
     ASSERT_TRUE(written.ok());
     EXPECT_EQ(written.header.volumeTitle(), "改題");
@@ -219,7 +223,7 @@ TEST_F(DragDrop, OnlyTheTwoLabelsTakeDropsAndHandleThemAfterTheEvent) {
 
     const QString song = wave(QStringLiteral("a.wav"));
     const QString disk = writeDisk(QStringLiteral("a.dsk"), tracks(1));
-    for (auto [label, file] : {std::pair{f1().lblADD, song}, std::pair{f1().lblVOL[0], disk}}) {
+    for (auto [label, file] : {std::pair{label(f1(), "lblADD"), song}, std::pair{label(f1(), "lblVOL", 0), disk}}) {
         SCOPED_TRACE(label->objectName().toStdString());
         QMimeData mime;
         mime.setUrls({QUrl::fromLocalFile(file)});
@@ -231,11 +235,11 @@ TEST_F(DragDrop, OnlyTheTwoLabelsTakeDropsAndHandleThemAfterTheEvent) {
         QCoreApplication::sendEvent(label, &e);
         EXPECT_TRUE(e.isAccepted());
         EXPECT_EQ(e.dropAction(), Qt::CopyAction);
-        waitUntil([&] { return S().single.path == file || S().disk.path == file; }, 3000);
+        waitUntil([&] { return prog->single().path() == file || prog->disk().path() == file; }, 3000);
         waitForPlayer(3000);
     }
-    EXPECT_EQ(S().single.path, song);
-    EXPECT_EQ(S().disk.path, disk);
+    EXPECT_EQ(prog->single().path(), song);
+    EXPECT_EQ(prog->disk().path(), disk);
     EXPECT_TRUE(modal->prompts().empty());
 }
 

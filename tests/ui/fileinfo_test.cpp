@@ -8,13 +8,19 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <functional>
+#include <vector>
 
 #include "Harness.h"
+#include "gui/art/Artwork.h"
 #include "gui/info/FileInfoWindow.h"
 #include "gui/disk/DiskOpen.h"
 
 using namespace mivola;
 using namespace mivola::test;
+using disk::DiskHeader;
+using disk::Id3Tag;
+using disk::TrackEntry;
 using platform::Answer;
 using platform::Buttons;
 using platform::Icon;
@@ -40,45 +46,47 @@ protected:
         loadAndOpen();
     }
 
-    // A single file whose entry is what the probe left in slot 0.
-    TrackEntry& single(int type, std::int32_t size, int seconds, int m1, int m2, int m3) {
-        S().single.open = true;
-        S().single.name = QStringLiteral("file.bin");
-        S().disk.activeRow = 0;
-        TrackEntry& e = S().tracks[0];
+    // A single file, active, whose entry is what the probe left; it keeps
+    // the tag record it held.
+    void single(int type, std::int32_t size, int seconds, int m1, int m2, int m3) {
+        TrackEntry e;
         e.setTypeCode(static_cast<std::uint8_t>(type));
         e.setSize(size);
         e.setSeconds(static_cast<std::int16_t>(seconds));
         e.setMedia(0, static_cast<std::uint8_t>(m1));
         e.setMedia(1, static_cast<std::uint8_t>(m2));
         e.setMedia(2, static_cast<std::uint8_t>(m3));
-        return e;
+        const Id3Tag tag = prog->single().tag();
+        holdSingle(QString(), QStringLiteral("file.bin"), e, tag);
+        prog->disk().setActiveRow(0);
     }
 
-    // Presses `where` with the left button and notes what the window shows.
-    Shown look(QWidget* where) {
+    // Opens the window by `verb` (showSingleFileInfo, showActiveTrackInfo),
+    // or as `opening` does, and notes what it shows.
+    Shown look(void (*verb)(Program&)) { return look([&] { verb(*prog); }); }
+    Shown look(const std::function<void()>& opening) {
         Shown s;
         modal->handle([&s](QDialog& d) {
             auto& w = static_cast<FileInfoWindow&>(d);
             s.caption = w.windowTitle();
-            for (auto* l : w.lblD) s.lines << l->text();
-            for (int i = 1; i <= 5; ++i) s.captions << w.lblM[static_cast<std::size_t>(i)]->text();
+            for (int i = 0; i <= 5; ++i) s.lines << label(w, "lblD", i)->text();
+            for (int i = 1; i <= 5; ++i) s.captions << label(w, "lblM", i)->text();
             s.height = w.outerHeight();
             s.width = w.outerWidth();
-            s.picture = w.imgQ->picture().toImage();
-            for (int i : {0, 1, 2, 3, 5}) s.tag << w.txtS[static_cast<std::size_t>(i)]->text();
-            s.tag << w.cmbS->currentText();
-            w.cmdCLOSE->click();
+            s.picture = image(w, "imgQ")->picture().toImage();
+            for (int i : {0, 1, 2, 3, 5}) s.tag << control<QLineEdit>(w, "txtS", i)->text();
+            s.tag << control<QComboBox>(w, QStringLiteral("cmbS"))->currentText();
+            button(w, "cmdCLOSE")->click();
         });
-        press(where, Qt::LeftButton);
+        opening();
         return s;
     }
-    QImage picture(int i) { return f1().imgP[static_cast<std::size_t>(i)].toImage(); }
+    QImage picture(int i) { return art::fileKind(i).toImage(); }
 };
 
 TEST_F(FileInfo, WaveFilesShowTheirFormat) {
     single(10, 1234567, 83, 44, 8, 1);
-    Shown s = look(f1().imgFILE);
+    Shown s = look(showSingleFileInfo);
     EXPECT_EQ(s.caption, QStringLiteral("ファイル情報 * file.bin"));
     EXPECT_EQ(s.lines, (QStringList{QStringLiteral("***  < RIFF >  PCM - WAVE  ***"),
                                     QStringLiteral("1,234,567 byte"), QStringLiteral("01：23"),
@@ -94,7 +102,7 @@ TEST_F(FileInfo, WaveFilesShowTheirFormat) {
     const std::pair<int, const char*> rates[] = {{11, "11,000 Hz"}, {8, "8,000 Hz"}, {22, "22,050 Hz"}};
     for (auto [m1, text] : rates) {
         single(10, 100, 1, m1, 4, 2);
-        s = look(f1().imgFILE);
+        s = look(showSingleFileInfo);
         EXPECT_EQ(s.lines[3], QString::fromUtf8(text));
         EXPECT_EQ(s.lines[4], QStringLiteral("8 ビット"));
         EXPECT_EQ(s.lines[5], QStringLiteral("ステレオ"));
@@ -129,7 +137,7 @@ TEST_F(FileInfo, MidiFilesShowFormatTracksAndResolution) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         single(c.type, 5000, 125, c.tracks, c.hi, c.lo);
-        const Shown s = look(f1().imgFILE);
+        const Shown s = look(showSingleFileInfo);
         EXPECT_EQ((QStringList{s.lines[0], s.lines[3], s.lines[4], s.lines[5]}), c.lines);
         EXPECT_EQ(s.lines[1], QStringLiteral("5,000 byte"));
         EXPECT_EQ(s.lines[2], QStringLiteral("02：05"));
@@ -141,10 +149,8 @@ TEST_F(FileInfo, MidiFilesShowFormatTracksAndResolution) {
 }
 
 TEST_F(FileInfo, MpegFilesShowLayerRateAndModeAndATaggedOneItsTag) {
-    TrackEntry& e = single(67, 48000, 6, 24, 32, 3);
-    (void)e;
-    Id3Tag& tag = S().tags[0];
-    tag = Id3Tag::cleared();
+    single(67, 48000, 6, 24, 32, 3);
+    Id3Tag tag = Id3Tag::cleared();
     tag.setTagMark();
     tag.setTitle("春の歌");
     tag.setArtist("Singer");
@@ -152,7 +158,8 @@ TEST_F(FileInfo, MpegFilesShowLayerRateAndModeAndATaggedOneItsTag) {
     tag.setYear("1999");
     tag.setComment("note");
     tag.setGenre(255);
-    Shown s = look(f1().imgFILE);
+    prog->single().setTag(tag);
+    Shown s = look(showSingleFileInfo);
     EXPECT_EQ(s.lines, (QStringList{QStringLiteral("***   MPEG-2 Audio Layer3   ***"),
                                     QStringLiteral("48,000 byte"), QStringLiteral("00：06"),
                                     QStringLiteral("24,000 Hz"), QStringLiteral("64 Kbit/sec"),
@@ -164,7 +171,8 @@ TEST_F(FileInfo, MpegFilesShowLayerRateAndModeAndATaggedOneItsTag) {
 
     // A genre is found by its name in the sorted list.
     tag.setGenre(17);
-    EXPECT_EQ(look(f1().imgFILE).tag.last(), QStringLiteral("Rock"));
+    prog->single().setTag(tag);
+    EXPECT_EQ(look(showSingleFileInfo).tag.last(), QStringLiteral("Rock"));
 
     struct Case {
         int type, m1, m3;
@@ -183,7 +191,7 @@ TEST_F(FileInfo, MpegFilesShowLayerRateAndModeAndATaggedOneItsTag) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         single(c.type, 1000, 1, c.m1, 64, c.m3);
-        s = look(f1().imgFILE);
+        s = look(showSingleFileInfo);
         EXPECT_EQ(s.lines[0], c.kind);
         EXPECT_EQ(s.lines[3], c.rate);
         EXPECT_EQ(s.lines[4], QStringLiteral("128 Kbit/sec"));
@@ -213,18 +221,20 @@ TEST_F(FileInfo, TheOpeningSwitchAnswersKindsWithoutAView) {
         SCOPED_TRACE(c.message.toStdString());
         modal->clear();
         if (c.fromIcon) {
-            S().single.open = false;
-            S().disk.open = true;
-            S().disk.trackCount = 1;
-            S().disk.activeRow = 1;
-            S().tracks[1].setOrderNumber(1);
-            S().tracks[1].setTypeCode(static_cast<std::uint8_t>(c.type));
+            prog->single().forget();
+            TrackEntry e;
+            e.setOrderNumber(1);
+            e.setTypeCode(static_cast<std::uint8_t>(c.type));
+            holdDisk(DiskHeader{}, {e}, 1, true);
         } else {
-            S().disk.open = false;
+            prog->disk().close();
             single(c.type, 10, 1, 0, 0, 0);
         }
         modal->answer(Answer::Ok);
-        press(c.fromIcon ? static_cast<QWidget*>(f1().imgICON) : f1().imgFILE, Qt::LeftButton);
+        if (c.fromIcon)
+            showActiveTrackInfo(*prog);
+        else
+            showSingleFileInfo(*prog);
         ASSERT_EQ(modal->prompts().size(), 1u);
         EXPECT_EQ(modal->prompts()[0].kind, Kind::Message);
         EXPECT_EQ(modal->prompts()[0].text, c.message);
@@ -235,49 +245,49 @@ TEST_F(FileInfo, TheOpeningSwitchAnswersKindsWithoutAView) {
 }
 
 TEST_F(FileInfo, TheDiskIconShowsTheActiveTrackAndOpensTheMenu) {
-    S().disk.open = true;
-    S().disk.trackCount = 2;
-    S().disk.activeRow = 1;
     // The active row's track sits in slot 2.
-    S().tracks[1].setOrderNumber(2);
-    S().tracks[1].setTypeCode(10);
-    S().tracks[2].setOrderNumber(1);
-    S().tracks[2].setTypeCode(31);
-    S().tracks[2].setTitle("二番");
-    EXPECT_EQ(look(f1().imgICON).caption, QStringLiteral("ファイル情報 * 二番"));
+    std::vector<TrackEntry> entries(2);
+    entries[0].setOrderNumber(2);
+    entries[0].setTypeCode(10);
+    entries[1].setOrderNumber(1);
+    entries[1].setTypeCode(31);
+    entries[1].setTitle("二番");
+    holdDisk(DiskHeader{}, entries, 1, true);
+    EXPECT_EQ(look([this] { press(image(f1(), "imgICON"), Qt::LeftButton); }).caption,
+              QStringLiteral("ファイル情報 * 二番"));
 
     // Nothing without an active track, nor for the single file's picture
     // while a track is active.
-    S().single.open = true;
-    press(f1().imgFILE, Qt::LeftButton);
-    S().disk.activeRow = 0;
-    press(f1().imgICON, Qt::LeftButton);
+    holdSingle(QString(), QStringLiteral("file.bin"), TrackEntry{}, Id3Tag::cleared());
+    press(image(f1(), "imgFILE"), Qt::LeftButton);
+    prog->disk().setActiveRow(0);
+    press(image(f1(), "imgICON"), Qt::LeftButton);
     EXPECT_EQ(modal->prompts().size(), 1u);
 
     // The other button opens the menu with every entry offered, and refuses
     // while playing.
     modal->clear();
-    f1().mnuICON_EDIT->setEnabled(false);
+    action(f1(), "mnuICON_EDIT")->setEnabled(false);
     QStringList offered;
     modal->onPrompt = [&](const platform::ScriptedModal::Prompt& p) {
         if (p.kind != Kind::Menu) return;
-        for (QAction* a : f1().mnuPOP_UP->actions())
+        for (QAction* a : control<QMenu>(f1(), QStringLiteral("mnuPOP_UP"))->actions())
             if (!a->isSeparator() && a->isEnabled()) offered << a->text();
     };
     modal->pick(QString());
-    press(f1().imgICON, Qt::RightButton);
+    press(image(f1(), "imgICON"), Qt::RightButton);
     ASSERT_EQ(modal->prompts().size(), 1u);
     EXPECT_EQ(modal->prompts()[0].text, QStringLiteral("mnuPOP_UP"));
     EXPECT_EQ(offered, (QStringList{QStringLiteral("ディスクファイルを閉じる"), QStringLiteral("関連づけアイコン登録"),
                                     QStringLiteral("リフレッシュ(アイコン更新)")}));
 
     modal->clear();
-    S().play.started();
+    prog->play().started();
     modal->answer(Answer::Ok);
-    press(f1().imgICON, Qt::RightButton);
+    press(image(f1(), "imgICON"), Qt::RightButton);
     EXPECT_EQ(modal->messageTexts(), QStringList{QStringLiteral("再生中はアクセスできません！　　　　")});
     EXPECT_EQ(modal->prompts()[0].icon, Icon::Exclamation);
-    S().play.stopped();
+    prog->play().stopped();
 }
 
 }  // namespace

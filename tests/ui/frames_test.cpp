@@ -16,7 +16,7 @@ class FramesTest : public ShellTest {};
 TEST_F(FramesTest, MovingTheMainWindowTakesItsOpenWindowsAlong) {
     loadAndOpen();
     prog->splashWindow->show();
-    f1().cmdEDIT->click();
+    button(f1(), "cmdEDIT")->click();
     prog->workingWindow->show();
     prog->workingWindow->move(300, 240);
     const QPoint panelAt = f3().pos();
@@ -28,11 +28,11 @@ TEST_F(FramesTest, MovingTheMainWindowTakesItsOpenWindowsAlong) {
     EXPECT_EQ(prog->splashWindow->pos(), f1().frameGeometry().topLeft() - QPoint(0, 25));
 
     // A hidden panel is placed when it opens, not while it is away.
-    f3().cmdCLOSE->click();
+    button(f3(), "cmdCLOSE")->click();
     const QPoint hiddenAt = f3().pos();
     f1().move(f1().pos() + QPoint(-30, 10));
     EXPECT_EQ(f3().pos(), hiddenAt);
-    f1().cmdEDIT->click();
+    button(f1(), "cmdEDIT")->click();
     EXPECT_EQ(f3().pos(), QPoint(f1().frameGeometry().right() + 1, f1().frameGeometry().top()));
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "gui/shell/SharedState.h"
+#include "gui/shell/OpenDisk.h"
+#include "gui/shell/SingleFile.h"
+#include "gui/shell/WindowState.h"
 
 using namespace mivola::geometry;
 
@@ -15,11 +17,15 @@ TEST(Geometry, WindowIsCentredForTheTallHeightWithHalvesToEven) {
     EXPECT_EQ(roundHalfEven(191, 32), 6);  // a blind step of the short window
 }
 
-TEST(Geometry, SharedStateStartsEmpty) {
-    mivola::SharedState s;
-    EXPECT_EQ(s.ui.currentHeight, ShortHeight);
-    EXPECT_EQ(s.disk.trackCount, 0);
-    EXPECT_FALSE(s.disk.open);
-    EXPECT_TRUE(s.disk.path.isEmpty());
-    for (const auto& t : s.tags) EXPECT_EQ(t.genre(), 0);
+TEST(Geometry, ProgramStateStartsEmpty) {
+    const mivola::WindowState ui;
+    EXPECT_EQ(ui.currentHeight, ShortHeight);
+    const mivola::OpenDisk disk;
+    EXPECT_EQ(disk.trackCount(), 0);
+    EXPECT_FALSE(disk.isOpen());
+    EXPECT_TRUE(disk.path().isEmpty());
+    for (int slot = 1; slot <= mivola::OpenDisk::kMaxTracks; ++slot)
+        EXPECT_EQ(disk.tag(slot).genre(), 0) << slot;
+    const mivola::SingleFile single;
+    EXPECT_EQ(single.tag().genre(), 0);
 }

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <functional>
 
 #include "Harness.h"
@@ -38,6 +39,18 @@ inline void activate(QDialog& d) {
     QCoreApplication::processEvents();
 }
 
+// The input dialog's controls, found by their names as a screen reader finds
+// them.
+inline QLineEdit* txtADD(const InputDialog& f) { return control<QLineEdit>(f, QStringLiteral("txtADD")); }
+inline QLineEdit* txtADD_2(const InputDialog& f) { return control<QLineEdit>(f, QStringLiteral("txtADD_2")); }
+inline QPushButton* cmdRENEW(const InputDialog& f) { return button(f, "cmdRENEW"); }
+inline QPushButton* cmdCANCEL(const InputDialog& f) { return button(f, "cmdCANCEL"); }
+inline platform::Label* Label1(const InputDialog& f) { return label(f, "Label1"); }
+inline platform::Label* Label2(const InputDialog& f) { return label(f, "Label2"); }
+inline platform::Label* lblHELP(const InputDialog& f) { return label(f, "lblHELP"); }
+inline platform::Label* lblT(const InputDialog& f) { return label(f, "lblT"); }
+inline platform::Label* lblA(const InputDialog& f) { return label(f, "lblA"); }
+
 class InputDialogTest : public ShellTest {
 protected:
     // Opens the dialog in `mode` (offering `kept`, which the opening uses
@@ -53,7 +66,7 @@ protected:
             script(f);
         });
         for (int i = 0; i < messages; ++i) modal->answer(platform::Answer::Ok);
-        answer = showInputDialog(mode, kept);
+        answer = showInputDialog(*prog, mode, kept);
         kept.reset();
     }
 

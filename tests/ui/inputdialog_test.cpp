@@ -11,6 +11,9 @@
 
 using namespace mivola;
 using namespace mivola::test;
+using disk::DiskHeader;
+using disk::Id3Tag;
+using disk::TrackEntry;
 using platform::Buttons;
 using platform::Icon;
 using Prompt = platform::ScriptedModal::Prompt;
@@ -45,26 +48,26 @@ TEST_F(InputDialogTest, EachModeOpensWithItsCaptionsAndFields) {
             EXPECT_EQ(f.windowTitle(), QString::fromUtf8(c.caption));
             EXPECT_EQ(f.outerWidth(), 437);
             EXPECT_EQ(f.outerHeight(), 117);
-            EXPECT_EQ(f.Label1->text(), QString::fromUtf8(c.label1));
-            EXPECT_EQ(f.Label1->pos(), QPoint(16, 10));
-            EXPECT_EQ(f.Label2->pos(), QPoint(16, 34));
-            EXPECT_EQ(f.txtADD->geometry(), QRect(112, 8, 217, 22));
-            EXPECT_EQ(f.cmdRENEW->text(), QString::fromUtf8(c.button));
-            EXPECT_EQ(f.cmdCANCEL->text(), QStringLiteral("キャンセル"));
-            EXPECT_FALSE(f.cmdRENEW->isEnabled());  // nothing to fill: no disk, no file
-            EXPECT_EQ(f.lblHELP->text(), kHelpBytes);
+            EXPECT_EQ(Label1(f)->text(), QString::fromUtf8(c.label1));
+            EXPECT_EQ(Label1(f)->pos(), QPoint(16, 10));
+            EXPECT_EQ(Label2(f)->pos(), QPoint(16, 34));
+            EXPECT_EQ(txtADD(f)->geometry(), QRect(112, 8, 217, 22));
+            EXPECT_EQ(cmdRENEW(f)->text(), QString::fromUtf8(c.button));
+            EXPECT_EQ(cmdCANCEL(f)->text(), QStringLiteral("キャンセル"));
+            EXPECT_FALSE(cmdRENEW(f)->isEnabled());  // nothing to fill: no disk, no file
+            EXPECT_EQ(lblHELP(f)->text(), kHelpBytes);
             if (c.label2 != nullptr) {
-                EXPECT_TRUE(f.Label2->isVisible());
-                EXPECT_TRUE(f.txtADD_2->isVisible());
-                EXPECT_EQ(f.Label2->text(), QString::fromUtf8(c.label2));
-                EXPECT_EQ(f.txtADD_2->geometry(), QRect(112, 32, c.secondWidth, 22));
+                EXPECT_TRUE(Label2(f)->isVisible());
+                EXPECT_TRUE(txtADD_2(f)->isVisible());
+                EXPECT_EQ(Label2(f)->text(), QString::fromUtf8(c.label2));
+                EXPECT_EQ(txtADD_2(f)->geometry(), QRect(112, 32, c.secondWidth, 22));
             } else {
-                EXPECT_FALSE(f.Label2->isVisible());
-                EXPECT_FALSE(f.txtADD_2->isVisible());
+                EXPECT_FALSE(Label2(f)->isVisible());
+                EXPECT_FALSE(txtADD_2(f)->isVisible());
             }
-            EXPECT_EQ(focused(f), f.txtADD);
+            EXPECT_EQ(focused(f), txtADD(f));
             // Tab walks the fields, then the buttons, then starts again.
-            for (QWidget* next : {(QWidget*)f.txtADD_2, (QWidget*)f.cmdCANCEL, (QWidget*)f.txtADD}) {
+            for (QWidget* next : {(QWidget*)txtADD_2(f), (QWidget*)cmdCANCEL(f), (QWidget*)txtADD(f)}) {
                 if (!next->isVisible()) continue;
                 key(focused(f), Qt::Key_Tab);
                 EXPECT_EQ(focused(f), next) << next->objectName().toStdString();
@@ -107,14 +110,14 @@ TEST_F(InputDialogTest, TypingStopsAtTheFieldsByteLimit) {
         SCOPED_TRACE(c.what);
         mode = c.mode;
         open(1, [&](InputDialog& f) {
-            QLineEdit* fld = c.second ? f.txtADD_2 : f.txtADD;
+            QLineEdit* fld = c.second ? txtADD_2(f) : txtADD(f);
             fld->setFocus();
             type(fld, c.typed);
             EXPECT_EQ(fld->text(), c.kept);
             EXPECT_EQ(f.beeps(), c.beeps);
             EXPECT_TRUE(f.limitLock);
             EXPECT_EQ(fld->cursorPosition(), c.kept.size());
-            f.cmdCANCEL->click();
+            cmdCANCEL(f)->click();
         });
         ASSERT_EQ(modal->messageTexts(), QStringList{kCancelling});
         modal->clear();
@@ -125,21 +128,21 @@ TEST_F(InputDialogTest, APasteKeepsWhatFitsAndLocks) {
     mode = InputMode::AddTrack;
     open(1, [](InputDialog& f) {
         QGuiApplication::clipboard()->setText(QStringLiteral("0123456789").repeated(4));
-        key(f.txtADD, Qt::Key_V, Qt::ControlModifier);
-        EXPECT_EQ(f.txtADD->text(), QStringLiteral("012345678901234567890123456789"));
-        EXPECT_EQ(f.txtADD->cursorPosition(), 30);
+        key(txtADD(f), Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(txtADD(f)->text(), QStringLiteral("012345678901234567890123456789"));
+        EXPECT_EQ(txtADD(f)->cursorPosition(), 30);
         EXPECT_TRUE(f.limitLock);
         EXPECT_EQ(f.beeps(), 0);
 
         // Into the artist after an odd byte: the 30th byte would be half a
         // character, so the text stops at 29.
-        f.txtADD_2->setFocus();
-        type(f.txtADD_2, QStringLiteral("x"));
+        txtADD_2(f)->setFocus();
+        type(txtADD_2(f), QStringLiteral("x"));
         QGuiApplication::clipboard()->setText(QStringLiteral("あ").repeated(20));
-        key(f.txtADD_2, Qt::Key_V, Qt::ControlModifier);
-        EXPECT_EQ(f.txtADD_2->text(), QStringLiteral("x") + QStringLiteral("あ").repeated(14));
+        key(txtADD_2(f), Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(txtADD_2(f)->text(), QStringLiteral("x") + QStringLiteral("あ").repeated(14));
         EXPECT_TRUE(f.limitLock);
-        f.cmdCANCEL->click();
+        cmdCANCEL(f)->click();
     });
     EXPECT_EQ(modal->messageTexts(), QStringList{kCancelling});
 }
@@ -148,94 +151,95 @@ TEST_F(InputDialogTest, BackspaceDeleteAndAChangeOfFieldReleaseTheLock) {
     mode = InputMode::AddTrack;
     open(1, [](InputDialog& f) {
         const QString thirty = QStringLiteral("a").repeated(30);
-        type(f.txtADD, thirty);
+        type(txtADD(f), thirty);
         ASSERT_TRUE(f.limitLock);
 
         // Left and Right still move the caret.
-        key(f.txtADD, Qt::Key_Left);
-        EXPECT_EQ(f.txtADD->cursorPosition(), 29);
-        key(f.txtADD, Qt::Key_Right);
-        EXPECT_EQ(f.txtADD->cursorPosition(), 30);
+        key(txtADD(f), Qt::Key_Left);
+        EXPECT_EQ(txtADD(f)->cursorPosition(), 29);
+        key(txtADD(f), Qt::Key_Right);
+        EXPECT_EQ(txtADD(f)->cursorPosition(), 30);
         EXPECT_EQ(f.beeps(), 0);
 
         // Delete at the end deletes nothing but opens the lock; the next
         // character is cut off again and locks once more.
-        key(f.txtADD, Qt::Key_Delete);
+        key(txtADD(f), Qt::Key_Delete);
         EXPECT_FALSE(f.limitLock);
-        EXPECT_EQ(f.txtADD->text(), thirty);
-        type(f.txtADD, QStringLiteral("x"));
-        EXPECT_EQ(f.txtADD->text(), thirty);
+        EXPECT_EQ(txtADD(f)->text(), thirty);
+        type(txtADD(f), QStringLiteral("x"));
+        EXPECT_EQ(txtADD(f)->text(), thirty);
         EXPECT_TRUE(f.limitLock);
         EXPECT_EQ(f.beeps(), 0);
 
         // One typed in the middle pushes the last character out.
-        key(f.txtADD, Qt::Key_Delete);
-        key(f.txtADD, Qt::Key_Left);
-        type(f.txtADD, QStringLiteral("y"));
-        EXPECT_EQ(f.txtADD->text(), QStringLiteral("a").repeated(29) + "y");
-        EXPECT_EQ(f.txtADD->cursorPosition(), 30);
+        key(txtADD(f), Qt::Key_Delete);
+        key(txtADD(f), Qt::Key_Left);
+        type(txtADD(f), QStringLiteral("y"));
+        EXPECT_EQ(txtADD(f)->text(), QStringLiteral("a").repeated(29) + "y");
+        EXPECT_EQ(txtADD(f)->cursorPosition(), 30);
 
         // Backspace opens it too, and deletes.
-        type(f.txtADD, QStringLiteral("z"));
+        type(txtADD(f), QStringLiteral("z"));
         EXPECT_EQ(f.beeps(), 1);
-        key(f.txtADD, Qt::Key_Backspace);
+        key(txtADD(f), Qt::Key_Backspace);
         EXPECT_FALSE(f.limitLock);
-        type(f.txtADD, QStringLiteral("z"));
-        EXPECT_EQ(f.txtADD->text(), QStringLiteral("a").repeated(29) + "z");
+        type(txtADD(f), QStringLiteral("z"));
+        EXPECT_EQ(txtADD(f)->text(), QStringLiteral("a").repeated(29) + "z");
 
         // The lock holds for both fields until the focus changes field.
-        type(f.txtADD_2, QStringLiteral("q"));
-        EXPECT_EQ(f.txtADD_2->text(), QString());
+        type(txtADD_2(f), QStringLiteral("q"));
+        EXPECT_EQ(txtADD_2(f)->text(), QString());
         EXPECT_EQ(f.beeps(), 2);
-        key(f.txtADD, Qt::Key_Tab);
-        ASSERT_EQ(focused(f), f.txtADD_2);
+        key(txtADD(f), Qt::Key_Tab);
+        ASSERT_EQ(focused(f), txtADD_2(f));
         EXPECT_FALSE(f.limitLock);
-        type(f.txtADD_2, QStringLiteral("q"));
-        EXPECT_EQ(f.txtADD_2->text(), QStringLiteral("q"));
-        f.cmdCANCEL->click();
+        type(txtADD_2(f), QStringLiteral("q"));
+        EXPECT_EQ(txtADD_2(f)->text(), QStringLiteral("q"));
+        cmdCANCEL(f)->click();
     });
     EXPECT_EQ(modal->messageTexts(), QStringList{kCancelling});
 }
 
 TEST_F(InputDialogTest, ArrowsAndEnterMoveBetweenTheFields) {
     mode = InputMode::AddTrack;
-    S().tags[0] = Id3Tag::cleared();
-    S().tags[0].setTagMark();
-    S().tags[0].setTitle("Title");
-    S().tags[0].setArtist("Artist");
+    Id3Tag tag = Id3Tag::cleared();
+    tag.setTagMark();
+    tag.setTitle("Title");
+    tag.setArtist("Artist");
+    prog->single().setTag(tag);
     open([](InputDialog& f) {
-        f.txtADD->setCursorPosition(0);
-        key(f.txtADD, Qt::Key_Return);
-        EXPECT_EQ(focused(f), f.txtADD_2);
-        EXPECT_EQ(f.txtADD_2->cursorPosition(), 6);
-        key(f.txtADD_2, Qt::Key_Down);  // swallowed
-        EXPECT_EQ(focused(f), f.txtADD_2);
-        f.txtADD->setCursorPosition(0);
-        key(f.txtADD_2, Qt::Key_Up);
-        EXPECT_EQ(focused(f), f.txtADD);
-        EXPECT_EQ(f.txtADD->cursorPosition(), 5);
-        key(f.txtADD, Qt::Key_Up);  // swallowed
-        EXPECT_EQ(focused(f), f.txtADD);
-        key(f.txtADD, Qt::Key_Down);
-        EXPECT_EQ(focused(f), f.txtADD_2);
+        txtADD(f)->setCursorPosition(0);
+        key(txtADD(f), Qt::Key_Return);
+        EXPECT_EQ(focused(f), txtADD_2(f));
+        EXPECT_EQ(txtADD_2(f)->cursorPosition(), 6);
+        key(txtADD_2(f), Qt::Key_Down);  // swallowed
+        EXPECT_EQ(focused(f), txtADD_2(f));
+        txtADD(f)->setCursorPosition(0);
+        key(txtADD_2(f), Qt::Key_Up);
+        EXPECT_EQ(focused(f), txtADD(f));
+        EXPECT_EQ(txtADD(f)->cursorPosition(), 5);
+        key(txtADD(f), Qt::Key_Up);  // swallowed
+        EXPECT_EQ(focused(f), txtADD(f));
+        key(txtADD(f), Qt::Key_Down);
+        EXPECT_EQ(focused(f), txtADD_2(f));
 
         // Escape means nothing, in a field or on a button.
-        key(f.txtADD_2, Qt::Key_Escape);
-        f.cmdCANCEL->setFocus();
-        key(f.cmdCANCEL, Qt::Key_Escape);
+        key(txtADD_2(f), Qt::Key_Escape);
+        cmdCANCEL(f)->setFocus();
+        key(cmdCANCEL(f), Qt::Key_Escape);
         EXPECT_TRUE(f.isVisible());
-        EXPECT_EQ(f.txtADD->text(), QStringLiteral("Title"));
-        EXPECT_EQ(f.txtADD_2->text(), QStringLiteral("Artist"));
+        EXPECT_EQ(txtADD(f)->text(), QStringLiteral("Title"));
+        EXPECT_EQ(txtADD_2(f)->text(), QStringLiteral("Artist"));
         EXPECT_EQ(f.beeps(), 0);
-        f.cmdRENEW->click();
+        cmdRENEW(f)->click();
     });
     ASSERT_TRUE(answer);
 
     // The volume title has no second field: Enter stays in the first.
     mode = InputMode::VolumeTitle;
     open([](InputDialog& f) {
-        key(f.txtADD, Qt::Key_Return);
-        EXPECT_EQ(focused(f), f.txtADD);
+        key(txtADD(f), Qt::Key_Return);
+        EXPECT_EQ(focused(f), txtADD(f));
         EXPECT_TRUE(f.isVisible());
     });
     EXPECT_FALSE(answer);
@@ -244,9 +248,9 @@ TEST_F(InputDialogTest, ArrowsAndEnterMoveBetweenTheFields) {
 TEST_F(InputDialogTest, EnterInTheSecondFieldConfirmsWhileTheButtonWaits) {
     mode = InputMode::AddTrack;
     open([](InputDialog& f) {
-        ASSERT_FALSE(f.cmdRENEW->isEnabled());
-        f.txtADD_2->setFocus();
-        key(f.txtADD_2, Qt::Key_Enter, Qt::KeypadModifier);
+        ASSERT_FALSE(cmdRENEW(f)->isEnabled());
+        txtADD_2(f)->setFocus();
+        key(txtADD_2(f), Qt::Key_Enter, Qt::KeypadModifier);
     });
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->title, QString());
@@ -257,16 +261,16 @@ TEST_F(InputDialogTest, EnterInTheSecondFieldConfirmsWhileTheButtonWaits) {
 TEST_F(InputDialogTest, NewDiskNeedsAFileNameButNoVolume) {
     mode = InputMode::NewDisk;
     open(1, [](InputDialog& f) {
-        EXPECT_EQ(f.lblHELP->text(), kHelpBytes);
-        type(f.txtADD, QStringLiteral("  ボリューム "));
-        key(f.txtADD, Qt::Key_Return);
-        EXPECT_EQ(f.lblHELP->text(), kHelpFileName);
-        key(f.txtADD_2, Qt::Key_Return);  // no file name yet
+        EXPECT_EQ(lblHELP(f)->text(), kHelpBytes);
+        type(txtADD(f), QStringLiteral("  ボリューム "));
+        key(txtADD(f), Qt::Key_Return);
+        EXPECT_EQ(lblHELP(f)->text(), kHelpFileName);
+        key(txtADD_2(f), Qt::Key_Return);  // no file name yet
         EXPECT_TRUE(f.isVisible());
-        EXPECT_EQ(focused(f), f.txtADD_2);
+        EXPECT_EQ(focused(f), txtADD_2(f));
         EXPECT_FALSE(f.answer());
-        type(f.txtADD_2, QStringLiteral(" song "));
-        f.cmdRENEW->click();
+        type(txtADD_2(f), QStringLiteral(" song "));
+        cmdRENEW(f)->click();
     });
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->volume, QStringLiteral("ボリューム"));
@@ -281,8 +285,8 @@ TEST_F(InputDialogTest, NewDiskNeedsAFileNameButNoVolume) {
     modal->clear();
     mode = InputMode::NewDisk;
     open([](InputDialog& f) {
-        type(f.txtADD_2, QStringLiteral("name"));
-        f.cmdRENEW->click();
+        type(txtADD_2(f), QStringLiteral("name"));
+        cmdRENEW(f)->click();
     });
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->volume, QString());
@@ -290,12 +294,13 @@ TEST_F(InputDialogTest, NewDiskNeedsAFileNameButNoVolume) {
 }
 
 TEST_F(InputDialogTest, CancellingWarnsOnlyAfterAChange) {
-    S().disk.trackCount = 1;
-    S().disk.activeRow = 1;
-    S().tracks[1].setOrderNumber(1);
-    S().tracks[1].setTitle("Song");
-    S().tracks[1].setArtist("Band");
-    S().disk.header.setVolumeTitle("Disk");
+    DiskHeader header;
+    header.setVolumeTitle("Disk");
+    TrackEntry entry;
+    entry.setOrderNumber(1);
+    entry.setTitle("Song");
+    entry.setArtist("Band");
+    holdDisk(header, {entry}, 1, false);
     Id3Tag tag = Id3Tag::cleared();
     tag.setTagMark();
     tag.setTitle("Tagged");
@@ -310,33 +315,33 @@ TEST_F(InputDialogTest, CancellingWarnsOnlyAfterAChange) {
         bool warns;
     } cases[] = {
         {"track labels untouched", InputMode::TrackLabels, false, [](InputDialog&) {}, Close::Button, false},
-        {"track title changed", InputMode::TrackLabels, false, [](InputDialog& f) { type(f.txtADD, "!"); }, Close::Button,
-         true},
+        {"track title changed", InputMode::TrackLabels, false, [](InputDialog& f) { type(txtADD(f), "!"); },
+         Close::Button, true},
         {"track artist changed back", InputMode::TrackLabels, false,
          [](InputDialog& f) {
-             type(f.txtADD_2, "x");
-             key(f.txtADD_2, Qt::Key_Backspace);
+             type(txtADD_2(f), "x");
+             key(txtADD_2(f), Qt::Key_Backspace);
          },
          Close::Button, false},
-        {"track blanks added only", InputMode::TrackLabels, false, [](InputDialog& f) { type(f.txtADD, "  "); },
-         Close::CloseBox, false},
-        {"volume changed, close box", InputMode::VolumeTitle, false, [](InputDialog& f) { type(f.txtADD, "2"); },
-         Close::CloseBox, true},
+        {"track blanks added only", InputMode::TrackLabels, false,
+         [](InputDialog& f) { type(txtADD(f), "  "); }, Close::CloseBox, false},
+        {"volume changed, close box", InputMode::VolumeTitle, false,
+         [](InputDialog& f) { type(txtADD(f), "2"); }, Close::CloseBox, true},
         {"add filled from the tag, untouched", InputMode::AddTrack, true, [](InputDialog&) {}, Close::Button, true},
         {"add with nothing to fill, untouched", InputMode::AddTrack, false, [](InputDialog&) {}, Close::Button, false},
-        {"new disk typed in", InputMode::NewDisk, false, [](InputDialog& f) { type(f.txtADD, "v"); }, Close::CloseBox,
-         true},
+        {"new disk typed in", InputMode::NewDisk, false, [](InputDialog& f) { type(txtADD(f), "v"); },
+         Close::CloseBox, true},
         {"new disk untouched", InputMode::NewDisk, false, [](InputDialog&) {}, Close::CloseBox, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         modal->clear();
         mode = c.mode;
-        S().tags[0] = c.tagged ? tag : Id3Tag{};
+        prog->single().setTag(c.tagged ? tag : Id3Tag{});
         open(c.warns ? 1 : 0, [&](InputDialog& f) {
             c.edit(f);
             if (c.how == Close::Button)
-                f.cmdCANCEL->click();
+                cmdCANCEL(f)->click();
             else
                 f.close();
             EXPECT_FALSE(f.isVisible());
@@ -368,15 +373,15 @@ TEST_F(InputDialogTest, AddModeOffersTheTagBeforeTheMidiTextAndKeepsADeclinedInp
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         mode = InputMode::AddTrack;
-        S().single.info = QString::fromUtf8(c.singleInfo);
-        S().tags[0] = c.tagged ? tag : Id3Tag{};
+        prog->single().forget();
+        prog->single().setProbed({}, c.tagged ? tag : Id3Tag{}, QString::fromUtf8(c.singleInfo));
         open([&](InputDialog& f) {
-            EXPECT_EQ(f.txtADD->text(), QString::fromUtf8(c.title));
-            EXPECT_EQ(f.txtADD_2->text(), QString::fromUtf8(c.artist));
-            EXPECT_EQ(f.txtADD->cursorPosition(), f.txtADD->text().size());
-            EXPECT_EQ(f.cmdRENEW->isEnabled(), *c.title != '\0');
+            EXPECT_EQ(txtADD(f)->text(), QString::fromUtf8(c.title));
+            EXPECT_EQ(txtADD_2(f)->text(), QString::fromUtf8(c.artist));
+            EXPECT_EQ(txtADD(f)->cursorPosition(), txtADD(f)->text().size());
+            EXPECT_EQ(cmdRENEW(f)->isEnabled(), *c.title != '\0');
             EXPECT_EQ(f.changedMark, *c.title != '\0');
-            key(f.txtADD_2, Qt::Key_Return);
+            key(txtADD_2(f), Qt::Key_Return);
         });
         ASSERT_TRUE(answer);
         EXPECT_EQ(answer->title, QString::fromUtf8(c.title));
@@ -386,47 +391,49 @@ TEST_F(InputDialogTest, AddModeOffersTheTagBeforeTheMidiTextAndKeepsADeclinedInp
     // The user changed the tag's title, then declined the add's confirmation:
     // the dialog comes back with what was given, not with the tag.
     mode = InputMode::AddTrack;
-    S().single.info.clear();
-    S().tags[0] = tag;
+    prog->single().forget();
+    prog->single().setTag(tag);
     open([](InputDialog& f) {
-        type(f.txtADD, QStringLiteral(" 2"));
-        f.cmdRENEW->click();
+        type(txtADD(f), QStringLiteral(" 2"));
+        cmdRENEW(f)->click();
     });
     ASSERT_TRUE(answer);
     ASSERT_EQ(answer->title, QStringLiteral("Tag title 2"));
     kept = KeptInput{answer->title, answer->artist};
     mode = InputMode::AddTrack;
     open(1, [](InputDialog& f) {
-        EXPECT_EQ(f.txtADD->text(), QStringLiteral("Tag title 2"));
-        EXPECT_EQ(f.txtADD_2->text(), QStringLiteral("Tag artist"));
-        EXPECT_EQ(f.txtADD->cursorPosition(), 11);
-        f.cmdCANCEL->click();
+        EXPECT_EQ(txtADD(f)->text(), QStringLiteral("Tag title 2"));
+        EXPECT_EQ(txtADD_2(f)->text(), QStringLiteral("Tag artist"));
+        EXPECT_EQ(txtADD(f)->cursorPosition(), 11);
+        cmdCANCEL(f)->click();
     });
     EXPECT_FALSE(kept);
     EXPECT_EQ(modal->messageTexts(), QStringList{kCancelling});  // the kept texts count as a change
 }
 
 TEST_F(InputDialogTest, TrackAndVolumeModesOpenWithTheTextsTheyChange) {
-    S().disk.trackCount = 3;
-    S().disk.activeRow = 2;
+    std::vector<TrackEntry> entries(3);
     for (int slot = 1; slot <= 3; ++slot) {
         // Slot 3 holds the track with order number 2.
-        S().tracks[slot].setOrderNumber(static_cast<std::uint8_t>(slot == 1 ? 1 : 5 - slot));
-        S().tracks[slot].setTitle("Title " + std::to_string(slot));
-        S().tracks[slot].setArtist("Artist " + std::to_string(slot));
+        TrackEntry& e = entries[static_cast<std::size_t>(slot - 1)];
+        e.setOrderNumber(static_cast<std::uint8_t>(slot == 1 ? 1 : 5 - slot));
+        e.setTitle("Title " + std::to_string(slot));
+        e.setArtist("Artist " + std::to_string(slot));
     }
-    S().disk.header.setVolumeTitle("  Volume  ");
+    DiskHeader header;
+    header.setVolumeTitle("  Volume  ");
+    holdDisk(header, entries, 2, false);
 
     mode = InputMode::TrackLabels;
     open([](InputDialog& f) {
-        EXPECT_EQ(f.txtADD->text(), QStringLiteral("Title 3"));
-        EXPECT_EQ(f.txtADD_2->text(), QStringLiteral("Artist 3"));
-        EXPECT_EQ(f.lblT->text(), QStringLiteral("Title 3"));
-        EXPECT_EQ(f.lblA->text(), QStringLiteral("Artist 3"));
-        EXPECT_EQ(f.txtADD->cursorPosition(), 7);
-        EXPECT_TRUE(f.cmdRENEW->isEnabled());
-        type(f.txtADD_2, QStringLiteral(" "));
-        f.cmdRENEW->click();
+        EXPECT_EQ(txtADD(f)->text(), QStringLiteral("Title 3"));
+        EXPECT_EQ(txtADD_2(f)->text(), QStringLiteral("Artist 3"));
+        EXPECT_EQ(lblT(f)->text(), QStringLiteral("Title 3"));
+        EXPECT_EQ(lblA(f)->text(), QStringLiteral("Artist 3"));
+        EXPECT_EQ(txtADD(f)->cursorPosition(), 7);
+        EXPECT_TRUE(cmdRENEW(f)->isEnabled());
+        type(txtADD_2(f), QStringLiteral(" "));
+        cmdRENEW(f)->click();
     });
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->title, QStringLiteral("Title 3"));
@@ -434,11 +441,11 @@ TEST_F(InputDialogTest, TrackAndVolumeModesOpenWithTheTextsTheyChange) {
 
     mode = InputMode::VolumeTitle;
     open([](InputDialog& f) {
-        EXPECT_EQ(f.txtADD->text(), QStringLiteral("Volume"));
-        EXPECT_EQ(f.lblT->text(), QStringLiteral("Volume"));
-        EXPECT_EQ(f.lblA->text(), QString());
-        f.txtADD->clear();
-        f.cmdRENEW->click();
+        EXPECT_EQ(txtADD(f)->text(), QStringLiteral("Volume"));
+        EXPECT_EQ(lblT(f)->text(), QStringLiteral("Volume"));
+        EXPECT_EQ(lblA(f)->text(), QString());
+        txtADD(f)->clear();
+        cmdRENEW(f)->click();
     });
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->volume, QString());
@@ -449,17 +456,17 @@ TEST_F(InputDialogTest, TrackAndVolumeModesOpenWithTheTextsTheyChange) {
 TEST_F(InputDialogTest, ALockLeftAtClosingDoesNotOutliveTheDialog) {
     mode = InputMode::AddTrack;
     open([](InputDialog& f) {
-        type(f.txtADD, QStringLiteral("a").repeated(30));
+        type(txtADD(f), QStringLiteral("a").repeated(30));
         ASSERT_TRUE(f.limitLock);
-        f.cmdRENEW->click();
+        cmdRENEW(f)->click();
     });
     mode = InputMode::AddTrack;
     open([](InputDialog& f) {
         EXPECT_FALSE(f.limitLock);
-        type(f.txtADD, QStringLiteral("b"));
-        EXPECT_EQ(f.txtADD->text(), QStringLiteral("b"));
+        type(txtADD(f), QStringLiteral("b"));
+        EXPECT_EQ(txtADD(f)->text(), QStringLiteral("b"));
         EXPECT_EQ(f.beeps(), 0);
-        f.cmdRENEW->click();
+        cmdRENEW(f)->click();
     });
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->title, QStringLiteral("b"));

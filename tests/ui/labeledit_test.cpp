@@ -14,6 +14,9 @@
 
 using namespace mivola;
 using namespace mivola::test;
+using disk::DiskHeader;
+using disk::Id3Tag;
+using disk::TrackEntry;
 using platform::Answer;
 using platform::Buttons;
 using platform::Icon;
@@ -31,56 +34,63 @@ const QString kLabelCaption = QStringLiteral("編集入力 ＝ ラベル・タ�
 platform::ScriptedModal::WindowScript retype(const QString& title, const char* artist = nullptr) {
     return [=](QDialog& w) {
         auto& f = static_cast<InputDialog&>(w);
-        f.txtADD->clear();
-        type(f.txtADD, title);
+        txtADD(f)->clear();
+        type(txtADD(f), title);
         if (artist != nullptr) {
-            f.txtADD_2->clear();
-            type(f.txtADD_2, QString::fromUtf8(artist));
+            txtADD_2(f)->clear();
+            type(txtADD_2(f), QString::fromUtf8(artist));
         }
-        f.cmdRENEW->click();
+        cmdRENEW(f)->click();
     };
 }
 platform::ScriptedModal::WindowScript cancelDialog() {
-    return [](QDialog& w) { static_cast<InputDialog&>(w).cmdCANCEL->click(); };
+    return [](QDialog& w) { cmdCANCEL(static_cast<InputDialog&>(w))->click(); };
 }
 }  // namespace
 
 class LabelEdit : public ShellTest {
 protected:
     // A three-track disk as opening it leaves memory and the window: track 2
-    // (in slot 3) is active and is an MPEG track with a tag.
-    void openDiskByHand(std::uint8_t activeType = 62) {
+    // (in slot 3) is active and is an MPEG track with a tag. Not `open`:
+    // memory and the window hold the same, but no disk is open.
+    void openDiskByHand(std::uint8_t activeType = 62, bool open = true) {
         if (!loaded_) loadAndOpen();
         loaded_ = true;
-        S().disk.directoryDirty = false;
-        S().play.stopped();
-        f1().setWindowTitle(QStringLiteral("ミヴォラ"));
-        S().disk.open = true;
-        S().disk.trackCount = 3;
-        S().disk.activeRow = 2;
-        S().disk.header.setMagic();
-        S().disk.header.setTrackCount(3);
-        S().disk.header.setVolumeTitle("Old volume");
-        f1().lblVOL[0]->setText(QStringLiteral("Old volume"));
+        prog->play().stopped();
+        DiskHeader header;
+        header.setMagic();
+        header.setTrackCount(3);
+        header.setVolumeTitle("Old volume");
+        f1().setDiskLabel(DiskLabel::Title, QStringLiteral("Old volume"));
         const int orders[] = {0, 1, 3, 2};
+        std::vector<TrackEntry> entries(3);
         for (int slot = 1; slot <= 3; ++slot) {
-            TrackEntry& e = S().tracks[slot];
+            TrackEntry& e = entries[static_cast<std::size_t>(slot - 1)];
             e.setOrderNumber(static_cast<std::uint8_t>(orders[slot]));
             e.setTypeCode(slot == 3 ? activeType : 10);
             e.setTitle("Title " + std::to_string(slot));
             e.setArtist("Artist " + std::to_string(slot));
             const int row = orders[slot];
-            f1().lblDSKt[row]->setText(QString::fromStdString(e.title()) + "  ");
-            f1().lblDSKa[row]->setText("  " + QString::fromStdString(e.artist()));
-            S().tags[slot] = Id3Tag::cleared();
+            f1().setRowTitle(row, paddedTitle(QString::fromStdString(e.title())));
+            f1().setRowArtist(row, paddedArtist(QString::fromStdString(e.artist())));
         }
-        Id3Tag& tag = S().tags[3];
+        std::vector<Id3Tag> tags(3, Id3Tag::cleared());
+        Id3Tag& tag = tags[2];
         tag.setTagMark();
         tag.setTitle("Tag title");
         tag.setArtist("Tag artist");
         tag.setAlbum("Album");
+        holdDisk(header, entries, 2, open, tags);
+        prog->disk().clearPending();
     }
-    void rightPressVolume(int index = 0) { press(f1().lblVOL[index], Qt::RightButton); }
+    void rightPressVolume(int index = 0) { press(label(f1(), "lblVOL", index), Qt::RightButton); }
+
+    // The tag record of every slot of the disk in memory.
+    std::vector<Id3Tag> tagsHeld() const {
+        std::vector<Id3Tag> out;
+        for (int slot = 1; slot <= OpenDisk::kMaxTracks; ++slot) out.push_back(prog->disk().tag(slot));
+        return out;
+    }
 
 private:
     bool loaded_ = false;
@@ -99,13 +109,13 @@ TEST_F(LabelEdit, ANewVolumeTitleIsHeldInMemoryAndMarksTheDisk) {
     EXPECT_EQ(p[1].kind, Kind::Window);
     EXPECT_EQ(p[1].title, kVolumeCaption);
 
-    EXPECT_TRUE(S().disk.directoryDirty);
+    EXPECT_TRUE(prog->disk().pending());
     EXPECT_EQ(f1().windowTitle(), QStringLiteral("ミヴォラ　＜更新＞"));
-    EXPECT_EQ(f1().lblVOL[0]->text(), QStringLiteral("新しいボリューム"));
+    EXPECT_EQ(label(f1(), "lblVOL", 0)->text(), QStringLiteral("新しいボリューム"));
     // The whole field: the text's CP932 bytes, then zeros.
     text::Bytes expected = text::encode("新しいボリューム");
     expected.resize(30, 0);
-    const auto field = S().disk.header.volumeTitleField();
+    const auto field = prog->disk().header().volumeTitleField();
     EXPECT_EQ(text::Bytes(field.begin(), field.end()), expected);
 }
 
@@ -115,51 +125,51 @@ TEST_F(LabelEdit, VolumeTitleChangesThatEndWithoutAChange) {
         std::function<void()> act;
         QStringList messages;
     } cases[] = {
-        {"the left button", [this] { press(f1().lblVOL[0], Qt::LeftButton); }, {}},
+        {"the left button", [this] { press(label(f1(), "lblVOL", 0), Qt::LeftButton); }, {}},
         {"the file-name label", [this] { rightPressVolume(1); }, {}},
         {"no disk open",
          [this] {
-             S().disk.open = false;
-             rightPressVolume();
+             openDiskByHand(62, false);
+             editVolumeTitle(*prog);
          },
          {}},
         {"while playing",
          [this] {
-             S().play.started();
+             prog->play().started();
              modal->answer(Answer::Ok);
-             rightPressVolume();
+             editVolumeTitle(*prog);
          },
          {kRefused}},
         {"the question declined",
          [this] {
              modal->answer(Answer::Cancel);
-             rightPressVolume();
+             editVolumeTitle(*prog);
          },
          {kAskVolume}},
         {"the dialog cancelled",
          [this] {
              modal->answer(Answer::Ok).handle(cancelDialog());
-             rightPressVolume();
+             editVolumeTitle(*prog);
          },
          {kAskVolume}},
         {"the same title, blanks aside",
          [this] {
              modal->answer(Answer::Ok).handle(retype(QStringLiteral(" Old volume  ")));
-             rightPressVolume();
+             editVolumeTitle(*prog);
          },
          {kAskVolume}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         openDiskByHand();
-        const DiskHeader before = S().disk.header;
+        const DiskHeader before = prog->disk().header();
         modal->clear();
         c.act();
         EXPECT_EQ(modal->messageTexts(), c.messages);
-        EXPECT_FALSE(S().disk.directoryDirty);
+        EXPECT_FALSE(prog->disk().pending());
         EXPECT_EQ(f1().windowTitle(), QStringLiteral("ミヴォラ"));
-        EXPECT_EQ(S().disk.header, before);
-        EXPECT_EQ(f1().lblVOL[0]->text(), QStringLiteral("Old volume"));
+        EXPECT_EQ(prog->disk().header(), before);
+        EXPECT_EQ(label(f1(), "lblVOL", 0)->text(), QStringLiteral("Old volume"));
     }
 }
 
@@ -167,10 +177,10 @@ TEST_F(LabelEdit, ATracksNewTitleAndArtistGoToItsEntryItsRowAndOnRequestItsTag) 
     for (Answer tagAnswer : {Answer::Ok, Answer::Cancel}) {
         SCOPED_TRACE(tagAnswer == Answer::Ok ? "tag too" : "entry only");
         openDiskByHand();
-        const Id3Tag oldTag = S().tags[3];
+        const Id3Tag oldTag = prog->disk().tag(3);
         modal->clear();
         modal->handle(retype(QStringLiteral("新しい曲名"), " New artist ")).answer(tagAnswer);
-        prog->editTrackLabel(2);
+        editTrackTexts(*prog, 2);
 
         const auto& p = modal->prompts();
         ASSERT_EQ(p.size(), 2u);
@@ -179,26 +189,26 @@ TEST_F(LabelEdit, ATracksNewTitleAndArtistGoToItsEntryItsRowAndOnRequestItsTag) 
         EXPECT_EQ(p[1].icon, Icon::Question);
         EXPECT_EQ(p[1].buttons, Buttons::OkCancel);
 
-        EXPECT_TRUE(S().disk.directoryDirty);
+        EXPECT_TRUE(prog->disk().pending());
         EXPECT_EQ(f1().windowTitle(), QStringLiteral("ミヴォラ　＜更新＞"));
-        const TrackEntry& e = S().tracks[3];
+        const TrackEntry& e = prog->disk().entry(3);
         text::Bytes title = text::encode("新しい曲名");
         title.resize(30, 0);
         EXPECT_EQ(text::Bytes(e.titleField().begin(), e.titleField().end()), title);
         EXPECT_EQ(e.artist(), "New artist");
-        EXPECT_EQ(f1().lblDSKt[2]->text(), QStringLiteral("新しい曲名  "));
-        EXPECT_EQ(f1().lblDSKa[2]->text(), QStringLiteral("  New artist"));
+        EXPECT_EQ(label(f1(), "lblDSKt", 2)->text(), QStringLiteral("新しい曲名  "));
+        EXPECT_EQ(label(f1(), "lblDSKa", 2)->text(), QStringLiteral("  New artist"));
         // The other tracks keep theirs.
-        EXPECT_EQ(S().tracks[2].title(), "Title 2");
-        EXPECT_EQ(f1().lblDSKt[3]->text(), QStringLiteral("Title 2  "));
+        EXPECT_EQ(prog->disk().entry(2).title(), "Title 2");
+        EXPECT_EQ(label(f1(), "lblDSKt", 3)->text(), QStringLiteral("Title 2  "));
 
         Id3Tag expected = oldTag;
         if (tagAnswer == Answer::Ok) {
             std::copy(e.titleField().begin(), e.titleField().end(), expected.titleField().begin());
             std::copy(e.artistField().begin(), e.artistField().end(), expected.artistField().begin());
         }
-        EXPECT_EQ(S().tags[3], expected);
-        EXPECT_EQ(S().tags[3].album(), "Album");
+        EXPECT_EQ(prog->disk().tag(3), expected);
+        EXPECT_EQ(prog->disk().tag(3).album(), "Album");
     }
 }
 
@@ -213,10 +223,10 @@ TEST_F(LabelEdit, OnlyTracksWithACopiedTagAreAskedAboutIt) {
         modal->clear();
         modal->handle(retype(QStringLiteral("X"), "Y"));
         if (c.asks) modal->answer(Answer::Ok);
-        prog->editTrackLabel(2);
+        editTrackTexts(*prog, 2);
         EXPECT_EQ(modal->messageTexts(), c.asks ? QStringList{kAskTag} : QStringList{});
-        EXPECT_EQ(S().tracks[3].title(), "X");
-        EXPECT_EQ(S().tags[3].title(), c.asks ? "X" : "Tag title");
+        EXPECT_EQ(prog->disk().entry(3).title(), "X");
+        EXPECT_EQ(prog->disk().tag(3).title(), c.asks ? "X" : "Tag title");
     }
 }
 
@@ -231,8 +241,8 @@ TEST_F(LabelEdit, ATrackEditThatChangesNothingLeavesTheDiskUnmarked) {
         {"cancelled after typing",
          [](QDialog& w) {
              auto& f = static_cast<InputDialog&>(w);
-             type(f.txtADD, QStringLiteral("!"));
-             f.cmdCANCEL->click();
+             type(txtADD(f), QStringLiteral("!"));
+             cmdCANCEL(f)->click();
          },
          2,
          {QStringLiteral("設定をキャンセルします！　　　　")}},
@@ -241,31 +251,31 @@ TEST_F(LabelEdit, ATrackEditThatChangesNothingLeavesTheDiskUnmarked) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         openDiskByHand();
-        const auto before = S().tracks;
-        const auto tagsBefore = S().tags;
+        const auto before = entriesHeld();
+        const auto tagsBefore = tagsHeld();
         modal->clear();
         if (c.script) modal->handle(c.script);
         for (qsizetype i = 0; i < c.messages.size(); ++i) modal->answer(Answer::Ok);
-        prog->editTrackLabel(c.row);
+        editTrackTexts(*prog, c.row);
         EXPECT_EQ(modal->prompts().size(), (c.script ? 1u : 0u) + c.messages.size());
         EXPECT_EQ(modal->messageTexts(), c.messages);
-        EXPECT_FALSE(S().disk.directoryDirty);
+        EXPECT_FALSE(prog->disk().pending());
         EXPECT_EQ(f1().windowTitle(), QStringLiteral("ミヴォラ"));
-        EXPECT_EQ(S().tracks, before);
-        EXPECT_EQ(S().tags, tagsBefore);
-        EXPECT_EQ(f1().lblDSKt[2]->text(), QStringLiteral("Title 3  "));
+        EXPECT_EQ(entriesHeld(), before);
+        EXPECT_EQ(tagsHeld(), tagsBefore);
+        EXPECT_EQ(label(f1(), "lblDSKt", 2)->text(), QStringLiteral("Title 3  "));
     }
 }
 
 class LabelEditOnDisk : public PlayerShellTest {
 protected:
     void openDisk(const QString& diskPath) {
-        S().disk.path = diskPath;
-        S().disk.name = QString::fromStdString(util::shortDisplayName(diskPath.toStdString()));
-        S().disk.openedExt = QString::fromStdString(util::upperExtension(diskPath.toStdString()));
+        prog->disk().setPlace(diskPath,
+                              QString::fromStdString(util::shortDisplayName(diskPath.toStdString())));
+        prog->disk().setOpenedExt(QString::fromStdString(util::upperExtension(diskPath.toStdString())));
         platform::showHourglass();
-        loadDisk();
-        ASSERT_TRUE(S().disk.open);
+        loadDisk(*prog);
+        ASSERT_TRUE(prog->disk().isOpen());
         ASSERT_TRUE(waitForPlayer());
     }
 };
@@ -273,22 +283,22 @@ protected:
 TEST_F(LabelEditOnDisk, NewTitlesSurviveClosingAndReopeningTheDisk) {
     const QString disk = writeDisk(QStringLiteral("a.dsk"), tracks(2), "Old volume");
     openDisk(disk);
-    ASSERT_EQ(f1().lblVOL[0]->text(), QStringLiteral("Old volume"));
+    ASSERT_EQ(label(f1(), "lblVOL", 0)->text(), QStringLiteral("Old volume"));
 
     modal->answer(Answer::Ok).handle(retype(QStringLiteral("新しいボリューム")));
-    press(f1().lblVOL[0], Qt::RightButton);
+    editVolumeTitle(*prog);
     modal->handle(retype(QStringLiteral("一曲目"), "演奏者"));
-    prog->editTrackLabel(1);
-    ASSERT_TRUE(S().disk.directoryDirty);
+    editTrackTexts(*prog, 1);
+    ASSERT_TRUE(prog->disk().pending());
 
     modal->answer(Answer::Ok);  // closing the disk
-    f1().mnuDISK_CLOSE->trigger();
-    ASSERT_FALSE(S().disk.open);
-    EXPECT_FALSE(S().disk.directoryDirty);
+    closeDisk(*prog);
+    ASSERT_FALSE(prog->disk().isOpen());
+    EXPECT_FALSE(prog->disk().pending());
 
     openDisk(disk);
-    EXPECT_EQ(f1().lblVOL[0]->text(), QStringLiteral("新しいボリューム"));
-    EXPECT_EQ(trimBlanks(f1().lblDSKt[1]->text()), QStringLiteral("一曲目"));
-    EXPECT_EQ(trimBlanks(f1().lblDSKa[1]->text()), QStringLiteral("演奏者"));
-    EXPECT_EQ(trimBlanks(f1().lblDSKt[2]->text()), QStringLiteral("Track 2"));
+    EXPECT_EQ(label(f1(), "lblVOL", 0)->text(), QStringLiteral("新しいボリューム"));
+    EXPECT_EQ(trimBlanks(label(f1(), "lblDSKt", 1)->text()), QStringLiteral("一曲目"));
+    EXPECT_EQ(trimBlanks(label(f1(), "lblDSKa", 1)->text()), QStringLiteral("演奏者"));
+    EXPECT_EQ(trimBlanks(label(f1(), "lblDSKt", 2)->text()), QStringLiteral("Track 2"));
 }

@@ -9,7 +9,7 @@
 #include <QWindowStateChangeEvent>
 
 #include "Harness.h"
-#include "gui/shell/Artwork.h"
+#include "gui/art/Artwork.h"
 
 using namespace mivola;
 using namespace mivola::test;
@@ -19,15 +19,16 @@ protected:
     int shownToggle() {
         int shown = -1, count = 0;
         for (int i = 0; i < 4; ++i)
-            if (!f1().imgDSKoc[i]->isHidden()) {
+            if (!image(f1(), "imgDSKoc", i)->isHidden()) {
                 shown = i;
                 ++count;
             }
         return count == 1 ? shown : -1;
     }
     bool trackCommands(bool del, bool write, bool up, bool down) {
-        return f3().cmdDELETE->isEnabled() == del && f3().cmdWRITE->isEnabled() == write &&
-               f3().cmdUP->isEnabled() == up && f3().cmdDOWN->isEnabled() == down;
+        return button(f3(), "cmdDELETE")->isEnabled() == del &&
+               button(f3(), "cmdWRITE")->isEnabled() == write && button(f3(), "cmdUP")->isEnabled() == up &&
+               button(f3(), "cmdDOWN")->isEnabled() == down;
     }
 };
 
@@ -59,22 +60,22 @@ TEST_F(MainWindowTest, LoadGivesTheStartingLookAndPlaces) {
         EXPECT_EQ(w->geometry(), p.rect) << p.name;
     }
     // Command1 lies beyond the visible width.
-    EXPECT_GE(f1().Command1->x(), f1().width());
+    EXPECT_GE(button(f1(), "Command1")->x(), f1().width());
 
-    EXPECT_EQ(f1().imgMIV->picture().toImage(), art::discFrame(0).toImage());
-    EXPECT_EQ(f1().imgFILE->picture().toImage(), art::fileKind(0).toImage());
-    EXPECT_EQ(f1().imgICON->picture().toImage(), art::noDiskIcon().toImage());
-    EXPECT_EQ(f1().lblDSKt[0]->toolTip(), QStringLiteral("アクティブ"));
+    EXPECT_EQ(image(f1(), "imgMIV")->picture().toImage(), art::discFrame(0).toImage());
+    EXPECT_EQ(image(f1(), "imgFILE")->picture().toImage(), art::fileKind(0).toImage());
+    EXPECT_EQ(image(f1(), "imgICON")->picture().toImage(), art::noDiskIcon().toImage());
+    EXPECT_EQ(label(f1(), "lblDSKt", 0)->toolTip(), QStringLiteral("アクティブ"));
     for (int r = 1; r <= 10; ++r)
-        EXPECT_EQ(f1().lblDSKt[r]->toolTip(), QStringLiteral("アクティブ／タイトル編集"));
-    EXPECT_EQ(f1().lblNUM[0]->text(), QStringLiteral(" *"));
-    EXPECT_EQ(f1().lblNUM[9]->text(), QStringLiteral(" 9"));
-    EXPECT_EQ(f1().lblNUM[10]->text(), QStringLiteral("10"));
-    EXPECT_TRUE(f1().cmdAUTO[2]->isHidden());
-    EXPECT_FALSE(f1().tmrDISK->isActive());
-    EXPECT_EQ(f1().tmrDISK->interval(), 200);
-    EXPECT_EQ(f1().imgDSKoc[1]->accessibleName(), QStringLiteral("開く"));
-    EXPECT_EQ(f1().cmdAUTO[0]->accessibleName(), QStringLiteral("AUTO／リピート"));
+        EXPECT_EQ(label(f1(), "lblDSKt", r)->toolTip(), QStringLiteral("アクティブ／タイトル編集"));
+    EXPECT_EQ(label(f1(), "lblNUM", 0)->text(), QStringLiteral(" *"));
+    EXPECT_EQ(label(f1(), "lblNUM", 9)->text(), QStringLiteral(" 9"));
+    EXPECT_EQ(label(f1(), "lblNUM", 10)->text(), QStringLiteral("10"));
+    EXPECT_TRUE(pictureButton(f1(), "cmdAUTO", 2)->isHidden());
+    EXPECT_FALSE(timer(f1(), "tmrDISK")->isActive());
+    EXPECT_EQ(timer(f1(), "tmrDISK")->interval(), 200);
+    EXPECT_EQ(image(f1(), "imgDSKoc", 1)->accessibleName(), QStringLiteral("開く"));
+    EXPECT_EQ(pictureButton(f1(), "cmdAUTO", 0)->accessibleName(), QStringLiteral("AUTO／リピート"));
 
     // The edit panel is loaded with it, hidden.
     EXPECT_FALSE(f3().isVisible());
@@ -85,7 +86,7 @@ TEST_F(MainWindowTest, LoadGivesTheStartingLookAndPlaces) {
                                QStringLiteral("関連づけアイコン登録"), QString(),
                                QStringLiteral("リフレッシュ(アイコン更新)")};
     QStringList texts;
-    for (QAction* a : f1().mnuPOP_UP->actions()) texts << a->text();
+    for (QAction* a : control<QMenu>(f1(), QStringLiteral("mnuPOP_UP"))->actions()) texts << a->text();
     EXPECT_EQ(texts, items);
 }
 
@@ -94,21 +95,21 @@ TEST_F(MainWindowTest, HidingAndShowingTheListSetTheHeights) {
     EXPECT_EQ(f1().outerHeight(), 191);
     EXPECT_EQ(f1().height(), 191 - platform::kFrameHeight);
     EXPECT_EQ(f1().width(), 463 - platform::kFrameWidth);
-    EXPECT_FALSE(S().ui.listShown);
+    EXPECT_FALSE(prog->ui().listShown);
     EXPECT_TRUE(f1().bottomStripPainted());
-    EXPECT_EQ(f3().cmdDISK->text(), QStringLiteral("ディスク表示 ▽"));
+    EXPECT_EQ(button(f3(), "cmdDISK")->text(), QStringLiteral("ディスク表示 ▽"));
 
-    showDiskList();
+    showDiskList(*prog);
     EXPECT_EQ(f1().outerHeight(), 410);
-    EXPECT_EQ(S().ui.currentHeight, 410);
-    EXPECT_TRUE(S().ui.listShown);
+    EXPECT_EQ(prog->ui().currentHeight, 410);
+    EXPECT_TRUE(prog->ui().listShown);
     EXPECT_FALSE(f1().bottomStripPainted());
-    EXPECT_EQ(f3().cmdDISK->text(), QStringLiteral("ディスク非表示 △"));
+    EXPECT_EQ(button(f3(), "cmdDISK")->text(), QStringLiteral("ディスク非表示 △"));
 
-    click(f1().imgDSKoc[0]);  // "閉じる": hide the list
+    click(image(f1(), "imgDSKoc", 0));  // "閉じる": hide the list
     EXPECT_EQ(f1().outerHeight(), 191);
-    EXPECT_EQ(S().ui.currentHeight, 191);
-    click(f1().imgDSKoc[1]);
+    EXPECT_EQ(prog->ui().currentHeight, 191);
+    click(image(f1(), "imgDSKoc", 1));
     EXPECT_EQ(f1().outerHeight(), 410);
 }
 
@@ -118,18 +119,18 @@ TEST_F(MainWindowTest, TheToggleFollowsTheStateAndNeverShowsTwoWhileHidden) {
     auto apply = [&](Step s) {
         switch (s) {
             case Open:
-                S().disk.open = true;
-                showListToggle();
+                prog->disk().markOpen();
+                showListToggle(*prog);
                 break;
             case Close:
-                S().disk.open = false;
-                showListToggle();
+                prog->disk().close();
+                showListToggle(*prog);
                 break;
             case Show:
-                showDiskList();
+                showDiskList(*prog);
                 break;
             case Hide:
-                hideDiskList();
+                hideDiskList(*prog);
                 break;
         }
     };
@@ -144,7 +145,7 @@ TEST_F(MainWindowTest, TheToggleFollowsTheStateAndNeverShowsTwoWhileHidden) {
     for (const Case& c : sequence) {
         apply(c.step);
         EXPECT_EQ(shownToggle(), c.toggle) << "after step " << c.step;
-        if (!S().ui.listShown) {
+        if (!prog->ui().listShown) {
             EXPECT_NE(shownToggle(), 2);
         }
     }
@@ -152,41 +153,41 @@ TEST_F(MainWindowTest, TheToggleFollowsTheStateAndNeverShowsTwoWhileHidden) {
 
 TEST_F(MainWindowTest, RowZeroChangesOnlyColours) {
     loadAndOpen();
-    S().ui.rowLit = true;
-    S().disk.activeRow = 2;
-    S().disk.trackCount = 3;
-    updateEditCommands();
+    prog->ui().rowLit = true;
+    prog->disk().setTrackCount(3);
+    prog->disk().setActiveRow(2);
+    updateEditCommands(*prog);
     ASSERT_TRUE(trackCommands(true, true, true, true));
 
-    lightRow(0);
-    for (auto* l : {f1().lblDSKt[0], f1().lblDSKm[0], f1().lblDSKa[0]}) {
+    lightRow(*prog, 0);
+    for (auto* l : {label(f1(), "lblDSKt", 0), label(f1(), "lblDSKm", 0), label(f1(), "lblDSKa", 0)}) {
         EXPECT_EQ(l->backColor(), QColor(255, 0, 255));
         EXPECT_EQ(l->foreColor(), QColor(0, 0, 0));
     }
-    EXPECT_TRUE(S().ui.rowLit);
+    EXPECT_TRUE(prog->ui().rowLit);
     EXPECT_TRUE(trackCommands(true, true, true, true));
 
-    S().ui.rowLit = false;  // what the panel shows must not be recomputed either
-    unlightRow(0);
-    for (auto* l : {f1().lblDSKt[0], f1().lblDSKm[0], f1().lblDSKa[0]}) {
+    prog->ui().rowLit = false;  // what the panel shows must not be recomputed either
+    unlightRow(*prog, 0);
+    for (auto* l : {label(f1(), "lblDSKt", 0), label(f1(), "lblDSKm", 0), label(f1(), "lblDSKa", 0)}) {
         EXPECT_EQ(l->backColor(), QColor(0, 0, 0));
         EXPECT_EQ(l->foreColor(), QColor(255, 0, 255));
     }
     EXPECT_TRUE(trackCommands(true, true, true, true));
-    EXPECT_EQ(f1().lblNUM[0]->foreColor(), QColor(255, 128, 255));
+    EXPECT_EQ(label(f1(), "lblNUM", 0)->foreColor(), QColor(255, 128, 255));
 }
 
 TEST_F(MainWindowTest, LightingATrackRowDrivesTheTrackCommands) {
     loadAndOpen();
-    S().disk.activeRow = 1;
-    S().disk.trackCount = 4;
-    lightRow(1);
-    EXPECT_TRUE(S().ui.rowLit);
-    EXPECT_EQ(f1().lblDSKa[1]->backColor(), QColor(255, 0, 255));
+    prog->disk().setTrackCount(4);
+    prog->disk().setActiveRow(1);
+    lightRow(*prog, 1);
+    EXPECT_TRUE(prog->ui().rowLit);
+    EXPECT_EQ(label(f1(), "lblDSKa", 1)->backColor(), QColor(255, 0, 255));
     EXPECT_TRUE(trackCommands(true, true, false, true));
-    unlightRow(1);
-    EXPECT_FALSE(S().ui.rowLit);
-    EXPECT_EQ(f1().lblDSKa[1]->backColor(), QColor(0, 0, 0));
+    unlightRow(*prog, 1);
+    EXPECT_FALSE(prog->ui().rowLit);
+    EXPECT_EQ(label(f1(), "lblDSKa", 1)->backColor(), QColor(0, 0, 0));
     EXPECT_TRUE(trackCommands(false, false, false, false));
 }
 
@@ -202,14 +203,21 @@ TEST_F(MainWindowTest, LightingEnablesAddingOnlyForAnOpenDiskThatIsNotFull) {
     };
     for (int row : {0, 5}) {
         for (const Case& c : cases) {
-            S().disk.full = c.diskFull;
-            S().disk.open = c.diskOpen;
-            S().single.open = c.singleOpen;
-            S().ui.addReady = c.addReadyBefore;
-            f3().cmdADD->setEnabled(c.addReadyBefore);
-            lightRow(row);
-            EXPECT_EQ(S().ui.addReady, c.addReadyAfter) << row << c.diskFull << c.diskOpen << c.singleOpen;
-            EXPECT_EQ(f3().cmdADD->isEnabled(), c.addReadyAfter)
+            if (c.diskOpen)
+                prog->disk().markOpen();
+            else
+                prog->disk().close();
+            prog->disk().setTrackCount(c.diskFull ? OpenDisk::kMaxTracks : 3);
+            if (c.singleOpen)
+                prog->single().markOpened(1);
+            else
+                prog->single().forget();
+            prog->ui().addReady = c.addReadyBefore;
+            f3().setEnabled(EditCommand::Add, c.addReadyBefore);
+            lightRow(*prog, row);
+            EXPECT_EQ(prog->ui().addReady, c.addReadyAfter)
+                << row << c.diskFull << c.diskOpen << c.singleOpen;
+            EXPECT_EQ(button(f3(), "cmdADD")->isEnabled(), c.addReadyAfter)
                 << row << c.diskFull << c.diskOpen << c.singleOpen;
         }
     }
@@ -219,15 +227,15 @@ TEST_F(MainWindowTest, MinimisingPausesARunningTimerAndRestoringResumesIt) {
     loadAndOpen();
     for (bool running : {true, false}) {
         if (running)
-            f1().tmrDISK->start();
+            f1().startDiscTimer();
         else
-            f1().tmrDISK->stop();
+            f1().stopDiscTimer();
         f1().setWindowState(Qt::WindowMinimized);
-        EXPECT_FALSE(f1().tmrDISK->isActive());
-        EXPECT_EQ(f1().timerWasOn, running);
+        EXPECT_FALSE(timer(f1(), "tmrDISK")->isActive());
+        // The second round, with the timer off, also shows that a restore
+        // forgets the first round's running timer.
         f1().setWindowState(Qt::WindowNoState);
-        EXPECT_EQ(f1().tmrDISK->isActive(), running);
-        EXPECT_FALSE(f1().timerWasOn);
+        EXPECT_EQ(timer(f1(), "tmrDISK")->isActive(), running);
     }
 }
 
@@ -250,18 +258,18 @@ TEST_F(MainWindowTest, PressesAreRaisedWithIndexAndButton) {
     QObject::connect(&f1(), &MainWindow::lblADDClicked, [&] { seen << QStringLiteral("add"); });
     QObject::connect(&f1(), &MainWindow::cmdOPENClicked, [&] { seen << QStringLiteral("open"); });
 
-    press(f1().lblDSKa[0], Qt::RightButton);  // forwarded to row 0's title
-    press(f1().lblDSKm[4], Qt::LeftButton);
-    press(f1().lblDSKt[7], Qt::MiddleButton);
-    press(f1().lblNUM[3], Qt::LeftButton);  // the number is not part of the press
-    press(f1().lblVOL[0], Qt::RightButton);
-    press(f1().imgMIV, Qt::RightButton);
-    press(f1().cmdAUTO[1], Qt::RightButton);
-    press(f1().imgICON, Qt::LeftButton);
-    press(f1().imgFILE, Qt::RightButton);
-    click(f1().lblADD);
+    press(label(f1(), "lblDSKa", 0), Qt::RightButton);  // forwarded to row 0's title
+    press(label(f1(), "lblDSKm", 4), Qt::LeftButton);
+    press(label(f1(), "lblDSKt", 7), Qt::MiddleButton);
+    press(label(f1(), "lblNUM", 3), Qt::LeftButton);  // the number is not part of the press
+    press(label(f1(), "lblVOL", 0), Qt::RightButton);
+    press(image(f1(), "imgMIV"), Qt::RightButton);
+    press(pictureButton(f1(), "cmdAUTO", 1), Qt::RightButton);
+    press(image(f1(), "imgICON"), Qt::LeftButton);
+    press(image(f1(), "imgFILE"), Qt::RightButton);
+    click(label(f1(), "lblADD"));
     modal->choose(QString());  // the open dialog it shows, cancelled
-    f1().cmdOPEN->click();
+    button(f1(), "cmdOPEN")->click();
     const QString L = QString::number(Qt::LeftButton), R = QString::number(Qt::RightButton),
                   M = QString::number(Qt::MiddleButton);
     EXPECT_EQ(seen, (QStringList{"row0" + R, "row4" + L, "row7" + M, "vol0" + R, "miv" + R, "auto1" + R,
@@ -278,17 +286,17 @@ TEST_F(MainWindowTest, PaintKeepsTheCrestAboveTheTopLeftCorner) {
 TEST_F(MainWindowTest, CloseRequestsTellTheirReason) {
     loadAndOpen();
     std::vector<UnloadMode> asked;
-    prog->QueryUnload = [&](UnloadMode m) {
+    prog->queryUnload = [&](UnloadMode m) {
         asked.push_back(m);
         return true;  // cancel: the window stays
     };
-    f1().cmdEND->click();
+    button(f1(), "cmdEND")->click();
     f1().close();
     EXPECT_EQ(asked, (std::vector<UnloadMode>{UnloadMode::Code, UnloadMode::ControlMenu}));
     EXPECT_TRUE(f1().isVisible());
     EXPECT_FALSE(prog->ending());
 
-    prog->QueryUnload = nullptr;
+    prog->queryUnload = nullptr;
     f1().close();
     EXPECT_TRUE(prog->ended());
     EXPECT_FALSE(f1().isVisible());

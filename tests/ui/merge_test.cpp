@@ -33,29 +33,9 @@ QString countsQuestion(int a, int b) {
 
 class Merging : public PlayerShellTest {
 protected:
-    void open(const QString& diskPath) {
-        clearDisk();
-        S().disk.path = diskPath;
-        S().disk.name = QFileInfo(diskPath).fileName();
-        S().disk.openedExt = diskPath.right(4).toUpper();
-        loadDisk();
-        ASSERT_TRUE(S().disk.open);
-        if (S().disk.activeRow) {
-            ASSERT_TRUE(waitForPlayer());
-        }
-    }
-    void merge(const QString& added) {
-        S().disk.mergePath = added;
-        S().disk.mergeName = QFileInfo(added).fileName();
-        mergeDisk();
-    }
+    void open(const QString& diskPath) { openDiskAndWait(diskPath); }
+    void merge(const QString& added) { mergeDisk(*prog, added); }
     QStringList texts() { return modal->messageTexts(); }
-    void expectIdle() {
-        EXPECT_TRUE(f1().isEnabled());
-        EXPECT_TRUE(f3().isEnabled());
-        EXPECT_FALSE(platform::hourglassShown());
-        EXPECT_FALSE(prog->workingWindow->isVisible());
-    }
     static const Track& withOrder(const std::vector<Track>& t, int order) {
         for (std::size_t i = 0; i < t.size(); ++i)
             if ((t[i].order ? t[i].order : static_cast<int>(i) + 1) == order) return t[i];
@@ -115,16 +95,16 @@ TEST_F(Merging, OkRewritesTheOpenDiskWithEveryAddedTrackBehindItsOwn) {
             EXPECT_EQ(disktest::readFile(added.toStdString()), addedBytes);
         }
 
-        EXPECT_EQ(S().disk.trackCount, a + b);
-        EXPECT_EQ(S().disk.full, a + b == 10);
-        EXPECT_EQ(S().disk.activeRow, 1);
-        EXPECT_EQ(S().disk.path, base);
-        EXPECT_EQ(f1().lblVOL[1]->text(), QStringLiteral("base.dsk"));
+        EXPECT_EQ(prog->disk().trackCount(), a + b);
+        EXPECT_EQ(prog->disk().full(), a + b == 10);
+        EXPECT_EQ(prog->disk().activeRow(), 1);
+        EXPECT_EQ(prog->disk().path(), base);
+        EXPECT_EQ(label(f1(), "lblVOL", 1)->text(), QStringLiteral("base.dsk"));
         ASSERT_TRUE(waitForPlayer());
         // Row r shows, and row 1 plays, the track with order number r.
         EXPECT_EQ(playFile(), withOrder(c.merged, 1).bytes);
         for (int row = 1; row <= a + b; ++row)
-            EXPECT_EQ(f1().lblDSKt[static_cast<std::size_t>(row)]->text(),
+            EXPECT_EQ(label(f1(), "lblDSKt", row)->text(),
                       QString::fromStdString(withOrder(c.merged, row).title) + QStringLiteral("  "));
         expectIdle();
     }
@@ -136,11 +116,9 @@ TEST_F(Merging, TheMergeWritesTheDirectoryHeldInMemoryAndClearsTheMark) {
     const QString basePath = writeDisk(QStringLiteral("base.dsk"), base, "OLD");
     const auto added = named("A", 1, 600);
     open(basePath);
-    S().tracks[1].setOrderNumber(2);
-    S().tracks[2].setOrderNumber(1);
-    S().disk.header.setVolumeTitle("NEW");
-    S().disk.directoryDirty = true;
-    f1().setWindowTitle(msg::kDirtyTitle);
+    ASSERT_TRUE(prog->disk().moveRow(1, disk::MoveDirection::Down));
+    prog->disk().setVolumeTitle("NEW");
+    EXPECT_EQ(f1().windowTitle(), msg::kDirtyTitle);
 
     oks(2);
     merge(writeDisk(QStringLiteral("added.dsk"), added));
@@ -150,9 +128,9 @@ TEST_F(Merging, TheMergeWritesTheDirectoryHeldInMemoryAndClearsTheMark) {
     merged.push_back(added[0]);
     merged.back().order = 3;
     EXPECT_EQ(disktest::readFile(basePath.toStdString()), disktest::makeDisk(merged, "NEW"));
-    EXPECT_FALSE(S().disk.directoryDirty);
+    EXPECT_FALSE(prog->disk().pending());
     EXPECT_EQ(f1().windowTitle(), msg::kTitle);
-    EXPECT_EQ(f1().lblDSKt[1]->text(), QStringLiteral("B2  "));
+    EXPECT_EQ(label(f1(), "lblDSKt", 1)->text(), QStringLiteral("B2  "));
 }
 
 // Damage in the added disk found after the question stops the merge with
@@ -186,11 +164,12 @@ TEST_F(Merging, DamageInTheAddedDiskLeavesTheBaseDiskAndItsPendingChanges) {
         auto bytes = goodBytes;
         bytes[c.at] = c.value;
         const QString added = write(QStringLiteral("bad.dsk"), bytes);
+        // The case before left its disk open with changes pending; they go
+        // with it instead of reaching this case's fresh file.
+        clearDisk(*prog);
         open(basePath);
-        S().tracks[1].setOrderNumber(2);
-        S().tracks[2].setOrderNumber(1);
-        S().disk.directoryDirty = true;
-        const auto entries = S().tracks;
+        ASSERT_TRUE(prog->disk().moveRow(1, disk::MoveDirection::Down));
+        const auto entries = entriesHeld();
         const auto play = playFile();
 
         oks(2);
@@ -198,11 +177,11 @@ TEST_F(Merging, DamageInTheAddedDiskLeavesTheBaseDiskAndItsPendingChanges) {
         ASSERT_EQ(texts(), (QStringList{countsQuestion(2, 2), c.message}));
         EXPECT_EQ(modal->prompts()[1].icon, Icon::Critical);
         EXPECT_EQ(disktest::readFile(basePath.toStdString()), baseBytes);
-        EXPECT_EQ(S().tracks, entries);
-        EXPECT_EQ(S().disk.trackCount, 2);
-        EXPECT_TRUE(S().disk.directoryDirty);
+        EXPECT_EQ(entriesHeld(), entries);
+        EXPECT_EQ(prog->disk().trackCount(), 2);
+        EXPECT_TRUE(prog->disk().pending());
         EXPECT_EQ(playFile(), play);
-        EXPECT_EQ(prog->ActMovi->fileName(), S().player.playFilePath);
+        EXPECT_EQ(prog->player().player().fileName(), prog->player().playFilePath());
         expectIdle();
     }
 }
@@ -221,7 +200,7 @@ TEST_F(Merging, ADamagedBaseDiskIsRefusedBeforeAnythingIsWritten) {
     ASSERT_EQ(got.size(), 3);
     EXPECT_EQ(got[1], QStringLiteral("ディスクファイル 不正！　　　　"));
     EXPECT_EQ(disktest::readFile(basePath.toStdString()), bytes);
-    EXPECT_EQ(S().disk.trackCount, 2);
+    EXPECT_EQ(prog->disk().trackCount(), 2);
     expectIdle();
 }
 
@@ -232,7 +211,7 @@ TEST_F(Merging, AFailedRewriteKeepsTheOldFileAndThePendingChanges) {
     const auto baseBytes = disktest::readFile(basePath.toStdString());
     const QString added = writeDisk(QStringLiteral("added.dsk"), named("A", 2, 600));
     open(basePath);
-    S().disk.directoryDirty = true;
+    prog->disk().markPending();
     oks(2);
     {
         FileSizeLimit limit(static_cast<rlim_t>(baseBytes.size()));
@@ -240,9 +219,9 @@ TEST_F(Merging, AFailedRewriteKeepsTheOldFileAndThePendingChanges) {
     }
     EXPECT_EQ(texts(), (QStringList{countsQuestion(2, 2), QStringLiteral("エラー！　27-File too large")}));
     EXPECT_EQ(disktest::readFile(basePath.toStdString()), baseBytes);
-    EXPECT_TRUE(S().disk.directoryDirty);
-    EXPECT_EQ(S().disk.trackCount, 2);
-    EXPECT_EQ(prog->ActMovi->fileName(), S().player.playFilePath);
+    EXPECT_TRUE(prog->disk().pending());
+    EXPECT_EQ(prog->disk().trackCount(), 2);
+    EXPECT_EQ(prog->player().player().fileName(), prog->player().playFilePath());
     expectIdle();
 }
 
@@ -250,16 +229,14 @@ TEST_F(Merging, CancellingTheCountsQuestionKeepsEverythingAsItWas) {
     const QString basePath = writeDisk(QStringLiteral("base.dsk"), named("B", 3, 300));
     const auto baseBytes = disktest::readFile(basePath.toStdString());
     open(basePath);
-    S().tracks[1].setOrderNumber(2);
-    S().tracks[2].setOrderNumber(1);
-    S().disk.directoryDirty = true;
-    const auto entries = S().tracks;
+    ASSERT_TRUE(prog->disk().moveRow(1, disk::MoveDirection::Down));
+    const auto entries = entriesHeld();
     modal->answer(Answer::Cancel);
     merge(writeDisk(QStringLiteral("added.dsk"), named("A", 2, 600)));
     EXPECT_EQ(texts(), QStringList{countsQuestion(3, 2)});
     EXPECT_EQ(disktest::readFile(basePath.toStdString()), baseBytes);
-    EXPECT_EQ(S().tracks, entries);
-    EXPECT_TRUE(S().disk.directoryDirty);
+    EXPECT_EQ(entriesHeld(), entries);
+    EXPECT_TRUE(prog->disk().pending());
     expectIdle();
 }
 

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "PlayerHarness.h"
-#include "gui/shell/Artwork.h"
+#include "gui/art/Artwork.h"
 #include "gui/disk/DiskOpen.h"
 
 using namespace mivola;
@@ -22,22 +22,13 @@ namespace {
 
 class OpeningDisk : public PlayerShellTest {
 protected:
-    // What the callers of loadDisk do first.
-    void open(const QString& diskPath) {
-        S().disk.path = diskPath;
-        S().disk.name = QString::fromStdString(util::shortDisplayName(diskPath.toStdString()));
-        S().disk.openedExt = QString::fromStdString(util::upperExtension(diskPath.toStdString()));
-        platform::showHourglass();
-        loadDisk();
-    }
+    void open(const QString& diskPath) { openDiskAsTheDialogDoes(diskPath); }
     int shownToggle() {
         for (int i = 0; i < 4; ++i)
-            if (!f1().imgDSKoc[static_cast<std::size_t>(i)]->isHidden()) return i;
+            if (!image(f1(), "imgDSKoc", i)->isHidden()) return i;
         return -1;
     }
-    QString row(int r, const std::array<platform::Label*, 11>& labels) {
-        return labels[static_cast<std::size_t>(r)]->text();
-    }
+    QString row(int r, const char* column) { return label(f1(), column, r)->text(); }
     QStringList messages() {
         QStringList out;
         for (const auto& p : modal->prompts()) out << p.text;
@@ -79,13 +70,13 @@ TEST_F(OpeningDisk, EachFailureOfTheTableShowsItsMessageAndOpensNothing) {
          QStringLiteral("66%1%2").arg(ENOENT).arg(QString::fromLocal8Bit(std::strerror(ENOENT))), Icon::None,
          true},
     };
+    const QString appFolder = prog->player().appFolder();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         modal->clear();
         oks(1);
-        S().ui.listShown = false;
-        S().player.playFilePath =
-            c.playFileUnwritable ? path(QStringLiteral("gone/dsk.pfn")) : S().player.appFolder + "dsk.pfn";
+        prog->ui().listShown = false;
+        prog->player().setAppFolder(c.playFileUnwritable ? path(QStringLiteral("gone/")) : appFolder);
         disktest::Bytes bytes = sound;
         if (c.spoil) c.spoil(bytes);
         const QString disk =
@@ -96,14 +87,14 @@ TEST_F(OpeningDisk, EachFailureOfTheTableShowsItsMessageAndOpensNothing) {
         EXPECT_EQ(modal->prompts()[0].text, c.message);
         EXPECT_EQ(modal->prompts()[0].icon, c.icon);
         EXPECT_EQ(modal->prompts()[0].title, QStringLiteral("ミヴォラ"));
-        EXPECT_FALSE(S().disk.open);
-        EXPECT_EQ(S().editState(), EditState::Nothing);
-        EXPECT_EQ(S().player.source, PlayerSource::Nothing);
+        EXPECT_FALSE(prog->disk().isOpen());
+        EXPECT_EQ(prog->editState(), EditState::Nothing);
+        EXPECT_EQ(prog->player().source(), PlayerSource::Nothing);
         EXPECT_FALSE(playFileExists());
         EXPECT_FALSE(platform::hourglassShown());
         // The list is shown once the file exists; DiskPath stays as set.
-        EXPECT_EQ(S().ui.listShown, c.spoil != nullptr);
-        EXPECT_EQ(S().disk.path, disk);
+        EXPECT_EQ(prog->ui().listShown, c.spoil != nullptr);
+        EXPECT_EQ(prog->disk().path(), disk);
         QFile::remove(disk);
     }
 }
@@ -115,23 +106,46 @@ TEST_F(OpeningDisk, AMissingOrderNumberStopsAfterTheRowsBeforeItAndLeavesNoActiv
     open(writeDisk(QStringLiteral("gap.dsk"), t));
     EXPECT_EQ(messages(), QStringList{QStringLiteral("4---3")});
     EXPECT_EQ(modal->prompts()[0].icon, Icon::None);
-    EXPECT_FALSE(S().disk.open);
-    EXPECT_EQ(S().disk.trackCount, 3);
+    EXPECT_FALSE(prog->disk().isOpen());
+    EXPECT_EQ(prog->disk().trackCount(), 3);
     EXPECT_EQ(playFile(), t[0].bytes);
-    EXPECT_EQ(row(1, f1().lblDSKt), QStringLiteral("Track 1  "));
-    EXPECT_TRUE(row(2, f1().lblDSKt).isEmpty());
+    EXPECT_EQ(row(1, "lblDSKt"), QStringLiteral("Track 1  "));
+    EXPECT_TRUE(row(2, "lblDSKt").isEmpty());
     // Row 1 is no active track of an open disk: a single file opened next
     // must still be closable.
-    EXPECT_EQ(S().disk.activeRow, 0);
+    EXPECT_EQ(prog->disk().activeRow(), 0);
     EXPECT_FALSE(platform::hourglassShown());
 
     // The next disk shows none of the rows the failed one filled.
     modal->clear();
     const auto one = tracks(1);
     open(writeDisk(QStringLiteral("one.dsk"), one));
-    EXPECT_TRUE(S().disk.open);
-    EXPECT_EQ(row(1, f1().lblDSKt), QStringLiteral("Track 1  "));
-    for (int r = 2; r <= 10; ++r) EXPECT_TRUE(row(r, f1().lblDSKt).isEmpty()) << r;
+    EXPECT_TRUE(prog->disk().isOpen());
+    EXPECT_EQ(row(1, "lblDSKt"), QStringLiteral("Track 1  "));
+    for (int r = 2; r <= 10; ++r) EXPECT_TRUE(row(r, "lblDSKt").isEmpty()) << r;
+    ASSERT_TRUE(waitForPlayer());
+}
+
+// A reading empties every slot before it fills them: nothing of a disk that
+// failed half-way, which is never open and so never closed, stays behind the
+// next disk's tracks.
+TEST_F(OpeningDisk, AReadingEmptiesTheSlotsAFailedDiskLeftBehind) {
+    auto t = tracks(3);
+    t[1] = disktest::taggedTrack(400, "T2");
+    t[2].order = 5;  // orders 1, 2, 5: no 3
+    oks(1);
+    open(writeDisk(QStringLiteral("gap.dsk"), t));
+    ASSERT_EQ(messages(), QStringList{QStringLiteral("4---3")});
+    ASSERT_FALSE(prog->disk().isOpen());
+    ASSERT_TRUE(prog->disk().tag(2).hasTagMark());
+    ASSERT_NE(prog->disk().entry(3), disk::TrackEntry{});
+
+    open(writeDisk(QStringLiteral("one.dsk"), tracks(1)));
+    ASSERT_TRUE(prog->disk().isOpen());
+    for (int s = 2; s <= 10; ++s) {
+        EXPECT_EQ(prog->disk().entry(s), disk::TrackEntry{}) << s;
+        EXPECT_EQ(prog->disk().tag(s), disk::Id3Tag::cleared()) << s;
+    }
     ASSERT_TRUE(waitForPlayer());
 }
 
@@ -148,34 +162,34 @@ TEST_F(OpeningDisk, APermutedDiskShowsRowsByOrderNumberAndPlaysTheFirstOfTheOrde
     open(disk);
 
     EXPECT_TRUE(modal->prompts().empty());
-    EXPECT_TRUE(S().disk.open);
-    EXPECT_EQ(S().disk.trackCount, 3);
-    EXPECT_EQ(S().disk.activeRow, 1);
+    EXPECT_TRUE(prog->disk().isOpen());
+    EXPECT_EQ(prog->disk().trackCount(), 3);
+    EXPECT_EQ(prog->disk().activeRow(), 1);
     EXPECT_EQ(playFile(), t[1].bytes);
-    EXPECT_TRUE(S().player.playFileMade);
+    EXPECT_TRUE(prog->player().playFileMade());
     const QStringList titles = {QStringLiteral("一番  "), QStringLiteral("二番  "), QStringLiteral("三番  ")};
     const QStringList times = {QStringLiteral("02：05"), QStringLiteral("00：10"), QStringLiteral("01：05")};
     const QStringList artists = {QStringLiteral("  乙"), QStringLiteral("  丙"), QStringLiteral("  甲")};
     for (int r = 1; r <= 3; ++r) {
-        EXPECT_EQ(row(r, f1().lblDSKt), titles[r - 1]);
-        EXPECT_EQ(row(r, f1().lblDSKm), times[r - 1]);
-        EXPECT_EQ(row(r, f1().lblDSKa), artists[r - 1]);
+        EXPECT_EQ(row(r, "lblDSKt"), titles[r - 1]);
+        EXPECT_EQ(row(r, "lblDSKm"), times[r - 1]);
+        EXPECT_EQ(row(r, "lblDSKa"), artists[r - 1]);
     }
-    EXPECT_EQ(f1().lblVOL[0]->text(), QStringLiteral("春の巻"));
-    EXPECT_EQ(f1().lblVOL[1]->text(), QStringLiteral("アルバム.d_q"));
-    EXPECT_EQ(f1().lblVOL[2]->text(), QStringLiteral("03：20"));
+    EXPECT_EQ(label(f1(), "lblVOL", 0)->text(), QStringLiteral("春の巻"));
+    EXPECT_EQ(label(f1(), "lblVOL", 1)->text(), QStringLiteral("アルバム.d_q"));
+    EXPECT_EQ(label(f1(), "lblVOL", 2)->text(), QStringLiteral("03：20"));
     const auto size = QFileInfo(disk).size();
     ASSERT_GT(size, 1000);
-    EXPECT_EQ(f1().lblVOL[3]->text(),
+    EXPECT_EQ(label(f1(), "lblVOL", 3)->text(),
               QStringLiteral("%1,%2 byte").arg(size / 1000).arg(size % 1000, 3, 10, QChar('0')));
-    EXPECT_EQ(S().disk.totalSeconds, 200);
+    EXPECT_EQ(prog->disk().totalSeconds(), 200);
     EXPECT_TRUE(lit(1));
     EXPECT_FALSE(lit(0));
-    EXPECT_EQ(S().editState(), EditState::Disk);
-    EXPECT_FALSE(S().disk.full);
+    EXPECT_EQ(prog->editState(), EditState::Disk);
+    EXPECT_FALSE(prog->disk().full());
     EXPECT_EQ(shownToggle(), 2);  // a disk open, the list shown
-    EXPECT_EQ(S().player.source, PlayerSource::PlayFile);
-    EXPECT_EQ(prog->ActMovi->fileName(), S().player.playFilePath);
+    EXPECT_EQ(prog->player().source(), PlayerSource::PlayFile);
+    EXPECT_EQ(prog->player().player().fileName(), prog->player().playFilePath());
     ASSERT_TRUE(waitForPlayer());
     EXPECT_FALSE(platform::hourglassShown());
 }
@@ -189,33 +203,33 @@ TEST_F(OpeningDisk, AnUnreadableTagIsReportedAndTheDiskStillOpens) {
     EXPECT_EQ(messages(),
               QStringList{QStringLiteral("トラブル！3　ID3-TAG ファイル読み込み　　　　%1").arg(found)});
     EXPECT_EQ(modal->prompts()[0].icon, Icon::Critical);
-    EXPECT_TRUE(S().disk.open);
-    EXPECT_EQ(S().tags[2], disk::Id3Tag::cleared());
+    EXPECT_TRUE(prog->disk().isOpen());
+    EXPECT_EQ(prog->disk().tag(2), disk::Id3Tag::cleared());
     ASSERT_TRUE(waitForPlayer());
 }
 
 TEST_F(OpeningDisk, TheEmptyDiskOpensWithNoRowsAndMakesAddingReadyBesideASingleFile) {
     const QString disk = writeDisk(QStringLiteral("empty.dsk"), {});
+    const QString wav = write(QStringLiteral("a.wav"), fx::wave(fx::Tone{440, 0.3, 0.2, 8000, 1, 8}));
     for (bool single : {false, true}) {
         SCOPED_TRACE(single ? "single file open" : "nothing else open");
-        clearDisk();
-        S().single.open = single;
-        S().single.path = single ? QStringLiteral("/x/a.wav") : QString();
-        S().player.source = single ? PlayerSource::SingleFile : PlayerSource::Nothing;
+        clearDisk(*prog);
+        if (single) openSingleAndWait(wav);
         open(disk);
         EXPECT_TRUE(modal->prompts().empty());
-        EXPECT_TRUE(S().disk.open);
-        EXPECT_EQ(S().disk.trackCount, 0);
-        EXPECT_EQ(S().disk.activeRow, 0);
-        EXPECT_EQ(f1().lblVOL[2]->text(), QStringLiteral("00：00"));
-        EXPECT_EQ(f1().lblVOL[3]->text(), QStringLiteral("38 byte"));
-        EXPECT_TRUE(row(1, f1().lblDSKt).isEmpty());
+        EXPECT_TRUE(prog->disk().isOpen());
+        EXPECT_EQ(prog->disk().trackCount(), 0);
+        EXPECT_EQ(prog->disk().activeRow(), 0);
+        EXPECT_EQ(label(f1(), "lblVOL", 2)->text(), QStringLiteral("00：00"));
+        EXPECT_EQ(label(f1(), "lblVOL", 3)->text(), QStringLiteral("38 byte"));
+        EXPECT_TRUE(row(1, "lblDSKt").isEmpty());
         EXPECT_FALSE(playFileExists());
-        EXPECT_FALSE(S().player.playFileMade);
-        EXPECT_EQ(S().editState(), single ? EditState::Both : EditState::Disk);
-        EXPECT_EQ(S().player.source, single ? PlayerSource::SingleFile : PlayerSource::Nothing);
-        EXPECT_EQ(S().ui.addReady, single);
-        EXPECT_EQ(f3().cmdADD->isEnabled(), single);
+        EXPECT_FALSE(prog->player().playFileMade());
+        EXPECT_EQ(prog->editState(), single ? EditState::Both : EditState::Disk);
+        EXPECT_EQ(prog->player().source(), single ? PlayerSource::SingleFile : PlayerSource::Nothing);
+        EXPECT_EQ(prog->player().player().fileName(), single ? wav : QString());
+        EXPECT_EQ(prog->ui().addReady, single);
+        EXPECT_EQ(button(f3(), "cmdADD")->isEnabled(), single);
         EXPECT_FALSE(platform::hourglassShown());
     }
 }
@@ -223,61 +237,62 @@ TEST_F(OpeningDisk, TheEmptyDiskOpensWithNoRowsAndMakesAddingReadyBesideASingleF
 TEST_F(OpeningDisk, TenTracksFillTheDiskAndTheNextDiskOfThreeClearsIt) {
     // A single file is open throughout: adding must stay off on both disks
     // until its row is chosen.
-    S().single.open = true;
-    S().single.path = QStringLiteral("/x/a.wav");
+    openSingleAndWait(write(QStringLiteral("a.wav"), fx::wave(fx::Tone{440, 0.3, 0.2, 8000, 1, 8})));
     open(writeDisk(QStringLiteral("ten.dsk"), tracks(10)));
-    EXPECT_TRUE(S().disk.full);
-    EXPECT_EQ(S().editState(), EditState::Both);
-    EXPECT_FALSE(f3().cmdADD->isEnabled());
+    EXPECT_TRUE(prog->disk().full());
+    EXPECT_EQ(prog->editState(), EditState::Both);
+    EXPECT_FALSE(button(f3(), "cmdADD")->isEnabled());
     ASSERT_TRUE(waitForPlayer());
 
     modal->answer(Answer::Ok);  // the close question
-    f1().mnuDISK_CLOSE->trigger();
-    EXPECT_FALSE(S().disk.full);
-    EXPECT_FALSE(S().disk.open);
+    action(f1(), "mnuDISK_CLOSE")->trigger();
+    EXPECT_FALSE(prog->disk().full());
+    EXPECT_FALSE(prog->disk().isOpen());
     modal->clear();
 
     open(writeDisk(QStringLiteral("three.dsk"), tracks(3)));
-    EXPECT_FALSE(S().disk.full);
-    EXPECT_EQ(S().editState(), EditState::Both);
-    EXPECT_FALSE(S().ui.addReady);
-    EXPECT_FALSE(f3().cmdADD->isEnabled());
+    EXPECT_FALSE(prog->disk().full());
+    EXPECT_EQ(prog->editState(), EditState::Both);
+    EXPECT_FALSE(prog->ui().addReady);
+    EXPECT_FALSE(button(f3(), "cmdADD")->isEnabled());
     ASSERT_TRUE(waitForPlayer());
 }
 
 TEST_F(OpeningDisk, InitDiskForgetsTheDiskEverywhere) {
     open(writeDisk(QStringLiteral("a.dsk"), tracks(3)));
     ASSERT_TRUE(waitForPlayer());
-    S().single.path = QStringLiteral("/x/a.wav");  // a single file waits in row 0
-    clearDisk();
+    // A single file waits in row 0, its opening not complete.
+    prog->single().setProbePath(QStringLiteral("/x/a.wav"), QStringLiteral("a.wav"));
+    prog->single().beginOpening();
+    clearDisk(*prog);
 
     EXPECT_TRUE(modal->prompts().empty());
-    for (auto* l : f1().lblVOL) EXPECT_TRUE(l->text().isEmpty());
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(label(f1(), "lblVOL", i)->text().isEmpty());
     for (int r = 1; r <= 3; ++r) {
-        EXPECT_TRUE(row(r, f1().lblDSKt).isEmpty() && row(r, f1().lblDSKm).isEmpty() &&
-                    row(r, f1().lblDSKa).isEmpty());
+        EXPECT_TRUE(row(r, "lblDSKt").isEmpty() && row(r, "lblDSKm").isEmpty() &&
+                    row(r, "lblDSKa").isEmpty());
         EXPECT_FALSE(lit(r));
     }
     EXPECT_TRUE(lit(0));
     for (int s = 1; s <= 10; ++s) {
-        EXPECT_EQ(S().tracks[static_cast<std::size_t>(s)], disk::TrackEntry{});
-        EXPECT_EQ(S().tags[static_cast<std::size_t>(s)], disk::Id3Tag::cleared());
+        EXPECT_EQ(prog->disk().entry(s), disk::TrackEntry{});
+        EXPECT_EQ(prog->disk().tag(s), disk::Id3Tag::cleared());
     }
-    EXPECT_EQ(S().disk.header, disk::DiskHeader{});
-    EXPECT_EQ(S().disk.trackCount, 0);
-    EXPECT_EQ(S().disk.activeRow, 0);
+    EXPECT_EQ(prog->disk().header(), disk::DiskHeader{});
+    EXPECT_EQ(prog->disk().trackCount(), 0);
+    EXPECT_EQ(prog->disk().activeRow(), 0);
     EXPECT_FALSE(playFileExists());
-    EXPECT_FALSE(S().player.playFileMade);
-    EXPECT_TRUE(prog->ActMovi->fileName().isEmpty());
-    EXPECT_EQ(S().player.source, PlayerSource::Nothing);
-    EXPECT_FALSE(S().disk.open);
-    EXPECT_TRUE(S().disk.path.isEmpty() && S().disk.name.isEmpty());
-    EXPECT_EQ(S().editState(), EditState::Nothing);
+    EXPECT_FALSE(prog->player().playFileMade());
+    EXPECT_TRUE(prog->player().player().fileName().isEmpty());
+    EXPECT_EQ(prog->player().source(), PlayerSource::Nothing);
+    EXPECT_FALSE(prog->disk().isOpen());
+    EXPECT_TRUE(prog->disk().path().isEmpty() && prog->disk().name().isEmpty());
+    EXPECT_EQ(prog->editState(), EditState::Nothing);
     EXPECT_EQ(shownToggle(), 0);
-    EXPECT_EQ(f1().imgICON->picture().toImage(), f1().imgNO_DSK.toImage());
+    EXPECT_EQ(image(f1(), "imgICON")->picture().toImage(), art::noDiskIcon().toImage());
 
     // Nothing open: nothing to forget, and nothing to say.
-    clearDisk();
+    clearDisk(*prog);
     EXPECT_TRUE(modal->prompts().empty());
 }
 
@@ -287,27 +302,25 @@ TEST_F(OpeningDisk, ClosingRefusesWhilePlayingAsksAndWritesPendingChangesBack) {
     open(disk);
     ASSERT_TRUE(waitForPlayer());
 
-    S().play.started();
+    prog->play().started();
     oks(1);
-    f1().mnuDISK_CLOSE->trigger();
+    action(f1(), "mnuDISK_CLOSE")->trigger();
     EXPECT_EQ(messages(), QStringList{QStringLiteral("再生中はディスクファイルを閉じられません！　　　　")});
     EXPECT_EQ(modal->prompts()[0].icon, Icon::Exclamation);
-    S().play.stopped();
+    prog->play().stopped();
 
     modal->clear();
     modal->answer(Answer::Cancel);
-    f1().mnuDISK_CLOSE->trigger();
+    action(f1(), "mnuDISK_CLOSE")->trigger();
     EXPECT_EQ(modal->prompts()[0].text,
               QStringLiteral("現在のディスクファイルを閉じます。　よろしいですか？　　　　"));
     EXPECT_EQ(modal->prompts()[0].icon, Icon::Question);
     EXPECT_EQ(modal->prompts()[0].buttons, platform::Buttons::OkCancel);
-    EXPECT_TRUE(S().disk.open);
+    EXPECT_TRUE(prog->disk().isOpen());
 
     // Rows 1 and 2 exchanged in memory, not yet written.
-    S().tracks[1].setOrderNumber(2);
-    S().tracks[2].setOrderNumber(1);
-    S().disk.directoryDirty = true;
-    f1().setWindowTitle(msg::kDirtyTitle);
+    ASSERT_TRUE(prog->disk().moveRow(1, disk::MoveDirection::Down));
+    EXPECT_EQ(f1().windowTitle(), msg::kDirtyTitle);
     disktest::Bytes expected = disktest::readFile(disk.toStdString());
     const std::size_t dir = expected.size() - 300;
     expected[dir + 3] = 2;
@@ -315,55 +328,30 @@ TEST_F(OpeningDisk, ClosingRefusesWhilePlayingAsksAndWritesPendingChangesBack) {
 
     modal->clear();
     modal->answer(Answer::Ok);
-    f1().mnuDISK_CLOSE->trigger();
+    action(f1(), "mnuDISK_CLOSE")->trigger();
     EXPECT_EQ(disktest::readFile(disk.toStdString()), expected);
-    EXPECT_FALSE(S().disk.directoryDirty);
+    EXPECT_FALSE(prog->disk().pending());
     EXPECT_EQ(f1().windowTitle(), QStringLiteral("ミヴォラ"));
-    EXPECT_FALSE(S().disk.open);
+    EXPECT_FALSE(prog->disk().isOpen());
     EXPECT_FALSE(playFileExists());
     EXPECT_FALSE(platform::hourglassShown());
 }
 
 TEST_F(OpeningDisk, ClosingBesideASingleFileGivesTheSingleFileBackToThePlayer) {
     const QString wav = write(QStringLiteral("a.wav"), fx::wave(fx::Tone{440, 0.3, 0.2, 8000, 1, 8}));
-    S().single.open = true;
-    S().single.path = wav;
+    openSingleAndWait(wav);
     open(writeDisk(QStringLiteral("a.dsk"), tracks(2)));
     ASSERT_TRUE(waitForPlayer());
 
     modal->answer(Answer::Ok);
-    f1().mnuDISK_CLOSE->trigger();
-    EXPECT_EQ(S().editState(), EditState::SingleFile);
-    EXPECT_FALSE(S().ui.addReady);
-    EXPECT_FALSE(f3().cmdADD->isEnabled());
-    EXPECT_EQ(prog->ActMovi->fileName(), wav);
+    action(f1(), "mnuDISK_CLOSE")->trigger();
+    EXPECT_EQ(prog->editState(), EditState::SingleFile);
+    EXPECT_FALSE(prog->ui().addReady);
+    EXPECT_FALSE(button(f3(), "cmdADD")->isEnabled());
+    EXPECT_EQ(prog->player().player().fileName(), wav);
     EXPECT_TRUE(lit(0));
     ASSERT_TRUE(waitForPlayer());
-    EXPECT_EQ(S().player.source, PlayerSource::PlayFile);
-}
-
-TEST_F(OpeningDisk, ClearSlotsEmptiesTheSlotsItsModeNames) {
-    auto fill = [&] {
-        for (std::size_t s = 0; s <= 10; ++s) {
-            S().tracks[s].setTypeCode(10);
-            S().tags[s].setTagMark();
-        }
-    };
-    auto cleared = [&](std::size_t s) {
-        return S().tracks[s] == disk::TrackEntry{} && S().tags[s] == disk::Id3Tag::cleared();
-    };
-    struct Case {
-        int slot, mode;
-        std::vector<std::size_t> emptied;
-    } cases[] = {{7, 0, {0}}, {7, 1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}}, {7, 2, {7}}, {0, 3, {}}};
-    for (const Case& c : cases) {
-        fill();
-        clearSlots(c.slot, c.mode);
-        for (std::size_t s = 0; s <= 10; ++s) {
-            const bool want = std::find(c.emptied.begin(), c.emptied.end(), s) != c.emptied.end();
-            EXPECT_EQ(cleared(s), want) << "mode " << c.mode << " slot " << s;
-        }
-    }
+    EXPECT_EQ(prog->player().source(), PlayerSource::SingleFile);
 }
 
 }  // namespace

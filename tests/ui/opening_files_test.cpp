@@ -6,7 +6,9 @@
 #include <QPushButton>
 
 #include "PlayerHarness.h"
+#include "gui/art/Artwork.h"
 #include "gui/files/OpenFiles.h"
+#include "gui/disk/DiskCreate.h"
 #include "gui/disk/DiskOpen.h"
 
 using namespace mivola;
@@ -25,7 +27,7 @@ protected:
     void choose(const QString& chosen, std::initializer_list<Answer> answers = {}) {
         modal->choose(chosen);
         for (Answer a : answers) modal->answer(a);
-        f1().cmdOPEN->click();
+        button(f1(), "cmdOPEN")->click();
     }
     // Opens and waits until the player has finished the opening.
     void chooseAndWait(const QString& chosen, std::initializer_list<Answer> answers = {}) {
@@ -68,19 +70,19 @@ TEST_F(OpeningFiles, TheDialogAsksForAnExistingFileAndCancellingChangesNothing) 
                              "*.mp3;*.rmp;*.mp2;*.mp1;*.mpg;*.aif;*.dsk;*.d_?"));
     EXPECT_TRUE(req.mustExist);
     EXPECT_TRUE(req.fileName.isEmpty());
-    EXPECT_TRUE(S().disk.open);
-    EXPECT_EQ(S().disk.path, disk);
-    EXPECT_EQ(S().disk.activeRow, 1);
-    EXPECT_EQ(S().player.source, PlayerSource::PlayFile);
-    EXPECT_EQ(prog->ActMovi->fileName(), S().player.playFilePath);
+    EXPECT_TRUE(prog->disk().isOpen());
+    EXPECT_EQ(prog->disk().path(), disk);
+    EXPECT_EQ(prog->disk().activeRow(), 1);
+    EXPECT_EQ(prog->player().source(), PlayerSource::PlayFile);
+    EXPECT_EQ(prog->player().player().fileName(), prog->player().playFilePath());
     EXPECT_EQ(playFile(), before);
     EXPECT_FALSE(platform::hourglassShown());
 }
 
 TEST_F(OpeningFiles, TheOpenButtonRefusesWhilePlaying) {
-    S().play.started();
+    prog->play().started();
     oks(1);
-    f1().cmdOPEN->click();
+    button(f1(), "cmdOPEN")->click();
     expectMessages({{QStringLiteral("再生を停止して下さい！　　　　"), Icon::Exclamation}});
     EXPECT_EQ(modal->prompts().size(), 1u) << "no dialog";
 }
@@ -89,25 +91,25 @@ TEST_F(OpeningFiles, TheExtensionChoosesTheRoadWhateverItsCase) {
     // SONG.mp3 is an audio file, x.d_1 is neither, x.D_q is a disk.
     const QString song = write(QStringLiteral("SONG.mp3"), fx::mpegFrames({2, 128, 44100, false, 0.3}));
     chooseAndWait(song);
-    EXPECT_TRUE(S().single.open);
-    EXPECT_EQ(S().single.path, song);
-    EXPECT_EQ(S().single.type, 50);
-    EXPECT_EQ(S().tracks[0].typeCode(), 51);
-    EXPECT_EQ(f1().lblADD->text(), QStringLiteral("SONG.mp3"));
+    EXPECT_TRUE(prog->single().isOpen());
+    EXPECT_EQ(prog->single().path(), song);
+    EXPECT_EQ(prog->single().type(), 50);
+    EXPECT_EQ(prog->single().entry().typeCode(), 51);
+    EXPECT_EQ(label(f1(), "lblADD")->text(), QStringLiteral("SONG.mp3"));
 
     modal->clear();
     choose(writeDisk(QStringLiteral("x.d_1"), tracks(1)), {Answer::Ok});
     expectMessages({{QStringLiteral("ファイル拡張子無効 ＝ .D_1"), Icon::None}});
-    EXPECT_FALSE(S().disk.open);
+    EXPECT_FALSE(prog->disk().isOpen());
 
     modal->clear();
     const QString disk = writeDisk(QStringLiteral("x.D_q"), tracks(2));
     chooseAndWait(disk);
-    EXPECT_TRUE(S().disk.open);
-    EXPECT_EQ(S().disk.name, QStringLiteral("x.D_q"));
-    EXPECT_EQ(S().disk.openedExt, QStringLiteral(".D_Q"));
-    EXPECT_EQ(S().editState(), EditState::Both);
-    EXPECT_TRUE(S().single.open) << "the single file stays open beside the disk";
+    EXPECT_TRUE(prog->disk().isOpen());
+    EXPECT_EQ(prog->disk().name(), QStringLiteral("x.D_q"));
+    EXPECT_EQ(prog->disk().openedExt(), QStringLiteral(".D_Q"));
+    EXPECT_EQ(prog->editState(), EditState::Both);
+    EXPECT_TRUE(prog->single().isOpen()) << "the single file stays open beside the disk";
 }
 
 TEST_F(OpeningFiles, ChoosingTheOpenFileAgainSaysItIsOpenByItsShortName) {
@@ -138,9 +140,7 @@ TEST_F(OpeningFiles, AnotherDiskAsksToCloseTheOpenOneAndWritesItsPendingChangesF
     const QString first = writeDisk(QStringLiteral("first.dsk"), tracks(3));
     const QString second = writeDisk(QStringLiteral("second.dsk"), tracks(2));
     chooseAndWait(first);
-    S().tracks[1].setOrderNumber(2);
-    S().tracks[2].setOrderNumber(1);
-    S().disk.directoryDirty = true;
+    ASSERT_TRUE(prog->disk().moveRow(1, disk::MoveDirection::Down));
     const auto unchanged = disktest::readFile(first.toStdString());
     const QString close = QStringLiteral("現在のディスクファイルを閉じます。　よろしいですか？　　　　");
     const QString merge = QStringLiteral(
@@ -154,8 +154,8 @@ TEST_F(OpeningFiles, AnotherDiskAsksToCloseTheOpenOneAndWritesItsPendingChangesF
     expectMessages({{close, Icon::Question}, {close, Icon::Question}, {merge, Icon::Question}});
     EXPECT_EQ(messages()[0].buttons, Buttons::YesNoCancel);
     EXPECT_EQ(messages()[2].buttons, Buttons::OkCancel);
-    EXPECT_EQ(S().disk.path, first);
-    EXPECT_TRUE(S().disk.directoryDirty);
+    EXPECT_EQ(prog->disk().path(), first);
+    EXPECT_TRUE(prog->disk().pending());
     EXPECT_EQ(disktest::readFile(first.toStdString()), unchanged);
 
     // Yes: the pending reorder reaches the first disk before it is left.
@@ -166,9 +166,9 @@ TEST_F(OpeningFiles, AnotherDiskAsksToCloseTheOpenOneAndWritesItsPendingChangesF
     expected[dir + 3] = 2;
     expected[dir + 100 + 3] = 1;
     EXPECT_EQ(disktest::readFile(first.toStdString()), expected);
-    EXPECT_FALSE(S().disk.directoryDirty);
-    EXPECT_EQ(S().disk.path, second);
-    EXPECT_EQ(S().disk.trackCount, 2);
+    EXPECT_FALSE(prog->disk().pending());
+    EXPECT_EQ(prog->disk().path(), second);
+    EXPECT_EQ(prog->disk().trackCount(), 2);
     EXPECT_EQ(playFile(), tracks(2)[0].bytes);
 }
 
@@ -210,10 +210,9 @@ TEST_F(OpeningFiles, TheMergeRoadChecksTheAddedDiskAndAsksAboutTheCounts) {
         EXPECT_EQ(got[2].text, c.message);
         EXPECT_EQ(got[2].icon, c.icon);
         EXPECT_EQ(got[2].buttons, c.buttons);
-        EXPECT_EQ(S().disk.mergeName, c.name);
         // Nothing has changed, whatever the answer.
-        EXPECT_EQ(S().disk.path, base);
-        EXPECT_EQ(S().disk.trackCount, 4);
+        EXPECT_EQ(prog->disk().path(), base);
+        EXPECT_EQ(prog->disk().trackCount(), 4);
         EXPECT_EQ(disktest::readFile(base.toStdString()), baseBytes);
         EXPECT_TRUE(f1().isEnabled());
         EXPECT_TRUE(f3().isEnabled());
@@ -230,20 +229,42 @@ TEST_F(OpeningFiles, AnAudioFileChosenBesideADiskReleasesTheDiskTrackFirst) {
     choose(song);
     // Released before the player has the single file.
     EXPECT_FALSE(lit(1));
-    EXPECT_EQ(S().disk.activeRow, 0);
+    EXPECT_EQ(prog->disk().activeRow(), 0);
     EXPECT_FALSE(playFileExists());
     ASSERT_TRUE(waitForPlayer());
-    EXPECT_EQ(prog->ActMovi->fileName(), song);
+    EXPECT_EQ(prog->player().player().fileName(), song);
     EXPECT_TRUE(lit(0));
-    EXPECT_EQ(S().editState(), EditState::Both);
-    EXPECT_TRUE(S().ui.addReady);
-    EXPECT_TRUE(f3().cmdADD->isEnabled());
-    EXPECT_EQ(S().player.source, PlayerSource::SingleFile);
+    EXPECT_EQ(prog->editState(), EditState::Both);
+    EXPECT_TRUE(prog->ui().addReady);
+    EXPECT_TRUE(button(f3(), "cmdADD")->isEnabled());
+    EXPECT_EQ(prog->player().source(), PlayerSource::SingleFile);
+}
+
+// An empty disk opened in place of a disk whose track was active beside the
+// single file: the player is handed back the single file, as its source says.
+TEST_F(OpeningFiles, AnEmptyDiskOpenedOverADiskTrackGivesThePlayerTheSingleFileBack) {
+    const QString song = wave(QStringLiteral("a.wav"));
+    chooseAndWait(song);
+    chooseAndWait(writeDisk(QStringLiteral("a.dsk"), tracks(2)));
+    ASSERT_EQ(prog->disk().activeRow(), 1);
+    ASSERT_EQ(prog->player().source(), PlayerSource::PlayFile);
+
+    modal->clear();
+    choose(writeDisk(QStringLiteral("empty.dsk"), {}), {Answer::Yes});
+    expectMessages({{QStringLiteral("現在のディスクファイルを閉じます。　よろしいですか？　　　　"), Icon::Question}});
+    EXPECT_TRUE(prog->disk().isOpen());
+    EXPECT_EQ(prog->disk().trackCount(), 0);
+    EXPECT_EQ(prog->disk().activeRow(), 0);
+    EXPECT_TRUE(lit(0));
+    EXPECT_EQ(prog->player().source(), PlayerSource::SingleFile);
+    EXPECT_EQ(prog->player().player().fileName(), song);
+    ASSERT_TRUE(waitForPlayer());
+    EXPECT_FALSE(platform::hourglassShown());
 }
 
 TEST_F(OpeningFiles, AFileTheProbeRefusesIsNotOpenedAndTheSingleFileBeforeItStaysClosed) {
     chooseAndWait(wave(QStringLiteral("a.wav")));
-    ASSERT_TRUE(S().single.open);
+    ASSERT_TRUE(prog->single().isOpen());
     const struct {
         const char* name;
         fx::Bytes bytes;
@@ -266,12 +287,12 @@ TEST_F(OpeningFiles, AFileTheProbeRefusesIsNotOpenedAndTheSingleFileBeforeItStay
             expectMessages({});
         else
             expectMessages({{c.message, Icon::None}});
-        EXPECT_FALSE(S().single.open);
-        EXPECT_TRUE(S().single.path.isEmpty());
-        EXPECT_EQ(S().single.type, 0);
-        EXPECT_EQ(S().editState(), EditState::Nothing);
-        EXPECT_TRUE(f1().lblADD->text().isEmpty());
-        EXPECT_TRUE(prog->ActMovi->fileName().isEmpty());
+        EXPECT_FALSE(prog->single().isOpen());
+        EXPECT_TRUE(prog->single().path().isEmpty());
+        EXPECT_EQ(prog->single().type(), 0);
+        EXPECT_EQ(prog->editState(), EditState::Nothing);
+        EXPECT_TRUE(label(f1(), "lblADD")->text().isEmpty());
+        EXPECT_TRUE(prog->player().player().fileName().isEmpty());
         EXPECT_FALSE(platform::hourglassShown());
     }
 }
@@ -282,38 +303,38 @@ TEST_F(OpeningFiles, TheRightPressOnTheFileIconClosesTheSingleFileAndReloadsTheF
     t[1].order = 1;
     chooseAndWait(writeDisk(QStringLiteral("a.dsk"), t));
     chooseAndWait(wave(QStringLiteral("a.wav")));
-    ASSERT_EQ(S().editState(), EditState::Both);
-    ASSERT_EQ(S().disk.activeRow, 0);
+    ASSERT_EQ(prog->editState(), EditState::Both);
+    ASSERT_EQ(prog->disk().activeRow(), 0);
 
     // Not the left button, not while playing, not on Cancel.
     modal->clear();
-    press(f1().imgFILE, Qt::LeftButton);
-    S().play.started();
+    press(image(f1(), "imgFILE"), Qt::LeftButton);
+    prog->play().started();
     oks(1);
-    press(f1().imgFILE, Qt::RightButton);
-    S().play.stopped();
+    press(image(f1(), "imgFILE"), Qt::RightButton);
+    prog->play().stopped();
     modal->answer(Answer::Cancel);
-    press(f1().imgFILE, Qt::RightButton);
+    press(image(f1(), "imgFILE"), Qt::RightButton);
     expectMessages(
         {{QStringLiteral("再生中は単ファイルを閉じられません！　　　　"), Icon::Exclamation},
          {QStringLiteral("現在の単ファイルを閉じます。　よろしいですか？　　　　"), Icon::Question}});
-    EXPECT_TRUE(S().single.open);
+    EXPECT_TRUE(prog->single().isOpen());
 
     modal->clear();
     modal->answer(Answer::Ok);
-    press(f1().imgFILE, Qt::MiddleButton);
-    EXPECT_FALSE(S().single.open);
-    EXPECT_TRUE(S().single.path.isEmpty());
-    EXPECT_TRUE(f1().lblADD->text().isEmpty() && f1().lblDSKm[0]->text().isEmpty());
-    EXPECT_EQ(f1().imgFILE->picture().toImage(), f1().imgP[0].toImage());
+    press(image(f1(), "imgFILE"), Qt::MiddleButton);
+    EXPECT_FALSE(prog->single().isOpen());
+    EXPECT_TRUE(prog->single().path().isEmpty());
+    EXPECT_TRUE(label(f1(), "lblADD")->text().isEmpty() && label(f1(), "lblDSKm", 0)->text().isEmpty());
+    EXPECT_EQ(image(f1(), "imgFILE")->picture().toImage(), art::fileKind(0).toImage());
     EXPECT_EQ(playFile(), t[1].bytes);
-    EXPECT_EQ(S().disk.activeRow, 1);
+    EXPECT_EQ(prog->disk().activeRow(), 1);
     EXPECT_TRUE(lit(1));
     EXPECT_FALSE(lit(0));
-    EXPECT_EQ(S().editState(), EditState::Disk);
-    EXPECT_FALSE(f3().cmdADD->isEnabled());
-    EXPECT_EQ(S().player.source, PlayerSource::PlayFile);
-    EXPECT_EQ(prog->ActMovi->fileName(), S().player.playFilePath);
+    EXPECT_EQ(prog->editState(), EditState::Disk);
+    EXPECT_FALSE(button(f3(), "cmdADD")->isEnabled());
+    EXPECT_EQ(prog->player().source(), PlayerSource::PlayFile);
+    EXPECT_EQ(prog->player().player().fileName(), prog->player().playFilePath());
     ASSERT_TRUE(waitForPlayer());
     EXPECT_FALSE(platform::hourglassShown());
 }
@@ -325,19 +346,19 @@ TEST_F(OpeningFiles, ClosingTheSingleFileWithoutDiskTracksLoadsNothing) {
         if (emptyDisk) choose(writeDisk(QStringLiteral("empty.dsk"), {}));
         chooseAndWait(wave(QStringLiteral("a.wav")));
         modal->answer(Answer::Ok);
-        press(f1().imgFILE, Qt::RightButton);
-        EXPECT_FALSE(S().single.open);
-        EXPECT_EQ(S().editState(), emptyDisk ? EditState::Disk : EditState::Nothing);
-        EXPECT_EQ(S().player.source, PlayerSource::Nothing);
-        EXPECT_TRUE(prog->ActMovi->fileName().isEmpty());
+        press(image(f1(), "imgFILE"), Qt::RightButton);
+        EXPECT_FALSE(prog->single().isOpen());
+        EXPECT_EQ(prog->editState(), emptyDisk ? EditState::Disk : EditState::Nothing);
+        EXPECT_EQ(prog->player().source(), PlayerSource::Nothing);
+        EXPECT_TRUE(prog->player().player().fileName().isEmpty());
         EXPECT_FALSE(playFileExists());
-        EXPECT_EQ(S().disk.activeRow, 0);
+        EXPECT_EQ(prog->disk().activeRow(), 0);
     }
 }
 
 TEST_F(OpeningFiles, TheSaveModeAsksForANewDisksNameAndCancelSaysSo) {
     modal->choose(path(QStringLiteral("新しい.dsk")));
-    const std::optional<QString> chosen = askNewDiskPath(QStringLiteral("新しい.dsk"));
+    const std::optional<QString> chosen = askNewDiskPath(*prog, QStringLiteral("新しい.dsk"));
     ASSERT_EQ(modal->prompts().size(), 1u);
     const auto& req = modal->prompts()[0].request;
     EXPECT_EQ(req.kind, platform::FileRequest::Kind::Save);
@@ -350,29 +371,29 @@ TEST_F(OpeningFiles, TheSaveModeAsksForANewDisksNameAndCancelSaysSo) {
     EXPECT_EQ(chosen, path(QStringLiteral("新しい.dsk")));
 
     modal->choose(QString());
-    EXPECT_EQ(askNewDiskPath(QStringLiteral("新しい.dsk")), std::nullopt);
+    EXPECT_EQ(askNewDiskPath(*prog, QStringLiteral("新しい.dsk")), std::nullopt);
 }
 
 TEST_F(OpeningFiles, TheCommandLineOpensEachKindWithoutAsking) {
     oks(1);
-    prog->openCommandLine(path(QStringLiteral("notes.txt")));
+    openCommandLine(*prog, path(QStringLiteral("notes.txt")));
     expectMessages({{QStringLiteral("ファイル拡張子無効 ＝ .TXT"), Icon::Exclamation}});
 
     modal->clear();
-    prog->openCommandLine(writeDisk(QStringLiteral("a.d_z"), tracks(2)));
+    openCommandLine(*prog, writeDisk(QStringLiteral("a.d_z"), tracks(2)));
     ASSERT_TRUE(waitForPlayer());
-    EXPECT_TRUE(S().disk.open);
-    EXPECT_EQ(S().disk.openedExt, QStringLiteral(".D_Z"));
+    EXPECT_TRUE(prog->disk().isOpen());
+    EXPECT_EQ(prog->disk().openedExt(), QStringLiteral(".D_Z"));
 
     fx::MidiTune tune;
     tune.trackName = sjis("子守唄");
-    prog->openCommandLine(write(QStringLiteral("tune.mid"), fx::midi(tune)));
+    openCommandLine(*prog, write(QStringLiteral("tune.mid"), fx::midi(tune)));
     ASSERT_TRUE(waitForPlayer());
     EXPECT_TRUE(modal->prompts().empty());
-    EXPECT_TRUE(S().single.open);
-    EXPECT_EQ(S().single.info, QStringLiteral("子守唄"));
-    EXPECT_EQ(f1().lblDSKt[0]->text(), QStringLiteral("子守唄"));
-    EXPECT_EQ(S().editState(), EditState::Both);
+    EXPECT_TRUE(prog->single().isOpen());
+    EXPECT_EQ(prog->single().info(), QStringLiteral("子守唄"));
+    EXPECT_EQ(label(f1(), "lblDSKt", 0)->text(), QStringLiteral("子守唄"));
+    EXPECT_EQ(prog->editState(), EditState::Both);
 }
 
 }  // namespace

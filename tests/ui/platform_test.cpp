@@ -18,7 +18,7 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "gui/shell/Program.h"
+#include "gui/app/Startup.h"
 #include "platform/Controls.h"
 #include "platform/ErrTrap.h"
 #include "platform/Instance.h"

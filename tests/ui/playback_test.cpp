@@ -10,11 +10,14 @@
 #include <limits>
 
 #include "PlayerHarness.h"
+#include "gui/art/Artwork.h"
+#include "gui/files/OpenFiles.h"
+#include "gui/playback/Selection.h"
 
 using namespace mivola;
 using namespace mivola::test;
+using media::MediaPlayer;
 using platform::Icon;
-using platform::MediaPlayer;
 
 namespace {
 
@@ -25,9 +28,9 @@ TEST_F(Playback, ChengFileCopiesTheActiveTrackExactlyOverAnyEarlierPlayFile) {
     useDirectory(writeDisk(QStringLiteral("a.dsk"), t), t);
 
     for (int row : {1, 2}) {
-        S().disk.activeRow = static_cast<std::int16_t>(row);
-        EXPECT_TRUE(switchActiveFile());
-        EXPECT_TRUE(S().player.playFileMade);
+        prog->disk().setActiveRow(row);
+        EXPECT_TRUE(switchActiveFile(*prog));
+        EXPECT_TRUE(prog->player().playFileMade());
         EXPECT_EQ(playFile(), t[static_cast<std::size_t>(row - 1)].bytes) << "row " << row;
     }
     EXPECT_TRUE(modal->prompts().empty());
@@ -36,33 +39,33 @@ TEST_F(Playback, ChengFileCopiesTheActiveTrackExactlyOverAnyEarlierPlayFile) {
 TEST_F(Playback, ChengFileForTheSingleFileOnlyEmptiesThePlayerAndDeletesThePlayFile) {
     const auto t = tracks(1);
     useDirectory(writeDisk(QStringLiteral("a.dsk"), t), t);
-    S().disk.activeRow = 1;
-    ASSERT_TRUE(switchActiveFile());
-    S().player.source = PlayerSource::PlayFile;
-    prog->ActMovi->setFileName(S().player.playFilePath);
+    prog->disk().setActiveRow(1);
+    ASSERT_TRUE(switchActiveFile(*prog));
+    prog->player().handBack();
+    ASSERT_EQ(prog->player().source(), PlayerSource::PlayFile);
     ASSERT_TRUE(waitForPlayer());
 
     // The disk has gone meanwhile: the single file needs no disk.
-    QFile::remove(S().disk.path);
-    S().disk.activeRow = 0;
-    EXPECT_TRUE(switchActiveFile());
-    EXPECT_EQ(S().player.source, PlayerSource::Nothing);
-    EXPECT_TRUE(prog->ActMovi->fileName().isEmpty());
+    QFile::remove(prog->disk().path());
+    prog->disk().setActiveRow(0);
+    EXPECT_TRUE(switchActiveFile(*prog));
+    EXPECT_EQ(prog->player().source(), PlayerSource::Nothing);
+    EXPECT_TRUE(prog->player().player().fileName().isEmpty());
     EXPECT_FALSE(playFileExists());
-    EXPECT_FALSE(S().player.playFileMade);
+    EXPECT_FALSE(prog->player().playFileMade());
     EXPECT_TRUE(modal->prompts().empty());
 }
 
 TEST_F(Playback, AFailedChangeShowsItsMessagesInOrderAndLeavesThePlayerEmpty) {
     struct Case {
         const char* name;
-        std::function<void(SharedState&, const QString& disk)> spoil;
+        std::function<void(Program&, const QString& disk)> spoil;
         std::vector<std::pair<QString, Icon>> messages;
     };
     const QString outer = QStringLiteral("Change_Fileトラブルのため");
     const std::vector<Case> cases = {
         {"the track's first byte differs from its check byte",
-         [](SharedState&, const QString& disk) {
+         [](Program&, const QString& disk) {
              QFile f(disk);
              f.open(QIODevice::ReadWrite);
              const auto entries = disktest::entriesFor(tracks(2));
@@ -73,7 +76,7 @@ TEST_F(Playback, AFailedChangeShowsItsMessagesInOrderAndLeavesThePlayerEmpty) {
           {QStringLiteral("Change_File_OUT トラブルのため1"), Icon::None},
           {outer, Icon::None}}},
         {"the disk's magic is damaged",
-         [](SharedState&, const QString& disk) {
+         [](Program&, const QString& disk) {
              QFile f(disk);
              f.open(QIODevice::ReadWrite);
              f.write("X");
@@ -82,15 +85,19 @@ TEST_F(Playback, AFailedChangeShowsItsMessagesInOrderAndLeavesThePlayerEmpty) {
           {QStringLiteral("Change_File_OUT トラブルのため1"), Icon::None},
           {outer, Icon::None}}},
         {"the disk file is gone",
-         [](SharedState&, const QString& disk) { QFile::remove(disk); },
+         [](Program&, const QString& disk) { QFile::remove(disk); },
          {{QStringLiteral("ディスクファイルが見つかりません！　　　　"), Icon::Exclamation},
           {outer, Icon::None}}},
         {"no entry has the order number",
-         [](SharedState& s, const QString&) { s.tracks[2].setOrderNumber(7); },
+         [](Program& p, const QString&) {
+             disk::TrackEntry e = p.disk().entry(2);
+             e.setOrderNumber(7);
+             p.disk().setEntry(2, e);
+         },
          {{QStringLiteral("合わない！3-2"), Icon::None}, {outer, Icon::None}}},
         {"the play file cannot be written",
-         [](SharedState& s, const QString& disk) {
-             s.player.playFilePath = QFileInfo(disk).path() + QStringLiteral("/no-such-folder/dsk.pfn");
+         [](Program& p, const QString& disk) {
+             p.player().setAppFolder(QFileInfo(disk).path() + QStringLiteral("/no-such-folder/"));
          },
          {{QStringLiteral("Change_File_OUT トラブルのため2"), Icon::None}, {outer, Icon::None}}},
     };
@@ -99,27 +106,27 @@ TEST_F(Playback, AFailedChangeShowsItsMessagesInOrderAndLeavesThePlayerEmpty) {
         const auto t = tracks(2);
         const QString disk = writeDisk(QStringLiteral("a.dsk"), t);
         useDirectory(disk, t);
-        S().player.playFilePath = S().player.appFolder + QStringLiteral("dsk.pfn");
-        S().disk.activeRow = 1;
-        ASSERT_TRUE(switchActiveFile());
-        S().player.source = PlayerSource::PlayFile;
-        prog->ActMovi->setFileName(S().player.playFilePath);
+        prog->player().setAppFolder(dir.path() + QStringLiteral("/"));
+        prog->disk().setActiveRow(1);
+        ASSERT_TRUE(switchActiveFile(*prog));
+        prog->player().handBack();
+        ASSERT_EQ(prog->player().source(), PlayerSource::PlayFile);
         ASSERT_TRUE(waitForPlayer());
 
-        c.spoil(S(), disk);
+        c.spoil(*prog, disk);
         modal->clear();
         oks(static_cast<int>(c.messages.size()));
-        S().disk.activeRow = 2;
-        EXPECT_FALSE(switchActiveFile());
+        prog->disk().setActiveRow(2);
+        EXPECT_FALSE(switchActiveFile(*prog));
         ASSERT_EQ(modal->prompts().size(), c.messages.size());
         for (std::size_t i = 0; i < c.messages.size(); ++i) {
             EXPECT_EQ(modal->prompts()[i].text, c.messages[i].first);
             EXPECT_EQ(modal->prompts()[i].icon, c.messages[i].second);
             EXPECT_EQ(modal->prompts()[i].title, QStringLiteral("ミヴォラ"));
         }
-        EXPECT_EQ(S().player.source, PlayerSource::Nothing);
-        EXPECT_TRUE(prog->ActMovi->fileName().isEmpty());
-        EXPECT_FALSE(QFileInfo::exists(S().player.playFilePath)) << "no play file of another track";
+        EXPECT_EQ(prog->player().source(), PlayerSource::Nothing);
+        EXPECT_TRUE(prog->player().player().fileName().isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(prog->player().playFilePath())) << "no play file of another track";
         modal->clear();
     }
 }
@@ -153,41 +160,35 @@ TEST_F(Playback, OpeningASingleFileCompletesWithItsLabelsPictureAndState) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        S().single.open = false;
-        for (int r = 0; r <= 10; ++r) unlightRow(r);
-        // What the probe and the opening leave before the player completes.
-        S().single.type = static_cast<std::int16_t>(c.type / 10 * 10);
-        S().tracks[0] = disk::TrackEntry{};
-        S().tracks[0].setTypeCode(static_cast<std::uint8_t>(c.type));
-        S().tags[0] = disk::Id3Tag::cleared();
-        if (c.type == 61) std::copy(c.bytes.end() - 128, c.bytes.end(), S().tags[0].raw.begin());
-        S().single.info = c.type == 30 ? QStringLiteral("夜の歌") : QString();
-        S().single.name = QString::fromLatin1(c.file);
-        S().single.path = write(S().single.name, c.bytes);
-        S().single.opening = true;
+        closeSingleFile(*prog);
+        // The probe and the opening, up to the player's completion.
         platform::showHourglass();
-        prog->ActMovi->setFileName(S().single.path);
+        openAudioFile(*prog, write(QString::fromLatin1(c.file), c.bytes));
+        ASSERT_TRUE(prog->single().isOpening());
+        EXPECT_EQ(prog->single().type(), c.type / 10 * 10);
+        EXPECT_EQ(prog->single().entry().typeCode(), c.type);
+        const int probedSeconds = prog->single().entry().seconds();
         ASSERT_TRUE(waitForPlayer());
 
-        const int seconds = roundedPlaySeconds(prog->ActMovi->durationSeconds());
-        EXPECT_EQ(S().single.seconds, seconds);
-        EXPECT_EQ(S().single.timeText, QString::fromStdString(util::timeText(seconds)));
+        const int seconds = roundedPlaySeconds(prog->player().player().durationSeconds());
+        EXPECT_EQ(prog->single().seconds(), seconds);
+        EXPECT_EQ(prog->single().timeText(), QString::fromStdString(util::timeText(seconds)));
         if (!c.time.isEmpty()) {
-            EXPECT_EQ(S().single.timeText, c.time);
+            EXPECT_EQ(prog->single().timeText(), c.time);
         }
-        EXPECT_EQ(f1().lblDSKm[0]->text(), S().single.timeText);
-        EXPECT_EQ(f1().lblDSKt[0]->text(), c.title);
-        EXPECT_EQ(f1().lblDSKa[0]->text(), c.artist);
-        // A MIDI file's play time comes from the player alone.
-        EXPECT_EQ(S().tracks[0].seconds(), c.type == 30 ? seconds : 0);
-        EXPECT_EQ(f1().lblADD->text(), S().single.name);
-        EXPECT_EQ(f1().imgFILE->picture().toImage(),
-                  f1().imgP[static_cast<std::size_t>(c.picture)].toImage());
+        EXPECT_EQ(label(f1(), "lblDSKm", 0)->text(), prog->single().timeText());
+        EXPECT_EQ(label(f1(), "lblDSKt", 0)->text(), c.title);
+        EXPECT_EQ(label(f1(), "lblDSKa", 0)->text(), c.artist);
+        // A MIDI file's play time comes from the player alone; another
+        // file's stays as the probe found it.
+        EXPECT_EQ(prog->single().entry().seconds(), c.type == 30 ? seconds : probedSeconds);
+        EXPECT_EQ(label(f1(), "lblADD")->text(), prog->single().name());
+        EXPECT_EQ(image(f1(), "imgFILE")->picture().toImage(), art::fileKind(c.picture).toImage());
         EXPECT_TRUE(lit(0));
-        EXPECT_TRUE(S().single.open);
-        EXPECT_FALSE(S().single.opening);
-        EXPECT_EQ(S().editState(), EditState::SingleFile);
-        EXPECT_EQ(S().player.source, PlayerSource::SingleFile);
+        EXPECT_TRUE(prog->single().isOpen());
+        EXPECT_FALSE(prog->single().isOpening());
+        EXPECT_EQ(prog->editState(), EditState::SingleFile);
+        EXPECT_EQ(prog->player().source(), PlayerSource::SingleFile);
         EXPECT_FALSE(platform::hourglassShown());
     }
     EXPECT_TRUE(modal->prompts().empty());
@@ -196,64 +197,63 @@ TEST_F(Playback, OpeningASingleFileCompletesWithItsLabelsPictureAndState) {
 TEST_F(Playback, ASingleFileOpenedBesideADiskMakesAddingReadyUnlessTheDiskIsFull) {
     for (bool full : {false, true}) {
         SCOPED_TRACE(full ? "full disk" : "disk with room");
-        S().disk.open = true;
-        S().disk.full = full;
-        S().ui.addReady = false;
-        f3().cmdADD->setEnabled(false);
-        S().single.type = 10;
-        S().single.path = write(QStringLiteral("a.wav"), fx::wave(fx::Tone{440, 0.3, 0.2, 8000, 1, 8}));
-        S().single.opening = true;
-        prog->ActMovi->setFileName(S().single.path);
+        prog->disk().markOpen();
+        prog->disk().setTrackCount(full ? OpenDisk::kMaxTracks : 1);
+        prog->ui().addReady = false;
+        f3().setEnabled(EditCommand::Add, false);
+        openAudioFile(*prog, write(QStringLiteral("a.wav"), fx::wave(fx::Tone{440, 0.3, 0.2, 8000, 1, 8})));
+        ASSERT_TRUE(prog->single().isOpening());
         ASSERT_TRUE(waitForPlayer());
-        EXPECT_EQ(S().editState(), EditState::Both);
-        EXPECT_EQ(S().ui.addReady, !full);
-        EXPECT_EQ(f3().cmdADD->isEnabled(), !full);
-        prog->ActMovi->setFileName(QString());
+        EXPECT_EQ(prog->editState(), EditState::Both);
+        EXPECT_EQ(prog->ui().addReady, !full);
+        EXPECT_EQ(button(f3(), "cmdADD")->isEnabled(), !full);
+        closeSingleFile(*prog);
     }
 }
 
 TEST_F(Playback, AnOpeningInAutoModeStartsPlayingAndTheFirstTickMarksIt) {
     const auto t = tracks(1);
     useDirectory(writeDisk(QStringLiteral("a.dsk"), t), t);
-    S().disk.activeRow = 1;
-    S().ui.rowLit = true;
-    ASSERT_TRUE(switchActiveFile());
-    S().player.autoPlay = true;
-    S().player.source = PlayerSource::PlayFile;
-    prog->ActMovi->setFileName(S().player.playFilePath);
-    ASSERT_TRUE(waitUntil([&] { return S().play.playing(); }, 5000));
-    EXPECT_EQ(S().player.source, PlayerSource::PlayFile);
-    EXPECT_TRUE(f1().tmrDISK->isActive());
-    EXPECT_FALSE(f1().cmdOPEN->isEnabled());
-    EXPECT_FALSE(S().ui.rowLit);
+    prog->disk().setActiveRow(1);
+    prog->ui().rowLit = true;
+    ASSERT_TRUE(switchActiveFile(*prog));
+    setAutoPlay(*prog, true);
+    prog->player().handBack();
+    ASSERT_TRUE(waitUntil([&] { return prog->play().playing(); }, 5000));
+    EXPECT_EQ(prog->player().source(), PlayerSource::PlayFile);
+    EXPECT_TRUE(timer(f1(), "tmrDISK")->isActive());
+    EXPECT_FALSE(button(f1(), "cmdOPEN")->isEnabled());
+    EXPECT_FALSE(prog->ui().rowLit);
     // The end check waits: nothing here counts the ticks down.
-    EXPECT_EQ(S().play.heldTicks(), 3);
-    f1().tmrDISK->stop();
+    EXPECT_EQ(prog->play().heldTicks(), 3);
+    f1().stopDiscTimer();
 }
 
 TEST_F(Playback, AtTheEndRepeatPlayStartsTheFileAgainAndOtherwiseItRestsAtTheStart) {
     const QString file = write(QStringLiteral("a.wav"), fx::wave(fx::Tone{440, 0.3, 0.15, 8000, 1, 8}));
     for (bool repeat : {true, false}) {
         SCOPED_TRACE(repeat ? "repeat" : "once");
-        S().player.repeat = repeat;
+        // The mode alone, without the start that switching it on makes.
+        prog->play().setRepeat(repeat);
         int ends = 0;
-        auto c = QObject::connect(prog->ActMovi, &MediaPlayer::stateChange, [&] { ++ends; });
-        prog->ActMovi->setFileName(file);
-        ASSERT_TRUE(waitForPlayer());
-        prog->ActMovi->run();
+        auto c = QObject::connect(&prog->player().player(), &MediaPlayer::stateChange, [&] { ++ends; });
+        ASSERT_NO_FATAL_FAILURE(openSingleAndWait(file));
+        ASSERT_EQ(prog->player().source(), PlayerSource::SingleFile);
+        prog->player().player().run();
         ASSERT_TRUE(waitUntil([&] { return ends > 0; }, 5000));
         platform::processPendingEvents();
-        EXPECT_EQ(prog->ActMovi->state(), repeat ? MediaPlayer::State::Running : MediaPlayer::State::Ready);
+        EXPECT_EQ(prog->player().player().state(),
+                  repeat ? MediaPlayer::State::Running : MediaPlayer::State::Ready);
         QObject::disconnect(c);
-        prog->ActMovi->setFileName(QString());
+        closeSingleFile(*prog);
     }
-    f1().tmrDISK->stop();
+    f1().stopDiscTimer();
 }
 
 TEST_F(Playback, APlayerErrorShowsItsOwnCodeAndTextAndEndsThePendingOpening) {
     int code = 0;
     QString text;
-    QObject::connect(prog->ActMovi, &MediaPlayer::error, [&](int c, const QString& t) {
+    QObject::connect(&prog->player().player(), &MediaPlayer::error, [&](int c, const QString& t) {
         code = c;
         text = t;
     });
@@ -261,34 +261,35 @@ TEST_F(Playback, APlayerErrorShowsItsOwnCodeAndTextAndEndsThePendingOpening) {
     // cannot play it.
     fx::Bytes garbage(4000, 0x17);
     garbage[0] = 'M';
-    S().single.type = 30;
-    S().single.name = QStringLiteral("x.mid");
-    S().single.path = write(S().single.name, garbage);
-    S().single.opening = true;
-    S().player.source = PlayerSource::Nothing;
     platform::showHourglass();
     oks(1);
-    prog->ActMovi->setFileName(S().single.path);
+    openAudioFile(*prog, write(QStringLiteral("x.mid"), garbage));
+    ASSERT_EQ(prog->single().type(), 30);
+    ASSERT_TRUE(prog->single().isOpening());
     ASSERT_TRUE(waitUntil([&] { return !modal->prompts().empty(); }, 5000));
 
     ASSERT_EQ(modal->prompts().size(), 1u);
     EXPECT_EQ(modal->prompts()[0].text, QStringLiteral("ActMovi エラー！-%1-%2").arg(code).arg(text));
     EXPECT_FALSE(text.isEmpty());
     EXPECT_EQ(modal->prompts()[0].icon, Icon::None);
-    EXPECT_EQ(S().player.source, PlayerSource::Nothing);
-    EXPECT_TRUE(prog->ActMovi->fileName().isEmpty());
-    EXPECT_FALSE(S().single.opening);
-    EXPECT_FALSE(S().single.open);
-    EXPECT_TRUE(S().single.path.isEmpty());
-    EXPECT_EQ(S().single.type, 0);
+    EXPECT_EQ(prog->player().source(), PlayerSource::Nothing);
+    EXPECT_TRUE(prog->player().player().fileName().isEmpty());
+    EXPECT_FALSE(prog->single().isOpening());
+    EXPECT_FALSE(prog->single().isOpen());
+    EXPECT_TRUE(prog->single().path().isEmpty());
+    EXPECT_EQ(prog->single().type(), 0);
     EXPECT_FALSE(platform::hourglassShown());
 
-    // A later opening of another file is not taken for the failed one.
-    const QString wav = write(QStringLiteral("b.wav"), fx::wave(fx::Tone{440, 0.3, 0.2, 8000, 1, 8}));
-    prog->ActMovi->setFileName(wav);
+    // A later opening of another file (a disk track in the play file) is
+    // not taken for the failed one.
+    const auto t = tracks(1);
+    useDirectory(writeDisk(QStringLiteral("a.dsk"), t), t);
+    prog->disk().setActiveRow(1);
+    ASSERT_TRUE(switchActiveFile(*prog));
+    prog->player().handBack();
     ASSERT_TRUE(waitForPlayer());
-    EXPECT_EQ(S().player.source, PlayerSource::PlayFile);
-    EXPECT_FALSE(S().single.open);
+    EXPECT_EQ(prog->player().source(), PlayerSource::PlayFile);
+    EXPECT_FALSE(prog->single().isOpen());
 }
 
 }  // namespace

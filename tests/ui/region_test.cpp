@@ -5,7 +5,7 @@
 #include <QPainter>
 
 #include "Harness.h"
-#include "gui/shell/Artwork.h"
+#include "gui/art/Artwork.h"
 
 using namespace mivola;
 using namespace mivola::test;
@@ -80,7 +80,7 @@ TEST_F(RegionFailure, EndsTheProgramWithItsMessage) {
     RegionData bad = crestRegionRects(art::logo());
     bad.nCount = 0;
     modal->answer(platform::Answer::Ok);
-    applyCrestRegion(bad);
+    applyCrestRegion(*prog, bad);
     ASSERT_EQ(modal->prompts().size(), 1u);
     const auto& p = modal->prompts()[0];
     EXPECT_EQ(p.text, QStringLiteral("リージョンデータ読み込み失敗！　　　　"));

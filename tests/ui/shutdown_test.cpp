@@ -2,7 +2,7 @@
 // short road of a minimised window, the directory written back on every
 // road, the play file deleted, and a signal from outside taking the close
 // box's road once the program can take it.
-#include "gui/files/Shutdown.h"
+#include "gui/app/Shutdown.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,9 @@
 
 #include "PlayerHarness.h"
 #include "core/disk/DiskRead.h"
+#include "gui/app/ClosingWindow.h"
 #include "gui/files/OpenFiles.h"
-#include "gui/shell/ClosingWindow.h"
+#include "gui/playback/Selection.h"
 #include "platform/QuitSignals.h"
 
 using namespace mivola;
@@ -29,21 +30,17 @@ protected:
         std::vector<Track> t;
         for (int i = 1; i <= 3; ++i) t.push_back(track("Track " + std::to_string(i), 8.0, 300 + 50 * i));
         const QString disk = writeDisk(QStringLiteral("close.dsk"), t);
-        openCommandLine(disk);
+        openCommandLine(*prog, disk);
         EXPECT_TRUE(waitForPlayer());
         EXPECT_TRUE(playFileExists());
         return disk;
     }
     void play() {
-        press(f1().imgMIV, Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return S().play.playing(); }, 5000));
+        startPlaying(*prog);
+        ASSERT_TRUE(waitUntil([&] { return prog->play().playing(); }, 5000));
     }
     // A volume title changed in memory, as the input dialog leaves it.
-    void retitle(const std::string& title) {
-        S().disk.header.setVolumeTitle(title);
-        S().disk.directoryDirty = true;
-        f1().setWindowTitle(msg::kDirtyTitle);
-    }
+    void retitle(const std::string& title) { prog->disk().setVolumeTitle(title); }
     static std::string titleIn(const QString& disk) {
         const disk::OpenResult r = disk::openDisk(disk.toStdString());
         EXPECT_TRUE(r.ok());
@@ -51,6 +48,9 @@ protected:
     }
     // What the closing window looks like at `ms` into the close, and what
     // the player does then.
+    ClosingWindow& f8() { return *prog->closingWindow; }
+    QPushButton* cancelButton() { return button(f8(), "Command1"); }
+    QLabel* updatingNote() { return control<QLabel>(f8(), QStringLiteral("Label3")); }
     struct Seen {
         bool shown = false, cancelShown = false, noteShown = false, running = false;
         QRect cancelPlace, notePlace;
@@ -58,15 +58,14 @@ protected:
     };
     void lookAt(int ms, Seen& seen, bool thenCancel = false) {
         QTimer::singleShot(ms, prog.get(), [this, &seen, thenCancel] {
-            ClosingWindow& f8 = *prog->closingWindow;
-            seen.shown = f8.isVisible();
-            seen.cancelShown = f8.Command1->isVisible();
-            seen.noteShown = f8.Label3->isVisible();
-            seen.cancelPlace = f8.Command1->geometry();
-            seen.notePlace = f8.Label3->geometry();
-            seen.running = prog->ActMovi->state() == platform::MediaPlayer::State::Running;
+            seen.shown = f8().isVisible();
+            seen.cancelShown = cancelButton()->isVisible();
+            seen.noteShown = updatingNote()->isVisible();
+            seen.cancelPlace = cancelButton()->geometry();
+            seen.notePlace = updatingNote()->geometry();
+            seen.running = prog->player().player().state() == media::MediaPlayer::State::Running;
             seen.caption = f1().windowTitle();
-            if (thenCancel) f8.Command1->click();
+            if (thenCancel) cancelButton()->click();
         });
     }
 };
@@ -77,14 +76,14 @@ TEST_F(Shutdown, TheQuitButtonStopsPlaybackShowsTheClosingWindowAndRollsTheWindo
     play();
     Seen seen;
     lookAt(800, seen);
-    f1().cmdEND->click();
+    button(f1(), "cmdEND")->click();
 
     EXPECT_TRUE(seen.shown);
     EXPECT_TRUE(seen.cancelShown);
     EXPECT_FALSE(seen.noteShown) << "nothing is pending: only the button";
     EXPECT_EQ(seen.cancelPlace, QRect(200, 28, 81, 25));
     EXPECT_FALSE(seen.running) << "playback stops at once";
-    EXPECT_EQ(prog->closingWindow->Command1->text(), QStringLiteral("キャンセル"));
+    EXPECT_EQ(cancelButton()->text(), QStringLiteral("キャンセル"));
 
     EXPECT_TRUE(prog->ended());
     EXPECT_FALSE(f1().isVisible());
@@ -92,7 +91,7 @@ TEST_F(Shutdown, TheQuitButtonStopsPlaybackShowsTheClosingWindowAndRollsTheWindo
     EXPECT_FALSE(prog->splashWindow->isVisible());
     EXPECT_EQ(f1().outerHeight(), geometry::CaptionHeight);
     EXPECT_FALSE(playFileExists());
-    EXPECT_TRUE(prog->ActMovi->fileName().isEmpty());
+    EXPECT_TRUE(prog->player().player().fileName().isEmpty());
     EXPECT_EQ(disktest::readFile(disk.toStdString()), before) << "nothing pending, nothing written";
     EXPECT_TRUE(modal->prompts().empty());
 }
@@ -103,25 +102,25 @@ TEST_F(Shutdown, CancelWithinTwoSecondsKeepsTheProgramWithPendingChangesWritten)
     play();
     Seen seen;
     lookAt(500, seen, true);
-    f1().cmdEND->click();
+    button(f1(), "cmdEND")->click();
 
     EXPECT_TRUE(seen.noteShown);
     EXPECT_EQ(seen.notePlace, QRect(80, 36, 121, 17));
-    EXPECT_EQ(prog->closingWindow->Label3->text(), QStringLiteral("只今、設定を更新中！"));
+    EXPECT_EQ(updatingNote()->text(), QStringLiteral("只今、設定を更新中！"));
     EXPECT_FALSE(seen.running);
     EXPECT_FALSE(prog->ending());
     EXPECT_TRUE(f1().isVisible());
     EXPECT_TRUE(f1().isEnabled());
     EXPECT_FALSE(prog->closingWindow->isVisible());
-    EXPECT_FALSE(S().ui.updateCancelled) << "the close consumed the cancel";
+    EXPECT_FALSE(prog->ui().updateCancelled) << "the close consumed the cancel";
     EXPECT_EQ(titleIn(disk), "新しい題");
-    EXPECT_FALSE(S().disk.directoryDirty);
+    EXPECT_FALSE(prog->disk().pending());
     EXPECT_EQ(f1().windowTitle(), msg::kTitle);
-    EXPECT_TRUE(waitUntil([&] { return !S().play.playing(); }, 3000)) << "the player stays stopped";
+    EXPECT_TRUE(waitUntil([&] { return !prog->play().playing(); }, 3000)) << "the player stays stopped";
     EXPECT_TRUE(playFileExists()) << "the disk is still open and playable";
 
     // The next close is not cancelled by the one before.
-    f1().cmdEND->click();
+    button(f1(), "cmdEND")->click();
     EXPECT_TRUE(prog->ended());
     EXPECT_FALSE(playFileExists());
     EXPECT_TRUE(modal->prompts().empty());
@@ -156,15 +155,15 @@ TEST_F(Shutdown, AWriteBackThatFailsSaysSoKeepsTheMarkAndLeavesTimeToCancel) {
     modal->answer(platform::Answer::Ok);
     modal->onPrompt = [this](const platform::ScriptedModal::Prompt&) {
         platform::waitMs(2500);
-        QTimer::singleShot(1000, prog.get(), [this] { prog->closingWindow->Command1->click(); });
+        QTimer::singleShot(1000, prog.get(), [this] { cancelButton()->click(); });
     };
-    f1().cmdEND->click();
+    button(f1(), "cmdEND")->click();
 
     ASSERT_EQ(modal->prompts().size(), 1u);
     EXPECT_EQ(modal->prompts()[0].text, QStringLiteral("IDTAG ディスクファイル 不正！　　　　"));
     EXPECT_EQ(modal->prompts()[0].icon, platform::Icon::Critical);
     EXPECT_FALSE(prog->ending());
-    EXPECT_TRUE(S().disk.directoryDirty);
+    EXPECT_TRUE(prog->disk().pending());
     EXPECT_EQ(f1().windowTitle(), msg::kDirtyTitle);
     EXPECT_EQ(disktest::readFile(disk.toStdString()), bytes);
     modal->onPrompt = nullptr;
@@ -174,8 +173,7 @@ TEST_F(Shutdown, AWriteBackThatFailsSaysSoKeepsTheMarkAndLeavesTimeToCancel) {
 // track before it is still there: ending removes it all the same.
 TEST_F(Shutdown, AnEndDeletesThePlayFileThePlayerNoLongerHolds) {
     openDisk();
-    prog->ActMovi->setFileName(QString());
-    S().player.source = PlayerSource::Nothing;
+    prog->player().letGo();
     ASSERT_TRUE(playFileExists());
     f1().showMinimized();
     f1().close();
@@ -189,16 +187,16 @@ TEST_F(Shutdown, ASignalTakesTheCloseBoxRoadOnceNoRewriteHoldsTheWindow) {
     platform::QuitSignals quitSignals;
     ASSERT_TRUE(quitSignals.installed());
     QObject::connect(&quitSignals, &platform::QuitSignals::received, prog.get(),
-                     [] { requestCloseFromOutside(); });
+                     [this] { requestCloseFromOutside(*prog); });
     prog->finishStartUp();
 
     // A rewrite holds the window: the request waits for it.
-    setBusy(true);
+    setBusy(*prog, true);
     ::raise(SIGTERM);
     platform::waitMs(400);
     EXPECT_FALSE(prog->ending());
     EXPECT_EQ(titleIn(disk), "VOL");
-    setBusy(false);
+    setBusy(*prog, false);
 
     EXPECT_TRUE(waitUntil([&] { return prog->ended(); }, 8000));
     EXPECT_EQ(titleIn(disk), "合図");

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "../support/AudioFixtures.h"
 #include "Harness.h"
 
 using namespace mivola;
@@ -48,11 +49,11 @@ protected:
     }
     void expectTheShortWindow() {
         EXPECT_EQ(f1().outerHeight(), 191);
-        EXPECT_FALSE(S().ui.listShown);
-        EXPECT_EQ(S().ui.currentHeight, 191);
+        EXPECT_FALSE(prog->ui().listShown);
+        EXPECT_EQ(prog->ui().currentHeight, 191);
         EXPECT_TRUE(f1().isEnabled());
-        EXPECT_FALSE(f1().imgDSKoc[1]->isHidden());
-        for (int i : {0, 2, 3}) EXPECT_TRUE(f1().imgDSKoc[i]->isHidden());
+        EXPECT_FALSE(image(f1(), "imgDSKoc", 1)->isHidden());
+        for (int i : {0, 2, 3}) EXPECT_TRUE(image(f1(), "imgDSKoc", i)->isHidden());
         EXPECT_TRUE(f1().bottomStripPainted());
         EXPECT_EQ(prog->splashWindow->height(), 49);
         EXPECT_EQ(prog->splashWindow->pos(), f1().pos() - QPoint(0, 25));
@@ -70,10 +71,12 @@ TEST_F(StartUp, FlashesFiveTimesUnrollsAndRemovesTheLeftoverPlayFile) {
     ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
     leftover.write("old track");
     leftover.close();
+    // A file named on the command line opens as the single file; the probe
+    // goes by its content, whatever its extension says.
     const QString song = exe.filePath(QStringLiteral("曲 1.mp3"));
-    QFile(song).open(QIODevice::WriteOnly);
-    QStringList opened;
-    prog->openCommandLine = [&](const QString& p) { opened << p; };
+    fixtures::Tone tone;
+    tone.seconds = 0.2;
+    ASSERT_TRUE(fixtures::writeFile(song.toStdString(), fixtures::wave(tone)));
 
     start(song);
 
@@ -93,13 +96,15 @@ TEST_F(StartUp, FlashesFiveTimesUnrollsAndRemovesTheLeftoverPlayFile) {
     EXPECT_EQ(watch.tallest, 192);  // the last step overshoots by a pixel
     expectTheShortWindow();
 
-    EXPECT_EQ(S().player.appFolder, exe.path() + QLatin1Char('/'));
-    EXPECT_EQ(S().player.playFilePath, exe.path() + QStringLiteral("/dsk.pfn"));
-    EXPECT_FALSE(QFileInfo::exists(S().player.playFilePath));
-    EXPECT_FALSE(S().player.playFileMade);
-    EXPECT_EQ(opened, QStringList{song});
-    EXPECT_FALSE(S().ui.commandLinePending);
-    EXPECT_TRUE(S().ui.commandLine.isEmpty());
+    EXPECT_EQ(prog->player().appFolder(), exe.path() + QLatin1Char('/'));
+    EXPECT_EQ(prog->player().playFilePath(), exe.path() + QStringLiteral("/dsk.pfn"));
+    EXPECT_FALSE(QFileInfo::exists(prog->player().playFilePath()));
+    EXPECT_FALSE(prog->player().playFileMade());
+    EXPECT_EQ(prog->single().probePath(), song);
+    EXPECT_TRUE(waitUntil([this] { return prog->single().isOpen(); }, 5000));
+    EXPECT_EQ(prog->single().path(), song);
+    EXPECT_FALSE(prog->ui().commandLinePending);
+    EXPECT_TRUE(prog->ui().commandLine.isEmpty());
     EXPECT_TRUE(modal->prompts().empty());
 }
 
@@ -107,8 +112,6 @@ TEST_F(StartUp, ReportsALeftoverItCannotRemoveAndAMissingFileAndGoesOn) {
     // A play file that cannot be removed, even by root: a folder in its way.
     ASSERT_TRUE(QDir(exe.path()).mkpath(QStringLiteral("dsk.pfn/inside")));
     const QString missing = QStringLiteral("/nonexistent/曲.mp3");
-    bool opened = false;
-    prog->openCommandLine = [&](const QString&) { opened = true; };
     modal->answer(platform::Answer::Ok).answer(platform::Answer::Ok);
 
     start(missing);
@@ -122,7 +125,7 @@ TEST_F(StartUp, ReportsALeftoverItCannotRemoveAndAMissingFileAndGoesOn) {
     const auto& second = modal->prompts()[1];
     EXPECT_EQ(second.text, QStringLiteral("ファイルが見つかりません！　　　/nonexistent/曲.mp3"));
     EXPECT_EQ(second.icon, platform::Icon::Exclamation);
-    EXPECT_FALSE(opened);
+    EXPECT_TRUE(prog->single().probePath().isEmpty()) << "nothing was opened";
     expectTheShortWindow();
 }
 
@@ -139,7 +142,7 @@ TEST(Blind, StepsAreWholeTwipsSoTheLastStepMayOvershootByAPixel) {
 
 TEST_F(StartUp, TheClosingBlindRollsTheTallWindowUpToItsCaption) {
     loadAndOpen();
-    showDiskList();
+    showDiskList(*prog);
     std::vector<int> heights;
     struct Watch : QObject {
         MainWindow* f;
@@ -152,7 +155,7 @@ TEST_F(StartUp, TheClosingBlindRollsTheTallWindowUpToItsCaption) {
     w.f = prog->mainWindow;
     w.h = &heights;
     f1().installEventFilter(&w);
-    runClosingBlind();
+    runClosingBlind(*prog);
     f1().removeEventFilter(&w);
     ASSERT_FALSE(heights.empty());
     EXPECT_EQ(heights.front(), 397);                     // step 32 keeps 410; step 31 is 5952 twips

@@ -16,6 +16,8 @@
 
 using namespace mivola;
 using namespace mivola::test;
+using disk::Id3Tag;
+using disk::TrackEntry;
 using platform::Answer;
 using platform::Buttons;
 using platform::Icon;
@@ -26,6 +28,14 @@ namespace {
 const QString kAskCommit = QStringLiteral("設定を更新します。　よろしいですか？　　　　");
 const QString kDone = QStringLiteral("ID3-TAG 更新完了！　　　　");
 const QString kAskList = QStringLiteral("ディスク・リストを更新しますか　　　　");
+
+// The tag editor's controls, found by their names.
+QLineEdit* txtS(const FileInfoWindow& w, int i) { return control<QLineEdit>(w, "txtS", i); }
+QComboBox* cmbS(const FileInfoWindow& w) { return control<QComboBox>(w, QStringLiteral("cmbS")); }
+QPushButton* cmdEDIT(const FileInfoWindow& w) { return button(w, "cmdEDIT"); }
+QPushButton* cmdCANCEL(const FileInfoWindow& w) { return button(w, "cmdCANCEL"); }
+QPushButton* cmdCLOSE(const FileInfoWindow& w) { return button(w, "cmdCLOSE"); }
+platform::ImageBox* imgQ(const FileInfoWindow& w) { return image(w, "imgQ"); }
 
 // Texts of the shown messages after the first `from`.
 QStringList messagesFrom(const platform::ScriptedModal& m, std::size_t from = 0) {
@@ -43,33 +53,37 @@ protected:
         fx::Bytes bytes = fx::mpegFrames({2, 128, 44100, false, 0.3});
         if (tagged) bytes = fx::withId3v1(bytes, {"Old", "Singer", "Album", "2001", "c", 17});
         const QString p = write(QStringLiteral("song.mp3"), bytes);
-        S().single.open = true;
-        S().single.path = p;
-        S().single.name = QStringLiteral("song.mp3");
-        S().disk.activeRow = 0;
-        TrackEntry& e = S().tracks[0];
+        TrackEntry e;
         e.setTypeCode(tagged ? 62 : 52);
         e.setSize(static_cast<std::int32_t>(bytes.size()));
         e.setMedia(0, 44);
         e.setMedia(1, 64);
-        Id3Tag& tag = S().tags[0];
-        tag = Id3Tag::cleared();
+        Id3Tag tag = Id3Tag::cleared();
         if (tagged) std::copy(bytes.end() - 128, bytes.end(), tag.raw.begin());
+        holdSingle(p, QStringLiteral("song.mp3"), e, tag);
+        prog->disk().setActiveRow(0);
         return p;
     }
 
-    // Opens the window from `where` (the single file's picture unless told)
-    // and runs `script` on it, active; the messages it meets get `answers`.
+    // Opens the window by `verb` (the single file's unless told) and runs
+    // `script` on it, active; the messages it meets get `answers`.
     void run(std::initializer_list<Answer> answers, const std::function<void(FileInfoWindow&)>& script,
-             QWidget* where = nullptr) {
+             void (*verb)(Program&) = showSingleFileInfo) {
         modal->handle([script](QDialog& d) {
             auto& w = static_cast<FileInfoWindow&>(d);
             activate(w);
             script(w);
-            if (w.isVisible()) w.cmdCLOSE->click();
+            if (w.isVisible()) cmdCLOSE(w)->click();
         });
         for (Answer a : answers) modal->answer(a);
-        press(where ? where : f1().imgFILE, Qt::LeftButton);
+        verb(*prog);
+    }
+
+    // The single file's entry under another type code.
+    void setSingleType(std::uint8_t type) {
+        TrackEntry e = prog->single().entry();
+        e.setTypeCode(type);
+        prog->single().setEntry(e);
     }
 
     static void retype(QLineEdit* f, const QString& text) {
@@ -85,29 +99,29 @@ TEST_F(TagEditor, TextFieldsStopAtThirtyBytes) {
     int beeps = 0;
     QString title, after;
     run({Answer::Ok}, [&](FileInfoWindow& w) {
-        w.cmdEDIT->click();
+        cmdEDIT(w)->click();
         EXPECT_TRUE(w.editMode());
-        EXPECT_EQ(w.cmdEDIT->text(), QStringLiteral("更新"));
-        EXPECT_FALSE(w.cmdEDIT->isEnabled());
-        EXPECT_TRUE(w.cmdCANCEL->isEnabled());
-        EXPECT_EQ(w.txtS[3]->width(), 57);
-        EXPECT_EQ(w.cmbS->width(), 113);
-        EXPECT_EQ(w.txtS[0]->palette().color(QPalette::Base), QColor(255, 255, 192));
-        EXPECT_EQ(focused(w), w.txtS[0]);
-        w.txtS[0]->clear();
-        type(w.txtS[0], QString(16, QChar(u'あ')));
-        title = w.txtS[0]->text();
+        EXPECT_EQ(cmdEDIT(w)->text(), QStringLiteral("更新"));
+        EXPECT_FALSE(cmdEDIT(w)->isEnabled());
+        EXPECT_TRUE(cmdCANCEL(w)->isEnabled());
+        EXPECT_EQ(txtS(w, 3)->width(), 57);
+        EXPECT_EQ(cmbS(w)->width(), 113);
+        EXPECT_EQ(txtS(w, 0)->palette().color(QPalette::Base), QColor(255, 255, 192));
+        EXPECT_EQ(focused(w), txtS(w, 0));
+        txtS(w, 0)->clear();
+        type(txtS(w, 0), QString(16, QChar(u'あ')));
+        title = txtS(w, 0)->text();
         // Refused with a beep until Backspace.
-        type(w.txtS[0], QStringLiteral("xy"));
+        type(txtS(w, 0), QStringLiteral("xy"));
         beeps = w.beeps();
-        EXPECT_EQ(w.txtS[0]->text(), title);
-        key(w.txtS[0], Qt::Key_Backspace);
-        type(w.txtS[0], QStringLiteral("z"));
-        after = w.txtS[0]->text();
-        w.cmdCANCEL->click();
-        EXPECT_EQ(w.txtS[0]->text(), QStringLiteral("Old"));
-        EXPECT_EQ(w.txtS[0]->palette().color(QPalette::Base), QColor(192, 192, 192));
-        EXPECT_EQ(w.txtS[3]->width(), 169);
+        EXPECT_EQ(txtS(w, 0)->text(), title);
+        key(txtS(w, 0), Qt::Key_Backspace);
+        type(txtS(w, 0), QStringLiteral("z"));
+        after = txtS(w, 0)->text();
+        cmdCANCEL(w)->click();
+        EXPECT_EQ(txtS(w, 0)->text(), QStringLiteral("Old"));
+        EXPECT_EQ(txtS(w, 0)->palette().color(QPalette::Base), QColor(192, 192, 192));
+        EXPECT_EQ(txtS(w, 3)->width(), 169);
     });
     EXPECT_EQ(title, QString(15, QChar(u'あ')));
     EXPECT_EQ(beeps, 2);
@@ -119,17 +133,17 @@ TEST_F(TagEditor, TheYearTakesFourDigitsOnly) {
     openSingle(true);
     QString afterLetter, afterFive;
     run({Answer::Ok, Answer::Ok}, [&](FileInfoWindow& w) {
-        w.cmdEDIT->click();
-        key(w.txtS[0], Qt::Key_Down);
-        key(w.txtS[1], Qt::Key_Tab);
-        key(w.txtS[2], Qt::Key_Return);
-        EXPECT_EQ(focused(w), w.txtS[3]);
-        w.txtS[3]->clear();
-        type(w.txtS[3], QStringLiteral("19a"));
-        afterLetter = w.txtS[3]->text();
-        type(w.txtS[3], QStringLiteral("845"));
-        afterFive = w.txtS[3]->text();
-        w.cmdCANCEL->click();
+        cmdEDIT(w)->click();
+        key(txtS(w, 0), Qt::Key_Down);
+        key(txtS(w, 1), Qt::Key_Tab);
+        key(txtS(w, 2), Qt::Key_Return);
+        EXPECT_EQ(focused(w), txtS(w, 3));
+        txtS(w, 3)->clear();
+        type(txtS(w, 3), QStringLiteral("19a"));
+        afterLetter = txtS(w, 3)->text();
+        type(txtS(w, 3), QStringLiteral("845"));
+        afterFive = txtS(w, 3)->text();
+        cmdCANCEL(w)->click();
     });
     EXPECT_EQ(afterLetter, QStringLiteral("19"));
     EXPECT_EQ(afterFive, QStringLiteral("1984"));
@@ -142,25 +156,25 @@ TEST_F(TagEditor, TheGenreListIsChosenNeverTyped) {
     bool upToYear = false, downToComment = false;
     int genre = -1;
     run({Answer::Ok}, [&](FileInfoWindow& w) {
-        w.cmdEDIT->click();
-        w.cmbS->setFocus();
-        const int before = w.cmbS->currentIndex();
-        type(w.cmbS, QStringLiteral("J"));
-        EXPECT_EQ(w.cmbS->currentIndex(), before);
-        key(w.cmbS, Qt::Key_Up);
-        upToYear = focused(w) == w.txtS[3];
-        w.cmbS->setFocus();
-        key(w.cmbS, Qt::Key_Down);
-        downToComment = focused(w) == w.txtS[5];
+        cmdEDIT(w)->click();
+        cmbS(w)->setFocus();
+        const int before = cmbS(w)->currentIndex();
+        type(cmbS(w), QStringLiteral("J"));
+        EXPECT_EQ(cmbS(w)->currentIndex(), before);
+        key(cmbS(w), Qt::Key_Up);
+        upToYear = focused(w) == txtS(w, 3);
+        cmbS(w)->setFocus();
+        key(cmbS(w), Qt::Key_Down);
+        downToComment = focused(w) == txtS(w, 5);
         // A choice from the list: the number of the name, not of the place.
-        const int at = w.cmbS->findText(QStringLiteral("JPop"));
-        w.cmbS->setCurrentIndex(at);
-        emit w.cmbS->activated(at);
+        const int at = cmbS(w)->findText(QStringLiteral("JPop"));
+        cmbS(w)->setCurrentIndex(at);
+        emit cmbS(w)->activated(at);
         genre = w.genreNumber;
-        EXPECT_TRUE(w.cmdEDIT->isEnabled());
+        EXPECT_TRUE(cmdEDIT(w)->isEnabled());
         EXPECT_TRUE(w.changedMark);
-        EXPECT_EQ(w.cmbS->itemText(0), QStringLiteral("Acapella"));
-        w.cmdCANCEL->click();
+        EXPECT_EQ(cmbS(w)->itemText(0), QStringLiteral("Acapella"));
+        cmdCANCEL(w)->click();
     });
     EXPECT_TRUE(upToYear);
     EXPECT_TRUE(downToComment);
@@ -172,14 +186,14 @@ TEST_F(TagEditor, EnterInTheCommentCommitsAndAnEmptyGenreWrites148) {
     const QString path = openSingle(true);
     const auto before = fx::readFile(path.toStdString());
     run({Answer::Ok, Answer::Ok}, [&](FileInfoWindow& w) {
-        w.cmdEDIT->click();
-        retype(w.txtS[0], QStringLiteral("  新しい題 "));
-        w.cmbS->setCurrentIndex(-1);
-        w.txtS[5]->setFocus();
-        key(w.txtS[5], Qt::Key_Return);
+        cmdEDIT(w)->click();
+        retype(txtS(w, 0), QStringLiteral("  新しい題 "));
+        cmbS(w)->setCurrentIndex(-1);
+        txtS(w, 5)->setFocus();
+        key(txtS(w, 5), Qt::Key_Return);
         EXPECT_FALSE(w.editMode());
-        EXPECT_EQ(w.cmdEDIT->text(), QStringLiteral("編集"));
-        EXPECT_EQ(w.cmbS->currentText(), QStringLiteral("Unknown"));
+        EXPECT_EQ(cmdEDIT(w)->text(), QStringLiteral("編集"));
+        EXPECT_EQ(cmbS(w)->currentText(), QStringLiteral("Unknown"));
     });
     EXPECT_EQ(messagesFrom(*modal), (QStringList{kAskCommit, kDone}));
     const auto after = fx::readFile(path.toStdString());
@@ -191,10 +205,10 @@ TEST_F(TagEditor, EnterInTheCommentCommitsAndAnEmptyGenreWrites148) {
     EXPECT_EQ(tag.artist(), "Singer");
     EXPECT_EQ(tag.year(), "2001");
     EXPECT_EQ(tag.genre(), 148);
-    EXPECT_EQ(tag.raw, S().tags[0].raw);
-    EXPECT_EQ(f1().lblDSKt[0]->text(), QStringLiteral("新しい題  "));
-    EXPECT_EQ(f1().lblDSKa[0]->text(), QStringLiteral("  Singer"));
-    EXPECT_EQ(prog->ActMovi->fileName(), path);
+    EXPECT_EQ(tag.raw, prog->single().tag().raw);
+    EXPECT_EQ(label(f1(), "lblDSKt", 0)->text(), QStringLiteral("新しい題  "));
+    EXPECT_EQ(label(f1(), "lblDSKa", 0)->text(), QStringLiteral("  Singer"));
+    EXPECT_EQ(prog->player().player().fileName(), path);
 }
 
 TEST_F(TagEditor, ACancelledCommitOrCloseKeepsTheEdits) {
@@ -203,14 +217,14 @@ TEST_F(TagEditor, ACancelledCommitOrCloseKeepsTheEdits) {
     QString kept;
     bool stillOpen = false;
     run({Answer::Cancel, Answer::Cancel, Answer::Ok}, [&](FileInfoWindow& w) {
-        w.cmdEDIT->click();
-        type(w.txtS[1], QStringLiteral("X"));
-        w.cmdEDIT->click();  // the commit's question: Cancel
+        cmdEDIT(w)->click();
+        type(txtS(w, 1), QStringLiteral("X"));
+        cmdEDIT(w)->click();  // the commit's question: Cancel
         EXPECT_TRUE(w.editMode());
-        w.cmdCLOSE->click();  // the closing's question: Cancel
+        cmdCLOSE(w)->click();  // the closing's question: Cancel
         stillOpen = w.isVisible();
-        kept = w.txtS[1]->text();
-        w.cmdCLOSE->click();  // OK: closes, writing nothing
+        kept = txtS(w, 1)->text();
+        cmdCLOSE(w)->click();  // OK: closes, writing nothing
     });
     EXPECT_TRUE(stillOpen);
     EXPECT_EQ(kept, QStringLiteral("SingerX"));
@@ -223,21 +237,21 @@ TEST_F(TagEditor, ACancelledCommitOrCloseKeepsTheEdits) {
 TEST_F(TagEditor, AddingATagAppendsTheRecordAndRaisesTheEntry) {
     const QString path = openSingle(false);
     const auto before = fx::readFile(path.toStdString());
-    const std::int32_t size = S().tracks[0].size();
+    const std::int32_t size = prog->single().entry().size();
     int heightBefore = 0, heightAfter = 0;
     QString shownTitle;
     run({Answer::Ok, Answer::Ok, Answer::Ok}, [&](FileInfoWindow& w) {
         heightBefore = w.outerHeight();
-        press(w.imgQ, Qt::RightButton);
+        press(imgQ(w), Qt::RightButton);
         EXPECT_TRUE(w.editMode());
-        EXPECT_EQ(w.cmbS->currentText(), QStringLiteral("Unknown"));
-        type(w.txtS[0], QStringLiteral("Added"));
-        w.cmdEDIT->click();
+        EXPECT_EQ(cmbS(w)->currentText(), QStringLiteral("Unknown"));
+        type(txtS(w, 0), QStringLiteral("Added"));
+        cmdEDIT(w)->click();
         heightAfter = w.outerHeight();
-        shownTitle = w.txtS[0]->text();
+        shownTitle = txtS(w, 0)->text();
         EXPECT_FALSE(w.editMode());
         // Only once.
-        press(w.imgQ, Qt::RightButton);
+        press(imgQ(w), Qt::RightButton);
     });
     EXPECT_EQ(heightBefore, 146);
     EXPECT_EQ(heightAfter, 311);
@@ -249,25 +263,25 @@ TEST_F(TagEditor, AddingATagAppendsTheRecordAndRaisesTheEntry) {
     EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin()));
     EXPECT_EQ(std::string(after.end() - 128, after.end() - 120), std::string("TAGAdded"));
     EXPECT_EQ(after.back(), 148);
-    EXPECT_EQ(S().tracks[0].typeCode(), 62);
-    EXPECT_EQ(S().tracks[0].size(), size + 128);
+    EXPECT_EQ(prog->single().entry().typeCode(), 62);
+    EXPECT_EQ(prog->single().entry().size(), size + 128);
 }
 
 TEST_F(TagEditor, AddingIsRefusedForOtherKindsAndWhilePlaying) {
     openSingle(true);
-    S().tracks[0].setTypeCode(42);  // MPEG inside RIFF: no tag of its own
+    setSingleType(42);  // MPEG inside RIFF: no tag of its own
     run({Answer::Ok}, [&](FileInfoWindow& w) {
-        press(w.imgQ, Qt::RightButton);
+        press(imgQ(w), Qt::RightButton);
         EXPECT_FALSE(w.editMode());
     });
-    S().tracks[0].setTypeCode(52);
-    S().play.started();
+    setSingleType(52);
+    prog->play().started();
     run({Answer::Ok, Answer::Ok}, [&](FileInfoWindow& w) {
-        press(w.imgQ, Qt::RightButton);
-        w.cmdEDIT->click();
+        press(imgQ(w), Qt::RightButton);
+        cmdEDIT(w)->click();
         EXPECT_FALSE(w.editMode());
     });
-    S().play.stopped();
+    prog->play().stopped();
     EXPECT_EQ(messagesFrom(*modal),
               (QStringList{QStringLiteral("このファイルには「 ID3-TAG 」を追加できません！　　　　"),
                            QStringLiteral("再生中は ID3TAG を編集できません！　　　　"),
@@ -290,17 +304,20 @@ protected:
         const std::vector<Track> t = {t1, track("Two")};
         diskPath = writeDisk(QStringLiteral("tags.dsk"), t);
         useDirectory(diskPath, t);
-        S().disk.open = true;
-        S().disk.activeRow = 1;
-        std::copy(mp2.end() - 128, mp2.end(), S().tags[1].raw.begin());
-        f1().lblDSKt[1]->setText(QStringLiteral("Song  "));
-        f1().lblDSKa[1]->setText(QStringLiteral("  Band"));
-        EXPECT_TRUE(fx::writeFile(S().player.playFilePath.toStdString(), mp2));
+        prog->disk().markOpen();
+        prog->disk().setActiveRow(1);
+        Id3Tag tag;
+        std::copy(mp2.end() - 128, mp2.end(), tag.raw.begin());
+        prog->disk().setTag(1, tag);
+        f1().setRowTitle(1, paddedTitle(QStringLiteral("Song")));
+        f1().setRowArtist(1, paddedArtist(QStringLiteral("Band")));
+        EXPECT_TRUE(fx::writeFile(prog->player().playFilePath().toStdString(), mp2));
+        prog->player().setPlayFileMade(true);
         return diskPath;
     }
     std::string tagTitleInFile() {
         const auto b = fx::readFile(diskPath.toStdString());
-        const TrackEntry& e = S().tracks[1];
+        const TrackEntry& e = prog->disk().entry(1);
         Id3Tag tag;
         const auto at = static_cast<std::size_t>(disk::tagOffset(e));
         std::copy(b.begin() + static_cast<std::ptrdiff_t>(at), b.begin() + static_cast<std::ptrdiff_t>(at) + 128,
@@ -313,18 +330,18 @@ protected:
 TEST_F(DiskTagEditor, AChangedTitleAsksToUpdateTheList) {
     openDisk();
     run({Answer::Ok, Answer::Ok, Answer::Ok}, [&](FileInfoWindow& w) {
-        w.cmdEDIT->click();
-        retype(w.txtS[0], QStringLiteral("新曲"));
-        w.cmdEDIT->click();
-    }, f1().imgICON);
+        cmdEDIT(w)->click();
+        retype(txtS(w, 0), QStringLiteral("新曲"));
+        cmdEDIT(w)->click();
+    }, showActiveTrackInfo);
     EXPECT_EQ(messagesFrom(*modal), (QStringList{kAskCommit, kAskList, kDone}));
     EXPECT_EQ(tagTitleInFile(), "新曲");
-    EXPECT_EQ(f1().lblDSKt[1]->text(), QStringLiteral("新曲  "));
-    EXPECT_EQ(f1().lblDSKa[1]->text(), QStringLiteral("  Band"));
-    EXPECT_EQ(S().tracks[1].title(), "新曲");
-    EXPECT_TRUE(S().disk.directoryDirty);
-    EXPECT_EQ(S().player.source, PlayerSource::PlayFile);
-    EXPECT_EQ(prog->ActMovi->fileName(), S().player.playFilePath);
+    EXPECT_EQ(label(f1(), "lblDSKt", 1)->text(), QStringLiteral("新曲  "));
+    EXPECT_EQ(label(f1(), "lblDSKa", 1)->text(), QStringLiteral("  Band"));
+    EXPECT_EQ(prog->disk().entry(1).title(), "新曲");
+    EXPECT_TRUE(prog->disk().pending());
+    EXPECT_EQ(prog->player().source(), PlayerSource::PlayFile);
+    EXPECT_EQ(prog->player().player().fileName(), prog->player().playFilePath());
     EXPECT_TRUE(disk::verifyDisk(diskPath.toStdString()).consistent());
 }
 
@@ -334,12 +351,22 @@ TEST_F(DiskTagEditor, AFileThatDisagreesIsNotWritten) {
         std::function<void(TagEditor&)> spoil;
         QString message;
     } cases[] = {
-        {"count", [this](TagEditor&) { S().disk.trackCount = 3; },
+        {"count", [this](TagEditor&) { prog->disk().setTrackCount(3); },
          QStringLiteral("INCLUDENUM<>NUM ディスクファイル 不正！　　　　")},
-        {"check byte", [this](TagEditor&) { S().tracks[1].setCheckByte('Q'); },
+        {"check byte",
+         [this](TagEditor&) {
+             TrackEntry e = prog->disk().entry(1);
+             e.setCheckByte('Q');
+             prog->disk().setEntry(1, e);
+         },
          QStringLiteral("トラブル！ infoSPEC FID-255")},
         // A track without a tag of its own: its last 128 bytes are sound.
-        {"no tag", [this](TagEditor&) { S().tracks[1].setSize(S().tracks[1].size() - 128); },
+        {"no tag",
+         [this](TagEditor&) {
+             TrackEntry e = prog->disk().entry(1);
+             e.setSize(e.size() - 128);
+             prog->disk().setEntry(1, e);
+         },
          QStringLiteral("トラブル！ infoSPEC T <> 0")},
     };
     for (const Case& c : cases) {
@@ -350,27 +377,27 @@ TEST_F(DiskTagEditor, AFileThatDisagreesIsNotWritten) {
         c.spoil(*this);
         bool editing = false;
         run({Answer::Ok, Answer::Ok}, [&](FileInfoWindow& w) {
-            w.cmdEDIT->click();
-            retype(w.txtS[0], QStringLiteral("New"));
-            w.cmdEDIT->click();
+            cmdEDIT(w)->click();
+            retype(txtS(w, 0), QStringLiteral("New"));
+            cmdEDIT(w)->click();
             editing = w.editMode() && w.isEnabled();
             w.changedMark = false;
-        }, f1().imgICON);
+        }, showActiveTrackInfo);
         EXPECT_TRUE(editing);
         EXPECT_EQ(messagesFrom(*modal), (QStringList{kAskCommit, c.message}));
         EXPECT_EQ(modal->prompts()[2].icon, Icon::Critical);
         EXPECT_EQ(fx::readFile(diskPath.toStdString()), before);
-        EXPECT_EQ(S().player.source, PlayerSource::Nothing);
+        EXPECT_EQ(prog->player().source(), PlayerSource::Nothing);
     }
 }
 
 TEST_F(DiskTagEditor, TheMenuClosesTheDiskWritingPendingTitlesFirst) {
     openDisk();
-    S().tracks[2].setTitle("Renamed");
-    S().disk.directoryDirty = true;
+    prog->disk().setTrackTexts(2, "Renamed", prog->disk().entry(2).artist());
+    ASSERT_TRUE(prog->disk().pending());
     modal->pick(QStringLiteral("mnuDISK_CLOSE")).answer(Answer::Ok);
-    press(f1().imgICON, Qt::RightButton);
-    EXPECT_FALSE(S().disk.open);
+    popUpDiskMenu(*prog, QPoint(0, 0));
+    EXPECT_FALSE(prog->disk().isOpen());
     const disk::OpenResult r = disk::openDisk(diskPath.toStdString());
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(r.entries[1].title(), "Renamed");

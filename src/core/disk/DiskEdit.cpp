@@ -1,15 +1,11 @@
 #include "core/disk/DiskEdit.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <limits>
-#include <system_error>
-#include <thread>
 
 #include "core/disk/DiskRead.h"
-#include "core/disk/SafeWrite.h"
+#include "core/disk/DiskRewrite.h"
 
 namespace mivola::disk {
 
@@ -19,101 +15,42 @@ constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 
 bool fitsInt32(std::int64_t v) { return v >= std::numeric_limits<std::int32_t>::min() && v <= kInt32Max; }
 
-// A few bytes to put over a copy of the old file.
-struct Patch {
-    std::int64_t offset = 0;
-    std::span<const std::uint8_t> bytes;
-};
-
-// The old file as it reads after the patches: what a patched rewrite will
-// hold, so that it can be checked before anything is written.
-class PatchedSource final : public io::ByteSource {
-public:
-    PatchedSource(const io::ByteSource& base, std::span<const Patch> patches)
-        : base_(base), patches_(patches) {}
-    std::int64_t size() const override { return base_.size(); }
-    std::int64_t readAt(std::int64_t offset, std::span<std::uint8_t> out) const override {
-        std::int64_t n = base_.readAt(offset, out);
-        if (n <= 0) return n;
-        const std::int64_t end = offset + n;
-        for (const auto& p : patches_) {
-            const std::int64_t from = std::max(offset, p.offset);
-            const std::int64_t to = std::min(end, p.offset + static_cast<std::int64_t>(p.bytes.size()));
-            if (from >= to) continue;
-            std::copy(p.bytes.begin() + (from - p.offset), p.bytes.begin() + (to - p.offset),
-                      out.begin() + (from - offset));
-        }
-        return n;
-    }
-
-private:
-    const io::ByteSource& base_;
-    std::span<const Patch> patches_;
-};
-
-// The gate of every rewrite: the whole disk checked as verify checks it.
-enum class Whole { Sound, Damaged, ReadError };
-
-Whole checkWhole(const io::ByteSource& src, Violation& problem, SysError& err) {
-    VerifyResult v = verifyDisk(src);
-    if (!v.opened) {
-        err = v.error;
-        return Whole::ReadError;
-    }
-    if (v.violations.empty()) return Whole::Sound;
-    problem = v.violations.front();
-    return Whole::Damaged;
+// A check's refusal: the operation's status says why.
+template <class Result, class Status>
+bool refuse(Result& res, Status status) {
+    res.status = status;
+    return false;
 }
 
-// The old file's blocks are freed when its last descriptor closes, after
-// the rename took its name: on ext4 that costs tens of milliseconds for a
-// few hundred megabytes, a tenth of a whole copy, which nobody needs to
-// wait for. A process that ends first leaves the same work to the kernel.
-void closeInBackground(int fd) {
-    if (fd < 0) return;
-    try {
-        std::thread([fd] { ::close(fd); }).detach();
-    } catch (const std::system_error&) {
-        ::close(fd);
-    }
-}
-
-struct RewriteOutcome {
-    bool ok = false;
-    bool replaced = false;
-    SysError error;
-};
-
-// The small changes (directory, volume title, tags): a clone of the old file
-// (shared extents, or a copy where the file system cannot share) with the
-// patches written into it, flushed and renamed over the old file.
-RewriteOutcome rewriteWithPatches(io::FileSource& src, const std::string& path,
-                                  std::span<const Patch> patches) {
-    RewriteOutcome res;
-    ReplaceFile out;
-    if (!out.begin(path, Durability::Flush, LinkPolicy::Follow, res.error)) return res;
-    if (!out.cloneFrom(src, src.size(), res.error)) return res;
-    for (const auto& p : patches) {
-        if (!out.write(p.offset, p.bytes, res.error)) return res;
-    }
-    auto c = out.commit();
-    res.replaced = c.replaced;
-    if (c.replaced) closeInBackground(src.release());
-    if (!c.ok) {
-        res.error = c.error;
-        return res;
-    }
-    res.ok = true;
+// The operation's result, ending with status.
+template <class Result, class Status>
+Result finish(Result& res, Status status) {
+    res.status = status;
     return res;
 }
 
-void writeEntriesAt(ReplaceFile& out, std::int64_t offset, std::span<const TrackEntry> entries, bool& ok,
-                    SysError& err) {
-    for (const auto& e : entries) {
-        if (!ok) return;
-        ok = out.write(offset, e.raw, err);
-        offset += static_cast<std::int64_t>(kEntrySize);
-    }
+// The gate's answer as an operation's status: Damaged or IoError unless the
+// file is sound. True when it is.
+template <class Result, class Status>
+bool passedGate(Gate gate, Result& res, Status damaged, Status ioError) {
+    if (gate != Gate::Sound) res.status = gate == Gate::Damaged ? damaged : ioError;
+    return gate == Gate::Sound;
+}
+
+// Whether a whole ID3v1 record stands at `at`, the tag place of entry: "TAG"
+// there, inside the track's own bytes and inside the file. A lone "T" in
+// audio data, or a record reaching past the track, is not a tag, and only a
+// tag is ever written over. byteFound: the first byte at `at`.
+enum class TagPlace { Whole, Missing, ReadError };
+
+TagPlace tagPlace(const io::ByteSource& src, const TrackEntry& entry, std::int64_t at,
+                  std::uint8_t& byteFound, SysError& err) {
+    std::uint8_t mark[3] = {};
+    if (readExact(src, at, std::span(mark, 3), err) == ReadOutcome::Error) return TagPlace::ReadError;
+    byteFound = mark[0];
+    const bool whole = entry.size() >= static_cast<std::int32_t>(kTagSize) &&
+                       at + static_cast<std::int64_t>(kTagSize) <= src.size();
+    return mark[0] == 'T' && mark[1] == 'A' && mark[2] == 'G' && whole ? TagPlace::Whole : TagPlace::Missing;
 }
 
 }  // namespace
@@ -126,16 +63,12 @@ CreateResult createDisk(const std::string& path, std::string_view volumeTitle) {
     res.header.setTrackCount(0);
     res.header.setDataLength(0);
     res.header.setVolumeTitle(volumeTitle);
-    ReplaceFile out;
-    if (!out.begin(path, Durability::Flush, LinkPolicy::Follow, res.error)) return res;
-    if (!out.write(0, res.header.raw, res.error)) return res;
-    auto c = out.commit();
-    res.replaced = c.replaced;
-    if (!c.ok) {
-        res.error = c.error;
-        return res;
-    }
-    res.ok = true;
+    NewFile plan;
+    plan.write(0, res.header.raw);
+    auto w = writeNewFile(path, Durability::Flush, LinkPolicy::Follow, plan);
+    res.replaced = w.replaced;
+    res.error = w.error;
+    res.ok = w.ok();
     return res;
 }
 
@@ -206,20 +139,69 @@ AddResult prepareAdd(const AddInput& in) {
     return res;
 }
 
+namespace {
+
+// The play file holds the single file as the disk will hold it: its bytes
+// and, with a provisional tag, the tag after them.
+bool writeAddedPlayFile(const AddInput& in, const io::FileSource& single, AddResult& res) {
+    const std::int64_t audioSize = in.single.size();
+    NewFile plan;
+    plan.copy(single, 0, 0, audioSize);
+    if (in.provisionalTag == ProvisionalTag::Yes) plan.write(audioSize, res.tag.raw);
+    auto w = writeNewFile(in.playFilePath, Durability::None, LinkPolicy::Replace, plan);
+    res.error = w.error;
+    res.playFileWritten = w.ok();
+    return w.ok();
+}
+
+// The disk file as it is now: "DSK", the count memory holds, room for the
+// new track within 32-bit sizes, and every rule of the format. Sets
+// res.fileCount, and res.status when the file is refused.
+bool checkDiskForAdd(const DiskRewrite& rewrite, const DiskHeader& fileHeader, AddResult& res) {
+    if (!fileHeader.magicOk()) {
+        return refuse(res, AddStatus::BadMagic);
+    }
+    res.fileCount = fileHeader.trackCount();
+    if (res.fileCount + 1 != res.slot) {
+        return refuse(res, AddStatus::CountMismatch);
+    }
+    if (fileHeader.dataLength() < 0) {
+        return refuse(res, AddStatus::NegativeDataLength);
+    }
+    if (!fitsInt32(std::int64_t{fileHeader.dataLength()} + res.entry.size())) {
+        return refuse(res, AddStatus::TooLarge);
+    }
+    return passedGate(rewrite.checkOld(res.problem, res.error), res, AddStatus::Damaged, AddStatus::IoError);
+}
+
+// The old data area stays where it is; the new track goes where the old
+// directory began, and the whole directory follows it.
+NewFile addPlan(const AddInput& in, const io::FileSource& single, std::int64_t oldLength,
+                const AddResult& res) {
+    const std::int64_t audioSize = in.single.size();
+    const std::int64_t dataStart = static_cast<std::int64_t>(kHeaderSize) + oldLength;
+    const std::int64_t dirStart = dataStart + res.entry.size();
+    NewFile plan;
+    plan.keepOld = dataStart;
+    plan.write(0, res.header.raw);
+    plan.copy(single, 0, dataStart, audioSize);
+    if (in.provisionalTag == ProvisionalTag::Yes) plan.write(dataStart + audioSize, res.tag.raw);
+    plan.writeEntries(dirStart, in.entries);
+    plan.writeEntries(dirStart + static_cast<std::int64_t>(kEntrySize) * (res.slot - 1),
+                      std::span(&res.entry, 1));
+    plan.length = dirStart + static_cast<std::int64_t>(kEntrySize) * res.slot;
+    return plan;
+}
+
+}  // namespace
+
 AddResult addTrack(const AddInput& in) {
     AddResult res;
-    if (!fileExists(in.diskPath)) {
-        res.status = AddStatus::DiskNotFound;
-        return res;
-    }
-    if (!fileExists(in.singlePath)) {
-        res.status = AddStatus::SingleNotFound;
-        return res;
-    }
+    if (!fileExists(in.diskPath)) return finish(res, AddStatus::DiskNotFound);
+    if (!fileExists(in.singlePath)) return finish(res, AddStatus::SingleNotFound);
     res = prepareAdd(in);
     if (!res.ok()) return res;
     res.status = AddStatus::IoError;
-    const bool withTag = in.provisionalTag == ProvisionalTag::Yes;
 
     io::FileSource single;
     if (int e = single.open(in.singlePath)) {
@@ -228,94 +210,30 @@ AddResult addTrack(const AddInput& in) {
     }
     // The entry promises the size the probe saw; a file that has changed
     // since would leave the directory describing other bytes.
-    const std::int64_t audioSize = in.single.size();
     res.singleLength = single.size();
-    if (single.size() != audioSize) {
+    if (single.size() != in.single.size()) {
         res.status = AddStatus::SingleChanged;
         return res;
     }
+    if (!in.playFilePath.empty() && !writeAddedPlayFile(in, single, res)) return res;
 
-    if (!in.playFilePath.empty()) {
-        ReplaceFile play;
-        if (!play.begin(in.playFilePath, Durability::None, LinkPolicy::Replace, res.error)) return res;
-        if (copyRange(single, 0, play.fd(), 0, audioSize, res.error, in.playFilePath) != ReadOutcome::Ok) {
-            return res;
-        }
-        if (withTag && !play.write(audioSize, res.tag.raw, res.error)) return res;
-        auto c = play.commit();
-        if (!c.ok) {
-            res.error = c.error;
-            return res;
-        }
-        res.playFileWritten = true;
-    }
-
-    io::FileSource disk;
-    if (int e = disk.open(in.diskPath)) {
-        res.error = SysError::fromErrno(e, "open " + in.diskPath);
-        return res;
-    }
+    DiskRewrite rewrite(in.diskPath);
+    if (rewrite.open(res.error) != 0) return res;
     DiskHeader fileHeader;
-    if (readExact(disk, 0, fileHeader.raw, res.error) == ReadOutcome::Error) return res;
-    if (!fileHeader.magicOk()) {
-        res.status = AddStatus::BadMagic;
-        return res;
-    }
-    res.fileCount = fileHeader.trackCount();
-    if (res.fileCount + 1 != res.slot) {
-        res.status = AddStatus::CountMismatch;
-        return res;
-    }
+    if (readExact(rewrite.old(), 0, fileHeader.raw, res.error) == ReadOutcome::Error) return res;
+    if (!checkDiskForAdd(rewrite, fileHeader, res)) return res;
     const std::int64_t oldLength = fileHeader.dataLength();
-    if (oldLength < 0) {
-        res.status = AddStatus::NegativeDataLength;
-        return res;
-    }
-    const std::int64_t newLength = oldLength + res.entry.size();
-    if (!fitsInt32(newLength)) {
-        res.status = AddStatus::TooLarge;
-        return res;
-    }
-    switch (checkWhole(disk, res.problem, res.error)) {
-        case Whole::Sound:
-            break;
-        case Whole::Damaged:
-            res.status = AddStatus::Damaged;
-            return res;
-        case Whole::ReadError:
-            return res;
-    }
     res.header = fileHeader;
     res.header.setTrackCount(static_cast<std::uint8_t>(res.slot));
-    res.header.setDataLength(static_cast<std::int32_t>(newLength));
+    res.header.setDataLength(static_cast<std::int32_t>(oldLength + res.entry.size()));
     res.header.setVolumeTitleBytes(in.header.volumeTitleField());
 
-    // The old data area stays where it is; the new track goes where the old
-    // directory began, and the whole directory follows it.
-    const std::int64_t dataStart = static_cast<std::int64_t>(kHeaderSize) + oldLength;
-    ReplaceFile out;
-    if (!out.begin(in.diskPath, Durability::Flush, LinkPolicy::Follow, res.error)) return res;
-    if (!out.cloneFrom(disk, dataStart, res.error)) return res;
-    if (!out.write(0, res.header.raw, res.error)) return res;
-    if (copyRange(single, 0, out.fd(), dataStart, audioSize, res.error, in.diskPath, out.writeback()) != ReadOutcome::Ok) {
-        if (!res.error.failed()) res.status = AddStatus::SingleChanged;
-        return res;
-    }
-    if (withTag && !out.write(dataStart + audioSize, res.tag.raw, res.error)) return res;
-    const std::int64_t dirStart = static_cast<std::int64_t>(kHeaderSize) + newLength;
-    bool ok = true;
-    writeEntriesAt(out, dirStart, in.entries, ok, res.error);
-    writeEntriesAt(out, dirStart + static_cast<std::int64_t>(kEntrySize) * (res.slot - 1),
-                   std::span(&res.entry, 1), ok, res.error);
-    if (!ok) return res;
-    if (!out.truncate(dirStart + static_cast<std::int64_t>(kEntrySize) * res.slot, res.error)) return res;
-    auto c = out.commit();
-    res.replaced = c.replaced;
-    if (!c.ok) {
-        res.error = c.error;
-        return res;
-    }
-    res.status = AddStatus::Ok;
+    auto w = rewrite.replace(addPlan(in, single, oldLength, res));
+    res.replaced = w.replaced;
+    res.error = w.error;
+    // The single file shrank while it was copied.
+    if (w.failed == RewriteStep::SourceEnded) res.status = AddStatus::SingleChanged;
+    if (w.ok()) res.status = AddStatus::Ok;
     return res;
 }
 
@@ -323,14 +241,8 @@ AddResult addTrack(const AddInput& in) {
 
 MergeCheck checkMerge(const std::string& basePath, const std::string& addedPath, int baseCount) {
     MergeCheck res;
-    if (!fileExists(addedPath)) {
-        res.status = MergeStatus::AddedNotFound;
-        return res;
-    }
-    if (!fileExists(basePath)) {
-        res.status = MergeStatus::BaseNotFound;
-        return res;
-    }
+    if (!fileExists(addedPath)) return finish(res, MergeStatus::AddedNotFound);
+    if (!fileExists(basePath)) return finish(res, MergeStatus::BaseNotFound);
     io::FileSource added;
     if (int e = added.open(addedPath)) {
         res.error = SysError::fromErrno(e, "open " + addedPath);
@@ -340,69 +252,45 @@ MergeCheck checkMerge(const std::string& basePath, const std::string& addedPath,
     res.baseCount = baseCount;
     res.addedCount = res.addedHeader.trackCount();
     res.total = baseCount + res.addedCount;
-    if (!res.addedHeader.magicOk()) {
-        res.status = MergeStatus::AddedBadMagic;
-        return res;
-    }
+    if (!res.addedHeader.magicOk()) return finish(res, MergeStatus::AddedBadMagic);
     if (res.addedCount == 0 || res.total > kMaxTracks) {
         // Counts read from a damaged header (eleven tracks, none but with
         // data after the header) are the file's fault, not the user's. A
         // damaged disk on the ordinary road is refused by mergeDisk, after
         // the checks that name its problem in the program's own words.
-        switch (checkWhole(added, res.problem, res.error)) {
-            case Whole::Sound:
-                break;
-            case Whole::Damaged:
-                res.status = MergeStatus::AddedDamaged;
-                return res;
-            case Whole::ReadError:
-                return res;
+        if (!passedGate(checkWhole(added, res.problem, res.error), res, MergeStatus::AddedDamaged,
+                        MergeStatus::IoError)) {
+            return res;
         }
     }
-    if (res.addedCount == 0) {
-        res.status = MergeStatus::AddedEmpty;
-        return res;
-    }
-    if (res.total > kMaxTracks) {
-        res.status = MergeStatus::TooManyTracks;
-        return res;
-    }
-    res.status = MergeStatus::Ok;
-    return res;
+    if (res.addedCount == 0) return finish(res, MergeStatus::AddedEmpty);
+    if (res.total > kMaxTracks) return finish(res, MergeStatus::TooManyTracks);
+    return finish(res, MergeStatus::Ok);
 }
 
-MergeResult mergeDisk(const MergeInput& in) {
-    MergeResult res;
-    auto fail = [&](MergeStatus s) {
-        res.status = s;
-        return res;
-    };
-    const int a = static_cast<int>(in.entries.size());
-    const int b = in.addedHeader.trackCount();
-    if (b == 0) return fail(MergeStatus::AddedEmpty);
-    if (a + b > kMaxTracks) return fail(MergeStatus::TooManyTracks);
+namespace {
 
-    io::FileSource added;
-    if (int e = added.open(in.addedPath)) {
-        res.error = SysError::fromErrno(e, "open " + in.addedPath);
-        return fail(MergeStatus::IoError);
-    }
+// The added disk's directory, tags and first byte, checked as the program
+// checks them, then the whole file as verify does. Fills res.addedTags.
+bool readAddedDisk(const io::FileSource& added, const MergeInput& in, int a, MergeResult& res,
+                   std::vector<TrackEntry>& addedEntries) {
+    const int b = in.addedHeader.trackCount();
     const std::int64_t addedLength = in.addedHeader.dataLength();
     const std::int64_t addedDir = static_cast<std::int64_t>(kHeaderSize) + addedLength;
     // A negative data length points into the header: no directory there.
     res.byteFound = addedLength < 0 ? 0 : byteAt(added, addedDir, res.error);
-    if (res.error.failed()) return fail(MergeStatus::IoError);
-    if (res.byteFound != 'D') return fail(MergeStatus::AddedNoDirectory);
+    if (res.error.failed()) return refuse(res, MergeStatus::IoError);
+    if (res.byteFound != 'D') return refuse(res, MergeStatus::AddedNoDirectory);
     res.byteFound = 0;
 
-    std::vector<TrackEntry> addedEntries(static_cast<std::size_t>(b));
+    addedEntries.resize(static_cast<std::size_t>(b));
     for (int i = 0; i < b; ++i) {
         auto r = readExact(added, addedDir + i * static_cast<std::int64_t>(kEntrySize),
                            addedEntries[static_cast<std::size_t>(i)].raw, res.error);
-        if (r == ReadOutcome::Error) return fail(MergeStatus::IoError);
+        if (r == ReadOutcome::Error) return refuse(res, MergeStatus::IoError);
         // Zero-filled entries from beyond the end would be written into the
         // base disk as tracks that do not exist.
-        if (r == ReadOutcome::PastEnd) return fail(MergeStatus::AddedTruncated);
+        if (r == ReadOutcome::PastEnd) return refuse(res, MergeStatus::AddedTruncated);
     }
 
     res.addedTags.assign(static_cast<std::size_t>(b), Id3Tag::cleared());
@@ -411,93 +299,108 @@ MergeResult mergeDisk(const MergeInput& in) {
         if (!type::isTaggedMpeg(e.typeCode())) continue;
         std::int64_t at = tagOffset(e);
         std::uint8_t t = byteAt(added, at, res.error);
-        if (res.error.failed()) return fail(MergeStatus::IoError);
+        if (res.error.failed()) return refuse(res, MergeStatus::IoError);
         if (t != 'T') {
             res.failedSlot = a + i + 1;
             res.byteFound = t;
-            return fail(MergeStatus::AddedTagMissing);
+            return refuse(res, MergeStatus::AddedTagMissing);
         }
         if (readExact(added, at, res.addedTags[static_cast<std::size_t>(i)].raw, res.error) ==
             ReadOutcome::Error) {
-            return fail(MergeStatus::IoError);
+            return refuse(res, MergeStatus::IoError);
         }
     }
 
     res.byteFound = byteAt(added, static_cast<std::int64_t>(kHeaderSize), res.error);
-    if (res.error.failed()) return fail(MergeStatus::IoError);
-    if (res.byteFound != addedEntries[0].checkByte()) return fail(MergeStatus::AddedFirstByte);
+    if (res.error.failed()) return refuse(res, MergeStatus::IoError);
+    if (res.byteFound != addedEntries[0].checkByte()) return refuse(res, MergeStatus::AddedFirstByte);
     res.byteFound = 0;
-    switch (checkWhole(added, res.problem, res.error)) {
-        case Whole::Sound:
-            break;
-        case Whole::Damaged:
-            return fail(MergeStatus::AddedDamaged);
-        case Whole::ReadError:
-            return fail(MergeStatus::IoError);
-    }
+    return passedGate(checkWhole(added, res.problem, res.error), res, MergeStatus::AddedDamaged,
+                      MergeStatus::IoError);
+}
 
-    // The added tracks follow the base tracks in the data area and in the
-    // play order, keeping their own order among themselves.
+// The added tracks follow the base tracks in the data area and in the play
+// order, keeping their own order among themselves.
+bool placeAfterBase(std::vector<TrackEntry>& addedEntries, const MergeInput& in, int a, MergeResult& res) {
     const std::int64_t baseLength = in.header.dataLength();
     for (auto& e : addedEntries) {
         std::int64_t pos = std::int64_t{e.position()} + baseLength;
-        if (!fitsInt32(pos)) return fail(MergeStatus::TooLarge);
+        if (!fitsInt32(pos)) {
+            return refuse(res, MergeStatus::TooLarge);
+        }
         e.setPosition(static_cast<std::int32_t>(pos));
         e.setOrderNumber(static_cast<std::uint8_t>(e.orderNumber() + a));
     }
+    return true;
+}
 
-    io::FileSource base;
-    if (int e = base.open(in.basePath)) {
-        res.error = SysError::fromErrno(e, "open " + in.basePath);
-        return fail(MergeStatus::IoError);
+// The base disk file as it is now: "DSK", data lengths that add up within
+// 32 bits, and every rule of the format.
+bool checkBaseForMerge(const DiskRewrite& base, const DiskHeader& fileHeader, const MergeInput& in,
+                       MergeResult& res) {
+    if (!fileHeader.magicOk()) return refuse(res, MergeStatus::BaseBadMagic);
+    const std::int64_t addedLength = in.addedHeader.dataLength();
+    if (fileHeader.dataLength() < 0 || addedLength < 0) return refuse(res, MergeStatus::NegativeDataLength);
+    if (!fitsInt32(std::int64_t{fileHeader.dataLength()} + addedLength))
+        return refuse(res, MergeStatus::TooLarge);
+    return passedGate(base.checkOld(res.problem, res.error), res, MergeStatus::Damaged, MergeStatus::IoError);
+}
+
+// The base disk's header and data area stay where they are; the added
+// disk's data follows them, then the merged directory.
+NewFile mergePlan(const io::FileSource& added, std::int64_t fileLength, std::int64_t addedLength,
+                  const MergeResult& res) {
+    const std::int64_t dataStart = static_cast<std::int64_t>(kHeaderSize) + fileLength;
+    const std::int64_t dirStart = dataStart + addedLength;
+    NewFile plan;
+    plan.keepOld = dataStart;
+    plan.write(0, res.header.raw);
+    plan.copy(added, static_cast<std::int64_t>(kHeaderSize), dataStart, addedLength);
+    plan.writeEntries(dirStart, res.entries);
+    plan.length =
+        dirStart + static_cast<std::int64_t>(kEntrySize) * static_cast<std::int64_t>(res.entries.size());
+    return plan;
+}
+
+}  // namespace
+
+MergeResult mergeDisk(const MergeInput& in) {
+    MergeResult res;
+    const int a = static_cast<int>(in.entries.size());
+    const int b = in.addedHeader.trackCount();
+    if (b == 0) return finish(res, MergeStatus::AddedEmpty);
+    if (a + b > kMaxTracks) return finish(res, MergeStatus::TooManyTracks);
+
+    io::FileSource added;
+    if (int e = added.open(in.addedPath)) {
+        res.error = SysError::fromErrno(e, "open " + in.addedPath);
+        return finish(res, MergeStatus::IoError);
     }
+    std::vector<TrackEntry> addedEntries;
+    if (!readAddedDisk(added, in, a, res, addedEntries)) return res;
+    if (!placeAfterBase(addedEntries, in, a, res)) return res;
+
+    DiskRewrite base(in.basePath);
+    if (base.open(res.error) != 0) return finish(res, MergeStatus::IoError);
     DiskHeader fileHeader;
-    if (readExact(base, 0, fileHeader.raw, res.error) == ReadOutcome::Error)
-        return fail(MergeStatus::IoError);
-    if (!fileHeader.magicOk()) return fail(MergeStatus::BaseBadMagic);
-    const std::int64_t fileLength = fileHeader.dataLength();
-    if (fileLength < 0 || addedLength < 0) return fail(MergeStatus::NegativeDataLength);
-    const std::int64_t newLength = fileLength + addedLength;
-    if (!fitsInt32(newLength)) return fail(MergeStatus::TooLarge);
-    switch (checkWhole(base, res.problem, res.error)) {
-        case Whole::Sound:
-            break;
-        case Whole::Damaged:
-            return fail(MergeStatus::Damaged);
-        case Whole::ReadError:
-            return fail(MergeStatus::IoError);
+    if (readExact(base.old(), 0, fileHeader.raw, res.error) == ReadOutcome::Error) {
+        return finish(res, MergeStatus::IoError);
     }
-
+    if (!checkBaseForMerge(base, fileHeader, in, res)) return res;
+    const std::int64_t fileLength = fileHeader.dataLength();
+    const std::int64_t addedLength = in.addedHeader.dataLength();
     res.header = fileHeader;
     res.header.setTrackCount(static_cast<std::uint8_t>(a + b));
-    res.header.setDataLength(static_cast<std::int32_t>(newLength));
+    res.header.setDataLength(static_cast<std::int32_t>(fileLength + addedLength));
     res.header.setVolumeTitleBytes(in.header.volumeTitleField());
     res.entries.assign(in.entries.begin(), in.entries.end());
     res.entries.insert(res.entries.end(), addedEntries.begin(), addedEntries.end());
 
-    const std::int64_t dataStart = static_cast<std::int64_t>(kHeaderSize) + fileLength;
-    ReplaceFile out;
-    res.status = MergeStatus::IoError;
-    if (!out.begin(in.basePath, Durability::Flush, LinkPolicy::Follow, res.error)) return res;
-    if (!out.cloneFrom(base, dataStart, res.error)) return res;
-    if (!out.write(0, res.header.raw, res.error)) return res;
-    auto r = copyRange(added, static_cast<std::int64_t>(kHeaderSize), out.fd(), dataStart, addedLength,
-                       res.error, in.basePath, out.writeback());
-    if (r == ReadOutcome::PastEnd) return fail(MergeStatus::AddedTruncated);
-    if (r != ReadOutcome::Ok) return res;
-    const std::int64_t dirStart = dataStart + addedLength;
-    bool ok = true;
-    writeEntriesAt(out, dirStart, res.entries, ok, res.error);
-    if (!ok) return res;
-    if (!out.truncate(dirStart + static_cast<std::int64_t>(kEntrySize) * (a + b), res.error)) return res;
-    auto c = out.commit();
-    res.replaced = c.replaced;
-    if (!c.ok) {
-        res.error = c.error;
-        return res;
-    }
-    res.status = MergeStatus::Ok;
-    return res;
+    auto w = base.replace(mergePlan(added, fileLength, addedLength, res));
+    res.replaced = w.replaced;
+    res.error = w.error;
+    if (w.failed == RewriteStep::SourceEnded) return finish(res, MergeStatus::AddedTruncated);
+    return finish(res, w.ok() ? MergeStatus::Ok : MergeStatus::IoError);
 }
 
 // --- Deleting ---------------------------------------------------------------
@@ -516,166 +419,194 @@ int stageNumber(DeleteStage stage) {
     return 0;
 }
 
-DeleteResult deleteTrack(const DeleteInput& in) {
-    DeleteResult res;
-    auto fail = [&](DeleteStatus s) {
-        res.status = s;
-        return res;
-    };
+namespace {
+
+// Where the bytes to keep lie in the old file: those of the tracks before
+// the deleted one, and those after it.
+struct KeptData {
+    std::int64_t beforeLength = 0;
+    std::int64_t afterFrom = 0;
+    std::int64_t afterLength = 0;
+};
+
+// The disk file as it is now, checked as the program checks it before a
+// delete (its header, the track's first byte, room before and after the
+// track) and then whole, as verify does. Sets res.byteFound, and res.status
+// when the file is refused.
+bool checkDiskForDelete(const DiskRewrite& rewrite, const DeleteInput& in, const DiskHeader& fileHeader,
+                        DeleteResult& res, KeptData& kept) {
     const int n = static_cast<int>(in.entries.size());
-    const int t = in.activeTrack;
-    res.slot = t > 0 ? slotOfOrder(in.entries, t) : 0;
-    if (res.slot == 0) return fail(DeleteStatus::NoSuchTrack);
-    const int s = res.slot;
-    const TrackEntry& victim = in.entries[static_cast<std::size_t>(s - 1)];
+    const TrackEntry& victim = in.entries[static_cast<std::size_t>(res.slot - 1)];
     const std::int64_t P = victim.position();
     const std::int64_t S = victim.size();
-
-    res.stage = DeleteStage::Rewrite;
-    io::FileSource src;
-    if (int e = src.open(in.diskPath)) {
-        res.error = SysError::fromErrno(e, "open " + in.diskPath);
-        return fail(DeleteStatus::IoError);
-    }
-    DiskHeader fileHeader;
-    if (readExact(src, 0, fileHeader.raw, res.error) == ReadOutcome::Error)
-        return fail(DeleteStatus::IoError);
-    if (!fileHeader.magicOk() || fileHeader.trackCount() == 0) return fail(DeleteStatus::BadHeader);
+    if (!fileHeader.magicOk() || fileHeader.trackCount() == 0) return refuse(res, DeleteStatus::BadHeader);
     const std::int64_t L = fileHeader.dataLength();
 
-    res.byteFound = byteAt(src, P - 1, res.error);
-    if (res.error.failed()) return fail(DeleteStatus::IoError);
-    if (res.byteFound != victim.checkByte()) return fail(DeleteStatus::CheckMismatch);
+    res.byteFound = byteAt(rewrite.old(), P - 1, res.error);
+    if (res.error.failed()) return refuse(res, DeleteStatus::IoError);
+    if (res.byteFound != victim.checkByte()) return refuse(res, DeleteStatus::CheckMismatch);
 
-    std::int64_t beforeLength = 0;
-    if (s >= 2) {
-        if (P < 40) return fail(DeleteStatus::BadBefore);
-        beforeLength = P - 39;
+    if (res.slot >= 2) {
+        if (P < 40) return refuse(res, DeleteStatus::BadBefore);
+        kept.beforeLength = P - 39;
     }
-    std::int64_t afterLength = 0;
-    if (s < n) {
-        afterLength = L + 39 - P - S;
-        if (afterLength <= 0) return fail(DeleteStatus::BadAfter);
+    kept.afterFrom = P - 1 + S;
+    if (res.slot < n) {
+        kept.afterLength = L + 39 - P - S;
+        if (kept.afterLength <= 0) return refuse(res, DeleteStatus::BadAfter);
     }
-    if (!fitsInt32(L - S)) return fail(DeleteStatus::Truncated);
-    switch (checkWhole(src, res.problem, res.error)) {
-        case Whole::Sound:
-            break;
-        case Whole::Damaged:
-            return fail(DeleteStatus::Damaged);
-        case Whole::ReadError:
-            return fail(DeleteStatus::IoError);
-    }
+    if (!fitsInt32(L - S)) return refuse(res, DeleteStatus::Truncated);
+    return passedGate(rewrite.checkOld(res.problem, res.error), res, DeleteStatus::Damaged,
+                      DeleteStatus::IoError);
+}
 
-    res.header = fileHeader;
-    res.header.setTrackCount(static_cast<std::uint8_t>(n - 1));
-    res.header.setDataLength(static_cast<std::int32_t>(L - S));
-    res.header.setVolumeTitleBytes(in.header.volumeTitleField());
+// The entries that stay, in their slots: the order numbers after the
+// deleted track's close up, and the tracks after it move forward by its size.
+std::vector<TrackEntry> entriesAfterDelete(const DeleteInput& in, int s) {
+    const int n = static_cast<int>(in.entries.size());
+    const int t = in.activeTrack;
+    const std::int64_t S = in.entries[static_cast<std::size_t>(s - 1)].size();
+    std::vector<TrackEntry> out;
     for (int i = 1; i <= n; ++i) {
         if (i == s) continue;
         TrackEntry e = in.entries[static_cast<std::size_t>(i - 1)];
         if (e.orderNumber() > t && e.orderNumber() <= n)
             e.setOrderNumber(static_cast<std::uint8_t>(e.orderNumber() - 1));
         if (i > s) e.setPosition(static_cast<std::int32_t>(e.position() - S));
-        res.entries.push_back(e);
+        out.push_back(e);
     }
+    return out;
+}
 
-    // Header, the bytes before the track, the bytes after it, the directory:
-    // written one after the other, as the old layout had them.
-    ReplaceFile out;
-    if (!out.begin(in.diskPath, Durability::Flush, LinkPolicy::Follow, res.error)) {
-        res.stage = DeleteStage::Replace;
-        return fail(DeleteStatus::IoError);
+// Header, the bytes before the track, the bytes after it, the directory:
+// written one after the other, as the old layout had them.
+NewFile deletePlan(const io::FileSource& old, const KeptData& kept, const DeleteResult& res) {
+    const std::int64_t dataStart = static_cast<std::int64_t>(kHeaderSize);
+    const std::int64_t dirStart = dataStart + kept.beforeLength + kept.afterLength;
+    NewFile plan;
+    plan.write(0, res.header.raw);
+    plan.copy(old, dataStart, dataStart, kept.beforeLength);
+    plan.copy(old, kept.afterFrom, dataStart + kept.beforeLength, kept.afterLength);
+    plan.writeEntries(dirStart, res.entries);
+    plan.length =
+        dirStart + static_cast<std::int64_t>(kEntrySize) * static_cast<std::int64_t>(res.entries.size());
+    return plan;
+}
+
+// The stage of the delete's message that a failed rewrite reports.
+DeleteStage stageOf(const RewriteOutcome& w) {
+    if (w.failed == RewriteStep::Begin) return DeleteStage::Replace;
+    if (w.failed != RewriteStep::Commit) return DeleteStage::Rewrite;
+    return w.commitStep == ReplaceFile::Step::Rename ? DeleteStage::Replace
+           : w.replaced                              ? DeleteStage::FlushFolder
+                                                     : DeleteStage::Rewrite;
+}
+
+}  // namespace
+
+DeleteResult deleteTrack(const DeleteInput& in) {
+    DeleteResult res;
+    const int t = in.activeTrack;
+    res.slot = t > 0 ? slotOfOrder(in.entries, t) : 0;
+    if (res.slot == 0) return finish(res, DeleteStatus::NoSuchTrack);
+
+    res.stage = DeleteStage::Rewrite;
+    DiskRewrite rewrite(in.diskPath);
+    if (rewrite.open(res.error) != 0) return finish(res, DeleteStatus::IoError);
+    DiskHeader fileHeader;
+    if (readExact(rewrite.old(), 0, fileHeader.raw, res.error) == ReadOutcome::Error) {
+        return finish(res, DeleteStatus::IoError);
     }
-    if (!out.write(0, res.header.raw, res.error)) return fail(DeleteStatus::IoError);
-    std::int64_t at = static_cast<std::int64_t>(kHeaderSize);
-    auto copy = [&](std::int64_t from, std::int64_t length) {
-        auto r = copyRange(src, from, out.fd(), at, length, res.error, in.diskPath, out.writeback());
-        at += length;
-        return r;
-    };
-    for (auto [from, length] :
-         {std::pair{std::int64_t{38}, beforeLength}, std::pair{P - 1 + S, afterLength}}) {
-        auto r = copy(from, length);
-        if (r == ReadOutcome::PastEnd) return fail(DeleteStatus::Truncated);
-        if (r != ReadOutcome::Ok) return fail(DeleteStatus::IoError);
-    }
-    bool ok = true;
-    writeEntriesAt(out, at, res.entries, ok, res.error);
-    if (!ok) return fail(DeleteStatus::IoError);
-    if (!out.truncate(at + static_cast<std::int64_t>(kEntrySize) * (n - 1), res.error)) {
-        return fail(DeleteStatus::IoError);
-    }
-    auto c = out.commit();
-    res.replaced = c.replaced;
-    if (!c.ok) {
-        res.error = c.error;
-        res.stage = c.failedStep == ReplaceFile::Step::Rename ? DeleteStage::Replace
-                    : c.replaced                              ? DeleteStage::FlushFolder
-                                                              : DeleteStage::Rewrite;
-        return fail(DeleteStatus::IoError);
+    KeptData kept;
+    if (!checkDiskForDelete(rewrite, in, fileHeader, res, kept)) return res;
+
+    const TrackEntry& victim = in.entries[static_cast<std::size_t>(res.slot - 1)];
+    res.header = fileHeader;
+    res.header.setTrackCount(static_cast<std::uint8_t>(in.entries.size() - 1));
+    res.header.setDataLength(
+        static_cast<std::int32_t>(fileHeader.dataLength() - std::int64_t{victim.size()}));
+    res.header.setVolumeTitleBytes(in.header.volumeTitleField());
+    res.entries = entriesAfterDelete(in, res.slot);
+
+    auto w = rewrite.replace(deletePlan(rewrite.old(), kept, res));
+    res.replaced = w.replaced;
+    res.error = w.error;
+    if (w.failed == RewriteStep::SourceEnded) return finish(res, DeleteStatus::Truncated);
+    if (!w.ok()) {
+        res.stage = stageOf(w);
+        return finish(res, DeleteStatus::IoError);
     }
     res.stage = DeleteStage::None;
-    res.status = DeleteStatus::Ok;
-    return res;
+    return finish(res, DeleteStatus::Ok);
 }
 
 // --- Directory write-back -----------------------------------------------------
 
-SaveResult saveDirectory(const SaveInput& in) {
-    SaveResult res;
-    auto fail = [&](SaveStatus s) {
-        res.status = s;
-        return res;
-    };
-    io::FileSource src;
-    if (int e = src.open(in.diskPath)) {
-        // No file reads as zero bytes: the magic check refuses it.
-        if (e == ENOENT) return fail(SaveStatus::BadMagic);
-        res.error = SysError::fromErrno(e, "open " + in.diskPath);
-        return fail(SaveStatus::IoError);
-    }
+namespace {
+
+// Where the directory lies in the file as the program finds it, from the
+// end: "DSK", tracks, the count memory holds, a "D" 100 bytes per track
+// before the end, and that place right after the data area.
+bool checkDirectoryPlace(const io::ByteSource& src, const SaveInput& in, SaveResult& res) {
     DiskHeader h;
-    if (readExact(src, 0, h.raw, res.error) == ReadOutcome::Error) return fail(SaveStatus::IoError);
-    if (!h.magicOk()) return fail(SaveStatus::BadMagic);
+    if (readExact(src, 0, h.raw, res.error) == ReadOutcome::Error) return refuse(res, SaveStatus::IoError);
+    if (!h.magicOk()) return refuse(res, SaveStatus::BadMagic);
     res.fileCount = h.trackCount();
-    if (res.fileCount == 0) return fail(SaveStatus::EmptyDisk);
-    if (res.fileCount != static_cast<int>(in.entries.size())) return fail(SaveStatus::CountMismatch);
+    if (res.fileCount == 0) return refuse(res, SaveStatus::EmptyDisk);
+    if (res.fileCount != static_cast<int>(in.entries.size())) return refuse(res, SaveStatus::CountMismatch);
     res.directoryOffset = src.size() - static_cast<std::int64_t>(kEntrySize) * res.fileCount;
     res.expectedOffset = static_cast<std::int64_t>(kHeaderSize) + h.dataLength();
     res.byteFound = byteAt(src, res.directoryOffset, res.error);
-    if (res.error.failed()) return fail(SaveStatus::IoError);
-    if (res.byteFound != 'D') return fail(SaveStatus::NoDirectoryMarker);
+    if (res.error.failed()) return refuse(res, SaveStatus::IoError);
+    if (res.byteFound != 'D') return refuse(res, SaveStatus::NoDirectoryMarker);
     // Found from the end alone, a "D" inside track data of a file with stray
     // bytes at its end would have the directory written over audio.
-    if (res.directoryOffset != res.expectedOffset) return fail(SaveStatus::DirectoryMisplaced);
+    if (res.directoryOffset != res.expectedOffset) return refuse(res, SaveStatus::DirectoryMisplaced);
+    return true;
+}
 
-    // The tags first: a tag is replaced only where a whole "TAG" record
-    // stands inside its own track, so that audio bytes are never written.
+// Each tag to write replaces a whole "TAG" record inside its own track, so
+// that audio bytes are never written.
+bool checkTagPlaces(const io::ByteSource& src, const SaveInput& in, SaveResult& res) {
     for (const auto& t : in.tags) {
         res.tagSlot = t.slot;
-        if (t.slot < 1 || t.slot > res.fileCount) return fail(SaveStatus::NoTag);
+        if (t.slot < 1 || t.slot > res.fileCount) {
+            return refuse(res, SaveStatus::NoTag);
+        }
         const TrackEntry& e = in.entries[static_cast<std::size_t>(t.slot - 1)];
         res.tagOffset = tagOffset(e);
-        std::uint8_t mark[3] = {};
-        if (readExact(src, res.tagOffset, std::span(mark, 3), res.error) == ReadOutcome::Error) {
-            return fail(SaveStatus::IoError);
+        switch (tagPlace(src, e, res.tagOffset, res.byteFound, res.error)) {
+            case TagPlace::Whole:
+                break;
+            case TagPlace::Missing:
+                return refuse(res, SaveStatus::NoTag);
+            case TagPlace::ReadError:
+                return refuse(res, SaveStatus::IoError);
         }
-        res.byteFound = mark[0];
-        const bool whole = e.size() >= static_cast<std::int32_t>(kTagSize) &&
-                           res.tagOffset + static_cast<std::int64_t>(kTagSize) <= src.size();
-        if (!(mark[0] == 'T' && mark[1] == 'A' && mark[2] == 'G') || !whole) return fail(SaveStatus::NoTag);
     }
     res.tagSlot = 0;
     res.tagOffset = 0;
+    return true;
+}
 
-    switch (checkWhole(src, res.problem, res.error)) {
-        case Whole::Sound:
-            break;
-        case Whole::Damaged:
-            return fail(SaveStatus::Damaged);
-        case Whole::ReadError:
-            return fail(SaveStatus::IoError);
+}  // namespace
+
+SaveResult saveDirectory(const SaveInput& in) {
+    SaveResult res;
+    DiskRewrite rewrite(in.diskPath);
+    if (int e = rewrite.open(res.error)) {
+        // No file reads as zero bytes: the magic check refuses it.
+        if (e == ENOENT) {
+            res.error = {};
+            return finish(res, SaveStatus::BadMagic);
+        }
+        return finish(res, SaveStatus::IoError);
+    }
+    if (!checkDirectoryPlace(rewrite.old(), in, res)) return res;
+    if (!checkTagPlaces(rewrite.old(), in, res)) return res;
+    if (!passedGate(rewrite.checkOld(res.problem, res.error), res, SaveStatus::Damaged,
+                    SaveStatus::IoError)) {
+        return res;
     }
 
     std::vector<std::uint8_t> directory;
@@ -683,93 +614,75 @@ SaveResult saveDirectory(const SaveInput& in) {
     for (const auto& e : in.entries) directory.insert(directory.end(), e.raw.begin(), e.raw.end());
     std::vector<Patch> patches;
     patches.push_back({res.directoryOffset, directory});
-    patches.push_back({static_cast<std::int64_t>(DiskHeader::kVolumeTitleOffset), in.header.volumeTitleField()});
+    patches.push_back(
+        {static_cast<std::int64_t>(DiskHeader::kVolumeTitleOffset), in.header.volumeTitleField()});
     for (const auto& t : in.tags) {
         patches.push_back({tagOffset(in.entries[static_cast<std::size_t>(t.slot - 1)]), t.tag.raw});
     }
     // Memory that has drifted from the file (other positions or sizes, a
     // lost order number) would be written as a damaged directory.
-    switch (checkWhole(PatchedSource(src, patches), res.problem, res.error)) {
-        case Whole::Sound:
-            break;
-        case Whole::Damaged:
-            res.problemInChange = true;
-            return fail(SaveStatus::Damaged);
-        case Whole::ReadError:
-            return fail(SaveStatus::IoError);
+    if (!passedGate(rewrite.checkPatched(patches, res.problem, res.error), res, SaveStatus::Damaged,
+                    SaveStatus::IoError)) {
+        res.problemInChange = res.status == SaveStatus::Damaged;
+        return res;
     }
 
-    auto w = rewriteWithPatches(src, in.diskPath, patches);
+    auto w = rewrite.replaceWithPatches(patches);
     res.replaced = w.replaced;
-    if (!w.ok) {
-        res.error = w.error;
-        return fail(SaveStatus::IoError);
-    }
-    res.status = SaveStatus::Ok;
-    return res;
+    res.error = w.error;
+    return finish(res, w.ok() ? SaveStatus::Ok : SaveStatus::IoError);
 }
 
 // --- Tag write ----------------------------------------------------------------
 
+namespace {
+
+// The disk file as the tag editor checks it before a write: "DSK", the
+// count memory holds, the track's first byte, and a whole tag at its end.
+bool checkTrackTagPlace(const io::ByteSource& src, const TagWriteInput& in, TagWriteResult& res) {
+    DiskHeader h;
+    if (readExact(src, 0, h.raw, res.error) == ReadOutcome::Error)
+        return refuse(res, TagWriteStatus::IoError);
+    if (!h.magicOk()) return refuse(res, TagWriteStatus::BadMagic);
+    if (h.trackCount() == 0) return refuse(res, TagWriteStatus::EmptyDisk);
+    if (h.trackCount() != in.trackCount) return refuse(res, TagWriteStatus::CountMismatch);
+    res.byteFound = byteAt(src, std::int64_t{in.entry.position()} - 1, res.error);
+    if (res.error.failed()) return refuse(res, TagWriteStatus::IoError);
+    if (res.byteFound != in.entry.checkByte()) return refuse(res, TagWriteStatus::CheckMismatch);
+
+    res.offset = tagOffset(in.entry);
+    switch (tagPlace(src, in.entry, res.offset, res.byteFound, res.error)) {
+        case TagPlace::Whole:
+            return true;
+        case TagPlace::Missing:
+            return refuse(res, TagWriteStatus::NoTag);
+        case TagPlace::ReadError:
+            break;
+    }
+    return refuse(res, TagWriteStatus::IoError);
+}
+
+}  // namespace
+
 TagWriteResult writeTrackTag(const TagWriteInput& in) {
     TagWriteResult res;
-    auto fail = [&](TagWriteStatus s) {
-        res.status = s;
+    DiskRewrite rewrite(in.diskPath);
+    if (rewrite.open(res.error) != 0) return finish(res, TagWriteStatus::IoError);
+    if (!checkTrackTagPlace(rewrite.old(), in, res)) return res;
+    if (!passedGate(rewrite.checkOld(res.problem, res.error), res, TagWriteStatus::Damaged,
+                    TagWriteStatus::IoError)) {
         return res;
-    };
-    io::FileSource src;
-    if (int e = src.open(in.diskPath)) {
-        res.error = SysError::fromErrno(e, "open " + in.diskPath);
-        return fail(TagWriteStatus::IoError);
-    }
-    DiskHeader h;
-    if (readExact(src, 0, h.raw, res.error) == ReadOutcome::Error) return fail(TagWriteStatus::IoError);
-    if (!h.magicOk()) return fail(TagWriteStatus::BadMagic);
-    if (h.trackCount() == 0) return fail(TagWriteStatus::EmptyDisk);
-    if (h.trackCount() != in.trackCount) return fail(TagWriteStatus::CountMismatch);
-    res.byteFound = byteAt(src, std::int64_t{in.entry.position()} - 1, res.error);
-    if (res.error.failed()) return fail(TagWriteStatus::IoError);
-    if (res.byteFound != in.entry.checkByte()) return fail(TagWriteStatus::CheckMismatch);
-
-    // Only an existing, whole tag inside the track's own bytes is replaced:
-    // a lone "T" in audio data, or a record reaching past the track, is not
-    // a tag.
-    res.offset = tagOffset(in.entry);
-    std::uint8_t mark[3] = {};
-    if (readExact(src, res.offset, std::span(mark, 3), res.error) == ReadOutcome::Error) {
-        return fail(TagWriteStatus::IoError);
-    }
-    res.byteFound = mark[0];
-    bool whole = in.entry.size() >= static_cast<std::int32_t>(kTagSize) &&
-                 res.offset + static_cast<std::int64_t>(kTagSize) <= src.size();
-    if (!(mark[0] == 'T' && mark[1] == 'A' && mark[2] == 'G') || !whole) return fail(TagWriteStatus::NoTag);
-
-    switch (checkWhole(src, res.problem, res.error)) {
-        case Whole::Sound:
-            break;
-        case Whole::Damaged:
-            return fail(TagWriteStatus::Damaged);
-        case Whole::ReadError:
-            return fail(TagWriteStatus::IoError);
     }
     const Patch patch{res.offset, in.tag.raw};
-    switch (checkWhole(PatchedSource(src, std::span(&patch, 1)), res.problem, res.error)) {
-        case Whole::Sound:
-            break;
-        case Whole::Damaged:
-            res.problemInChange = true;
-            return fail(TagWriteStatus::Damaged);
-        case Whole::ReadError:
-            return fail(TagWriteStatus::IoError);
+    if (!passedGate(rewrite.checkPatched(std::span(&patch, 1), res.problem, res.error), res,
+                    TagWriteStatus::Damaged, TagWriteStatus::IoError)) {
+        res.problemInChange = res.status == TagWriteStatus::Damaged;
+        return res;
     }
-    auto w = rewriteWithPatches(src, in.diskPath, std::span(&patch, 1));
+    auto w = rewrite.replaceWithPatches(std::span(&patch, 1));
     res.replaced = w.replaced;
-    if (!w.ok) {
-        res.error = w.error;
-        return fail(TagWriteStatus::IoError);
-    }
-    res.status = TagWriteStatus::Ok;
-    return res;
+    res.error = w.error;
+    return finish(res, w.ok() ? TagWriteStatus::Ok : TagWriteStatus::IoError);
 }
 
 // --- In memory ----------------------------------------------------------------

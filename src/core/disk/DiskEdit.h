@@ -16,7 +16,8 @@
 // - Every change, the smallest included, writes the complete new file beside
 //   the old one (a clone of it, or a copy where the file system cannot
 //   clone, with the changed bytes written into it) and renames it over the
-//   old one only when all of it is written and flushed: a failure at any
+//   old one only when all of it is written and flushed, all by the same
+//   steps (core/disk/DiskRewrite): a failure at any
 //   point (unwritable folder, full disk, killed process) leaves the old file
 //   byte for byte as it was. Writing a few bytes in place instead left disks
 //   that matched neither state when the process died between two writes.

@@ -5,7 +5,7 @@
 #include <memory>
 #include <set>
 
-#include "core/disk/SafeWrite.h"
+#include "core/disk/DiskRewrite.h"
 
 namespace mivola::disk {
 
@@ -56,6 +56,80 @@ TrackSink readingSink() {
     };
 }
 
+namespace {
+
+// The directory found after the data area: its marker, a count the
+// program's tables can hold, and the entries. Ok, or why not.
+OpenStatus readDirectory(const io::ByteSource& src, OpenResult& res) {
+    const int count = res.header.trackCount();
+    const std::int64_t dataLength = res.header.dataLength();
+    const std::int64_t dirOffset = kHeaderSize + dataLength;
+    res.markerOffsetPlusOne = dataLength + 39;
+    // A negative data length would point the directory into the header
+    // (or before the file); it holds no directory, whatever byte is there.
+    std::uint8_t marker = dataLength < 0 ? 0 : byteAt(src, dirOffset, res.error);
+    if (res.error.failed()) return OpenStatus::IoError;
+    if (marker != 'D') {
+        res.byteFound = marker;
+        return OpenStatus::NoDirectoryMarker;
+    }
+    // The tables of the program have ten slots: a larger count is a
+    // damaged header, not a disk to read.
+    if (count > kMaxTracks) return OpenStatus::TooManyTracks;
+
+    res.entries.resize(static_cast<std::size_t>(count));
+    res.tags.assign(static_cast<std::size_t>(count), Id3Tag::cleared());
+    for (int i = 0; i < count; ++i) {
+        auto& e = res.entries[static_cast<std::size_t>(i)];
+        if (readExact(src, dirOffset + i * std::int64_t{kEntrySize}, e.raw, res.error) ==
+            ReadOutcome::Error) {
+            return OpenStatus::IoError;
+        }
+    }
+    return OpenStatus::Ok;
+}
+
+// The tags of the tagged tracks; a tag place without "T" is a warning, and
+// that tag stays cleared.
+OpenStatus readTags(const io::ByteSource& src, OpenResult& res) {
+    for (std::size_t i = 0; i < res.entries.size(); ++i) {
+        const auto& e = res.entries[i];
+        if (!type::isTaggedMpeg(e.typeCode())) continue;
+        std::int64_t at = tagOffset(e);
+        std::uint8_t b = byteAt(src, at, res.error);
+        if (res.error.failed()) return OpenStatus::IoError;
+        if (b != 'T') {
+            res.tagWarnings.push_back({static_cast<int>(i) + 1, b});
+            continue;
+        }
+        if (readExact(src, at, res.tags[i].raw, res.error) == ReadOutcome::Error) return OpenStatus::IoError;
+    }
+    return OpenStatus::Ok;
+}
+
+// The track that plays first (order number 1): its first byte is its check
+// byte and its bytes lie inside the file; they go to the sink, if any.
+OpenStatus readFirstTrack(const io::ByteSource& src, const TrackSink& sink, OpenResult& res) {
+    res.firstSlot = slotOfOrder(res.entries, 1);
+    if (res.firstSlot == 0) return OpenStatus::NoFirstTrack;
+    const auto& first = res.entries[static_cast<std::size_t>(res.firstSlot - 1)];
+    res.byteFound = byteAt(src, std::int64_t{first.position()} - 1, res.error);
+    if (res.error.failed()) return OpenStatus::IoError;
+    if (res.byteFound != first.checkByte()) return OpenStatus::FirstTrackCheck;
+    if (!trackInside(first, res.fileSize)) return OpenStatus::FirstTrackRange;
+    if (sink) {
+        auto r = sink(src, std::int64_t{first.position()} - 1, first.size(), res.error);
+        if (r == ReadOutcome::PastEnd) return OpenStatus::FirstTrackRange;
+        if (r != ReadOutcome::Ok) return OpenStatus::IoError;
+        res.playFileWritten = true;
+    }
+    res.activeTrack = 1;
+    res.byteFound = 0;
+    return OpenStatus::Ok;
+}
+
+}  // namespace
+
 OpenResult readDisk(const io::ByteSource& src, const TrackSink& sink) {
     OpenResult res;
     res.fileSize = src.size();
@@ -69,62 +143,10 @@ OpenResult readDisk(const io::ByteSource& src, const TrackSink& sink) {
 
     const int count = res.header.trackCount();
     if (count != 0) {
-        const std::int64_t dataLength = res.header.dataLength();
-        const std::int64_t dirOffset = kHeaderSize + dataLength;
-        res.markerOffsetPlusOne = dataLength + 39;
-        // A negative data length would point the directory into the header
-        // (or before the file); it holds no directory, whatever byte is there.
-        std::uint8_t marker = dataLength < 0 ? 0 : byteAt(src, dirOffset, res.error);
-        if (res.error.failed()) return fail(OpenStatus::IoError);
-        if (marker != 'D') {
-            res.byteFound = marker;
-            return fail(OpenStatus::NoDirectoryMarker);
-        }
-        // The tables of the program have ten slots: a larger count is a
-        // damaged header, not a disk to read.
-        if (count > kMaxTracks) return fail(OpenStatus::TooManyTracks);
-
-        res.entries.resize(static_cast<std::size_t>(count));
-        res.tags.assign(static_cast<std::size_t>(count), Id3Tag::cleared());
-        for (int i = 0; i < count; ++i) {
-            auto& e = res.entries[static_cast<std::size_t>(i)];
-            if (readExact(src, dirOffset + i * std::int64_t{kEntrySize}, e.raw, res.error) ==
-                ReadOutcome::Error) {
-                return fail(OpenStatus::IoError);
-            }
-        }
-
-        for (int i = 0; i < count; ++i) {
-            const auto& e = res.entries[static_cast<std::size_t>(i)];
-            if (!type::isTaggedMpeg(e.typeCode())) continue;
-            std::int64_t at = tagOffset(e);
-            std::uint8_t b = byteAt(src, at, res.error);
-            if (res.error.failed()) return fail(OpenStatus::IoError);
-            if (b != 'T') {
-                res.tagWarnings.push_back({i + 1, b});
-                continue;
-            }
-            if (readExact(src, at, res.tags[static_cast<std::size_t>(i)].raw, res.error) ==
-                ReadOutcome::Error) {
-                return fail(OpenStatus::IoError);
-            }
-        }
-
-        res.firstSlot = slotOfOrder(res.entries, 1);
-        if (res.firstSlot == 0) return fail(OpenStatus::NoFirstTrack);
-        const auto& first = res.entries[static_cast<std::size_t>(res.firstSlot - 1)];
-        res.byteFound = byteAt(src, std::int64_t{first.position()} - 1, res.error);
-        if (res.error.failed()) return fail(OpenStatus::IoError);
-        if (res.byteFound != first.checkByte()) return fail(OpenStatus::FirstTrackCheck);
-        if (!trackInside(first, res.fileSize)) return fail(OpenStatus::FirstTrackRange);
-        if (sink) {
-            auto r = sink(src, std::int64_t{first.position()} - 1, first.size(), res.error);
-            if (r == ReadOutcome::PastEnd) return fail(OpenStatus::FirstTrackRange);
-            if (r != ReadOutcome::Ok) return fail(OpenStatus::IoError);
-            res.playFileWritten = true;
-        }
-        res.activeTrack = 1;
-        res.byteFound = 0;
+        OpenStatus s = readDirectory(src, res);
+        if (s == OpenStatus::Ok) s = readTags(src, res);
+        if (s == OpenStatus::Ok) s = readFirstTrack(src, sink, res);
+        if (s != OpenStatus::Ok) return fail(s);
     }
 
     for (int r = 2; r <= count; ++r) {
@@ -155,19 +177,21 @@ OpenResult openDisk(const std::string& path, const OpenOptions& options) {
 
     // The play file is made only once the first track has passed its checks,
     // and appears whole or not at all.
-    ReplaceFile play;
     auto sink = [&](const io::ByteSource& s, std::int64_t offset, std::int64_t length, SysError& err) {
-        if (!play.begin(options.playFilePath, Durability::None, LinkPolicy::Replace, err)) {
-            return ReadOutcome::WriteError;
+        NewFile plan;
+        plan.copy(s, offset, 0, length);
+        auto w = writeNewFile(options.playFilePath, Durability::None, LinkPolicy::Replace, plan);
+        err = w.error;
+        switch (w.failed) {
+            case RewriteStep::None:
+                return ReadOutcome::Ok;
+            case RewriteStep::SourceEnded:
+                return ReadOutcome::PastEnd;
+            case RewriteStep::Read:
+                return ReadOutcome::Error;
+            default:
+                return ReadOutcome::WriteError;
         }
-        auto r = copyRange(s, offset, play.fd(), 0, length, err, options.playFilePath);
-        if (r != ReadOutcome::Ok) return r;
-        auto c = play.commit();
-        if (!c.ok) {
-            err = c.error;
-            return ReadOutcome::WriteError;
-        }
-        return ReadOutcome::Ok;
     };
     return readDisk(src, sink);
 }
@@ -205,26 +229,15 @@ CopyResult copyTrackOut(const std::string& diskPath, const TrackEntry& entry, co
     }
 
     res.step = CopyStep::WriteTarget;
-    ReplaceFile out;
-    if (!out.begin(target, durability, LinkPolicy::Replace, res.error)) return res;
-    auto r = copyRange(src, std::int64_t{entry.position()} - 1, out.fd(), 0, entry.size(), res.error, target, out.writeback());
-    if (r == ReadOutcome::PastEnd) {
+    NewFile plan;
+    plan.copy(src, std::int64_t{entry.position()} - 1, 0, entry.size());
+    auto w = writeNewFile(target, durability, LinkPolicy::Replace, plan);
+    res.replaced = w.replaced;
+    res.error = w.error;
+    if (w.failed == RewriteStep::SourceEnded || w.failed == RewriteStep::Read)
         res.step = CopyStep::ReadSource;
-        res.status = CopyStatus::OutOfRange;
-        return res;
-    }
-    if (r == ReadOutcome::Error) {
-        res.step = CopyStep::ReadSource;
-        return res;
-    }
-    if (r != ReadOutcome::Ok) return res;
-    auto c = out.commit();
-    res.replaced = c.replaced;
-    if (!c.ok) {
-        res.error = c.error;
-        return res;
-    }
-    res.status = CopyStatus::Ok;
+    if (w.failed == RewriteStep::SourceEnded) res.status = CopyStatus::OutOfRange;
+    if (w.ok()) res.status = CopyStatus::Ok;
     return res;
 }
 
@@ -240,23 +253,17 @@ CopyResult copyWholeFile(const std::string& from, const std::string& to) {
         return res;
     }
     res.step = CopyStep::WriteTarget;
-    ReplaceFile out;
-    if (!out.begin(to, Durability::Flush, LinkPolicy::Replace, res.error)) return res;
-    auto r = copyRange(src, 0, out.fd(), 0, src.size(), res.error, to, out.writeback());
-    if (r == ReadOutcome::Error || r == ReadOutcome::PastEnd) {
+    NewFile plan;
+    plan.copy(src, 0, 0, src.size());
+    auto w = writeNewFile(to, Durability::Flush, LinkPolicy::Replace, plan);
+    res.replaced = w.replaced;
+    res.error = w.error;
+    if (w.failed == RewriteStep::SourceEnded || w.failed == RewriteStep::Read) {
         // A file that shrank while it was copied is as much a failed read.
-        if (r == ReadOutcome::PastEnd) res.error = SysError::fromErrno(EIO, "read " + from);
+        if (w.failed == RewriteStep::SourceEnded) res.error = SysError::fromErrno(EIO, "read " + from);
         res.step = CopyStep::ReadSource;
-        return res;
     }
-    if (r != ReadOutcome::Ok) return res;
-    auto c = out.commit();
-    res.replaced = c.replaced;
-    if (!c.ok) {
-        res.error = c.error;
-        return res;
-    }
-    res.status = CopyStatus::Ok;
+    if (w.ok()) res.status = CopyStatus::Ok;
     return res;
 }
 
@@ -270,139 +277,234 @@ VerifyResult verifyDisk(const std::string& path) {
     return verifyDisk(src);
 }
 
-VerifyResult verifyDisk(const io::ByteSource& src) {
-    VerifyResult res;
-    auto add = [&](int n, std::string what) { res.violations.push_back({n, std::move(what)}); };
-    const std::int64_t size = src.size();
-
-    DiskHeader h;
-    if (readExact(src, 0, h.raw, res.error) == ReadOutcome::Error) return res;
-    res.opened = true;
-    if (size < static_cast<std::int64_t>(kHeaderSize)) {
-        add(5, "the file is " + std::to_string(size) + " bytes long, shorter than the 38-byte header");
+int invariantOf(Problem problem) {
+    switch (problem) {
+        case Problem::BadMagic:
+            return 1;
+        case Problem::TooManyTracks:
+        case Problem::DirectorySize:
+            return 2;
+        case Problem::NegativeDataLength:
+        case Problem::DataWithoutEntries:
+        case Problem::SizesDoNotAddUp:
+            return 3;
+        case Problem::NegativeSize:
+        case Problem::WrongPosition:
+            return 4;
+        case Problem::ShorterThanHeader:
+        case Problem::FileSize:
+            return 5;
+        case Problem::NoEntryMarker:
+            return 6;
+        case Problem::OrderOutOfRange:
+        case Problem::OrderRepeated:
+        case Problem::OrderMissing:
+            return 7;
+        case Problem::FirstByteOutside:
+        case Problem::CheckByteMismatch:
+            return 8;
+        case Problem::TagMissing:
+            return 9;
     }
-    if (!h.magicOk()) add(1, "the magic is not \"DSK\"");
+    return 0;
+}
+
+std::string violationText(const Violation& v) {
+    auto n = [](std::int64_t x) { return std::to_string(x); };
+    const std::string slot = "slot " + n(v.slot);
+    switch (v.problem) {
+        case Problem::ShorterThanHeader:
+            return "the file is " + n(v.a) + " bytes long, shorter than the 38-byte header";
+        case Problem::BadMagic:
+            return "the magic is not \"DSK\"";
+        case Problem::TooManyTracks:
+            return "INCLUDENUM is " + n(v.a) + ", more than 10";
+        case Problem::NegativeDataLength:
+            return "the data length is negative (" + n(v.a) + ")";
+        case Problem::DirectorySize: {
+            std::string what = "INCLUDENUM is " + n(v.a) + " but " + n(v.b) + " bytes follow the data area";
+            if (v.b % std::int64_t{kEntrySize} == 0)
+                what += " (" + n(v.b / std::int64_t{kEntrySize}) + " entries)";
+            return what;
+        }
+        case Problem::FileSize:
+            return "the file is " + n(v.a) + " bytes long, expected 38 + " + n(v.b) + " + 100 x " + n(v.c) +
+                   " = " + n(v.d);
+        case Problem::DataWithoutEntries:
+            return "the data length is " + n(v.a) + " but there are no entries";
+        case Problem::SizesDoNotAddUp:
+            return "the data length is " + n(v.a) + " but the entries' sizes add up to " + n(v.b);
+        case Problem::NegativeSize:
+            return slot + " has a negative size (" + n(v.a) + ")";
+        case Problem::WrongPosition:
+            return slot + " has position " + n(v.a) + ", expected " + n(v.b);
+        case Problem::NoEntryMarker:
+            return slot + " begins with byte " + n(v.a) + " instead of \"D\"";
+        case Problem::OrderOutOfRange:
+            return slot + " has order number " + n(v.a) + ", outside 1.." + n(v.b);
+        case Problem::OrderRepeated:
+            return "order number " + n(v.a) + " appears more than once (again in slot " + n(v.slot) + ")";
+        case Problem::OrderMissing:
+            return "no entry has order number " + n(v.a);
+        case Problem::FirstByteOutside:
+            return slot + "'s first byte (offset " + n(v.a) + ") lies outside the file";
+        case Problem::CheckByteMismatch:
+            return slot + " has check byte " + n(v.a) + " but its first byte is " + n(v.b);
+        case Problem::TagMissing:
+            return slot + " (type " + n(v.a) + ") has byte " + n(v.b) +
+                   " instead of \"T\" at its tag's offset " + n(v.c);
+    }
+    return {};
+}
+
+Violation makeViolation(Problem problem, int slot, std::int64_t a, std::int64_t b, std::int64_t c,
+                        std::int64_t d) {
+    Violation v{invariantOf(problem), problem, slot, a, b, c, d, {}};
+    v.what = violationText(v);
+    return v;
+}
+
+namespace {
+
+// The problems found so far, in the order of the checks.
+class Findings {
+public:
+    explicit Findings(std::vector<Violation>& out) : out_(out) {}
+    void add(Problem p, int slot = 0, std::int64_t a = 0, std::int64_t b = 0, std::int64_t c = 0,
+             std::int64_t d = 0) {
+        out_.push_back(makeViolation(p, slot, a, b, c, d));
+    }
+
+private:
+    std::vector<Violation>& out_;
+};
+
+// What the header and the file's length alone tell (rules 1, 2, 3 and 5).
+// True when the directory lies whole inside the file, so that the entries
+// can be checked; the problems found already name why it cannot.
+bool checkHeader(const DiskHeader& h, std::int64_t size, Findings& found) {
+    if (size < static_cast<std::int64_t>(kHeaderSize)) found.add(Problem::ShorterThanHeader, 0, size);
+    if (!h.magicOk()) found.add(Problem::BadMagic);
 
     const int count = h.trackCount();
     const std::int64_t dataLength = h.dataLength();
     const std::int64_t dirOffset = kHeaderSize + dataLength;
     const std::int64_t expected = dirOffset + std::int64_t{kEntrySize} * count;
-    if (count > kMaxTracks) add(2, "INCLUDENUM is " + std::to_string(count) + ", more than 10");
-    if (dataLength < 0) add(3, "the data length is negative (" + std::to_string(dataLength) + ")");
-    bool dirInside = dataLength >= 0 && dirOffset <= size;
-    if (dirInside) {
-        std::int64_t dirBytes = size - dirOffset;
-        if (dirBytes != std::int64_t{kEntrySize} * count) {
-            std::string what = "INCLUDENUM is " + std::to_string(count) + " but " + std::to_string(dirBytes) +
-                               " bytes follow the data area";
-            if (dirBytes % std::int64_t{kEntrySize} == 0) {
-                what += " (" + std::to_string(dirBytes / std::int64_t{kEntrySize}) + " entries)";
-            }
-            add(2, what);
-        }
+    if (count > kMaxTracks) found.add(Problem::TooManyTracks, 0, count);
+    if (dataLength < 0) found.add(Problem::NegativeDataLength, 0, dataLength);
+    const bool dirInside = dataLength >= 0 && dirOffset <= size;
+    if (dirInside && size - dirOffset != std::int64_t{kEntrySize} * count) {
+        found.add(Problem::DirectorySize, 0, count, size - dirOffset);
     }
     if (size >= static_cast<std::int64_t>(kHeaderSize) && size != expected) {
-        add(5, "the file is " + std::to_string(size) + " bytes long, expected 38 + " +
-                   std::to_string(dataLength) + " + 100 x " + std::to_string(count) + " = " +
-                   std::to_string(expected));
+        found.add(Problem::FileSize, 0, size, dataLength, count, expected);
     }
     // With no entries the sizes add up to nothing: data bytes that no entry
     // owns would sit before the place where the next track goes.
-    if (count == 0 && dataLength > 0) {
-        add(3, "the data length is " + std::to_string(dataLength) + " but there are no entries");
-    }
-    // Entries are checked only where the whole directory can be read; the
-    // lines above already name why it cannot.
-    if (count == 0 || count > kMaxTracks || !dirInside || expected > size) return res;
+    if (count == 0 && dataLength > 0) found.add(Problem::DataWithoutEntries, 0, dataLength);
+    return count != 0 && count <= kMaxTracks && dirInside && expected <= size;
+}
 
-    std::vector<TrackEntry> entries(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        auto r = readExact(src, dirOffset + i * std::int64_t{kEntrySize},
-                           entries[static_cast<std::size_t>(i)].raw, res.error);
-        if (r == ReadOutcome::Error) {
-            res.opened = false;
-            return res;
-        }
-    }
-
+// The data area is the tracks one after the other (rules 3 and 4).
+void checkLayout(std::span<const TrackEntry> entries, std::int64_t dataLength, Findings& found) {
     std::int64_t sum = 0;
     for (const auto& e : entries) sum += e.size();
-    if (sum != dataLength) {
-        add(3, "the data length is " + std::to_string(dataLength) + " but the entries' sizes add up to " +
-                   std::to_string(sum));
-    }
+    if (sum != dataLength) found.add(Problem::SizesDoNotAddUp, 0, dataLength, sum);
 
     std::int64_t expectPos = 39;
-    for (int i = 0; i < count; ++i) {
-        const auto& e = entries[static_cast<std::size_t>(i)];
-        if (e.size() < 0) {
-            add(4,
-                "slot " + std::to_string(i + 1) + " has a negative size (" + std::to_string(e.size()) + ")");
-        }
-        if (e.position() != expectPos) {
-            add(4, "slot " + std::to_string(i + 1) + " has position " + std::to_string(e.position()) +
-                       ", expected " + std::to_string(expectPos));
-        }
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const auto& e = entries[i];
+        const int slot = static_cast<int>(i) + 1;
+        if (e.size() < 0) found.add(Problem::NegativeSize, slot, e.size());
+        if (e.position() != expectPos) found.add(Problem::WrongPosition, slot, e.position(), expectPos);
         expectPos = std::int64_t{e.position()} + e.size();
     }
+}
 
-    for (int i = 0; i < count; ++i) {
-        const auto& e = entries[static_cast<std::size_t>(i)];
-        if (e.marker() != 'D') {
-            add(6, "slot " + std::to_string(i + 1) + " begins with byte " + std::to_string(e.marker()) +
-                       " instead of \"D\"");
-        }
+// Each entry begins with "D" (rule 6).
+void checkMarkers(std::span<const TrackEntry> entries, Findings& found) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].marker() != 'D')
+            found.add(Problem::NoEntryMarker, static_cast<int>(i) + 1, entries[i].marker());
     }
+}
 
+// The order numbers are 1..count, each once (rule 7).
+void checkOrderNumbers(std::span<const TrackEntry> entries, Findings& found) {
+    const int count = static_cast<int>(entries.size());
     std::set<int> seen;
     for (int i = 0; i < count; ++i) {
         int o = entries[static_cast<std::size_t>(i)].orderNumber();
         if (o < 1 || o > count) {
-            add(7, "slot " + std::to_string(i + 1) + " has order number " + std::to_string(o) +
-                       ", outside 1.." + std::to_string(count));
+            found.add(Problem::OrderOutOfRange, i + 1, o, count);
         } else if (!seen.insert(o).second) {
-            add(7, "order number " + std::to_string(o) + " appears more than once (again in slot " +
-                       std::to_string(i + 1) + ")");
+            found.add(Problem::OrderRepeated, i + 1, o);
         }
     }
     for (int o = 1; o <= count; ++o) {
-        if (!seen.count(o)) add(7, "no entry has order number " + std::to_string(o));
+        if (!seen.count(o)) found.add(Problem::OrderMissing, 0, o);
     }
+}
 
-    for (int i = 0; i < count; ++i) {
-        const auto& e = entries[static_cast<std::size_t>(i)];
+// Each track's first byte is its entry's check byte (rule 8). False when a
+// read failed (err).
+bool checkFirstBytes(const io::ByteSource& src, std::span<const TrackEntry> entries, Findings& found,
+                     SysError& err) {
+    const std::int64_t size = src.size();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const auto& e = entries[i];
+        const int slot = static_cast<int>(i) + 1;
         std::int64_t at = std::int64_t{e.position()} - 1;
         if (at < 0 || at >= size) {
-            add(8, "slot " + std::to_string(i + 1) + "'s first byte (offset " + std::to_string(at) +
-                       ") lies outside the file");
+            found.add(Problem::FirstByteOutside, slot, at);
             continue;
         }
-        std::uint8_t b = byteAt(src, at, res.error);
-        if (res.error.failed()) {
-            res.opened = false;
-            return res;
-        }
-        if (b != e.checkByte()) {
-            add(8, "slot " + std::to_string(i + 1) + " has check byte " + std::to_string(e.checkByte()) +
-                       " but its first byte is " + std::to_string(b));
-        }
+        std::uint8_t b = byteAt(src, at, err);
+        if (err.failed()) return false;
+        if (b != e.checkByte()) found.add(Problem::CheckByteMismatch, slot, e.checkByte(), b);
     }
+    return true;
+}
 
-    for (int i = 0; i < count; ++i) {
-        const auto& e = entries[static_cast<std::size_t>(i)];
+// A tagged track's tag begins with "T" (rule 9). False when a read failed
+// (err).
+bool checkTags(const io::ByteSource& src, std::span<const TrackEntry> entries, Findings& found,
+               SysError& err) {
+    const std::int64_t size = src.size();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const auto& e = entries[i];
         if (!type::isTaggedMpeg(e.typeCode())) continue;
         std::int64_t at = tagOffset(e);
-        std::uint8_t b = (at >= 0 && at < size) ? byteAt(src, at, res.error) : 0;
-        if (res.error.failed()) {
+        std::uint8_t b = (at >= 0 && at < size) ? byteAt(src, at, err) : 0;
+        if (err.failed()) return false;
+        if (b != 'T') found.add(Problem::TagMissing, static_cast<int>(i) + 1, e.typeCode(), b, at);
+    }
+    return true;
+}
+
+}  // namespace
+
+VerifyResult verifyDisk(const io::ByteSource& src) {
+    VerifyResult res;
+    Findings found(res.violations);
+    DiskHeader h;
+    if (readExact(src, 0, h.raw, res.error) == ReadOutcome::Error) return res;
+    res.opened = true;
+    if (!checkHeader(h, src.size(), found)) return res;
+
+    const std::int64_t dirOffset = kHeaderSize + std::int64_t{h.dataLength()};
+    std::vector<TrackEntry> entries(h.trackCount());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        auto at = dirOffset + static_cast<std::int64_t>(i * kEntrySize);
+        if (readExact(src, at, entries[i].raw, res.error) == ReadOutcome::Error) {
             res.opened = false;
             return res;
         }
-        if (b != 'T') {
-            add(9, "slot " + std::to_string(i + 1) + " (type " + std::to_string(e.typeCode()) +
-                       ") has byte " + std::to_string(b) + " instead of \"T\" at its tag's offset " +
-                       std::to_string(at));
-        }
     }
+    checkLayout(entries, h.dataLength(), found);
+    checkMarkers(entries, found);
+    checkOrderNumbers(entries, found);
+    res.opened = checkFirstBytes(src, entries, found, res.error) && checkTags(src, entries, found, res.error);
     return res;
 }
 

@@ -153,10 +153,47 @@ CopyResult copyWholeFile(const std::string& from, const std::string& to);
 
 // --- Checking every invariant ------------------------------------------------
 
+// What is wrong with a damaged disk, as data: the windows describe it in
+// Japanese from the kind and its values, the command-line tool prints `what`.
+// The comment of each kind says which values it carries; the others stay 0.
+enum class Problem {
+    ShorterThanHeader,   // a = file size
+    BadMagic,            //
+    TooManyTracks,       // a = INCLUDENUM
+    NegativeDataLength,  // a = data length
+    DirectorySize,       // a = INCLUDENUM, b = bytes after the data area
+    FileSize,            // a = file size, b = data length, c = INCLUDENUM, d = expected size
+    DataWithoutEntries,  // a = data length
+    SizesDoNotAddUp,     // a = data length, b = sum of entries' sizes
+    NegativeSize,        // slot, a = size
+    WrongPosition,       // slot, a = position, b = expected
+    NoEntryMarker,       // slot, a = byte found
+    OrderOutOfRange,     // slot, a = order number, b = INCLUDENUM
+    OrderRepeated,       // slot, a = order number
+    OrderMissing,        // a = order number
+    FirstByteOutside,    // slot, a = offset
+    CheckByteMismatch,   // slot, a = check byte, b = first byte found
+    TagMissing,          // slot, a = type code, b = byte found, c = tag offset
+};
+
 struct Violation {
     int invariant = 0;  // 1..9, as the format numbers them
-    std::string what;   // what was found, in plain English
+    Problem problem{};
+    int slot = 0;  // 1-based, 0 when the problem is not a slot's
+    std::int64_t a = 0, b = 0, c = 0, d = 0;
+    std::string what;  // the same in plain English, for the command-line tool
 };
+
+// The rule of the format that a kind of problem breaks (1..9).
+int invariantOf(Problem problem);
+
+// A problem with its values, its invariant and its English text filled in.
+Violation makeViolation(Problem problem, int slot = 0, std::int64_t a = 0, std::int64_t b = 0,
+                        std::int64_t c = 0, std::int64_t d = 0);
+
+// The English sentence of a problem, built from its kind and values alone:
+// the one place where the tool's wording of every problem lives.
+std::string violationText(const Violation& v);
 
 struct VerifyResult {
     bool opened = false;  // false: the file could not be read at all (error)

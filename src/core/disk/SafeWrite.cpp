@@ -104,6 +104,79 @@ bool fsyncFolder(const std::string& folder, SysError& err) {
     return true;
 }
 
+// The first step of a rewrite: the target as it is. Under Follow a link is
+// resolved (target becomes the file it names); exists and st then describe
+// the file that will be replaced.
+bool checkTarget(std::string& target, LinkPolicy links, bool& exists, struct stat& st, SysError& err) {
+    if (::lstat(target.c_str(), &st) == 0) {
+        if (S_ISLNK(st.st_mode) && links == LinkPolicy::Follow) {
+            char resolved[PATH_MAX];
+            if (::realpath(target.c_str(), resolved) != nullptr) {
+                target = resolved;
+                exists = ::stat(target.c_str(), &st) == 0;
+            }
+        } else if (S_ISLNK(st.st_mode)) {
+            // The link itself is replaced, but not when it names something
+            // that is not a plain file: that is a mistake of the caller.
+            struct stat to {};
+            if (::stat(target.c_str(), &to) == 0 && !S_ISREG(to.st_mode)) {
+                err = SysError::fromErrno(S_ISDIR(to.st_mode) ? EISDIR : EINVAL,
+                                          "replace " + target + " (not a regular file)");
+                return false;
+            }
+        } else {
+            exists = true;
+        }
+    }
+    // Only regular files are replaced: a FIFO, a device or a socket given by
+    // mistake would otherwise vanish under a plain file of the same name.
+    if (exists && !S_ISREG(st.st_mode)) {
+        err = SysError::fromErrno(S_ISDIR(st.st_mode) ? EISDIR : EINVAL,
+                                  "replace " + target + (S_ISDIR(st.st_mode) ? "" : " (not a regular file)"));
+        return false;
+    }
+    // A file its owner made read-only is not rewritten behind their back,
+    // although the rename would allow it: writing it in place would fail.
+    if (exists && ::access(target.c_str(), W_OK) != 0) {
+        err = SysError::fromErrno(errno, "replace " + target);
+        return false;
+    }
+    return true;
+}
+
+// The new file, in the target's folder: unnamed where the file system
+// allows it, else under a hidden name of the leftover sweep's pattern.
+bool createTemporary(const std::string& folder, const std::string& target, int& fd, bool& unnamed,
+                     std::string& tempPath, SysError& err) {
+    fd = namedOnly ? -1 : ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        unnamed = true;
+        return true;
+    }
+    int e = namedOnly ? EOPNOTSUPP : errno;
+    // Only a file system without unnamed files gets a named one; a folder
+    // we may not write to fails the same either way.
+    if (e != EOPNOTSUPP && e != EISDIR && e != EINVAL) {
+        err = SysError::fromErrno(e, "create a file in " + folder);
+        return false;
+    }
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        std::string name = tempNameFor(target);
+        fd = ::open(name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd >= 0) {
+            tempPath = name;
+        } else if (errno != EEXIST) {
+            err = SysError::fromErrno(errno, "create a file in " + folder);
+            return false;
+        }
+    }
+    if (fd < 0) {
+        err = SysError::fromErrno(EEXIST, "create a file in " + folder);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void useNamedTemporaryFilesForTesting(bool on) { namedOnly = on; }
@@ -128,68 +201,10 @@ bool ReplaceFile::begin(const std::string& target, Durability durability, LinkPo
     target_ = target;
     struct stat st {};
     bool exists = false;
-    if (::lstat(target.c_str(), &st) == 0) {
-        if (S_ISLNK(st.st_mode) && links == LinkPolicy::Follow) {
-            char resolved[PATH_MAX];
-            if (::realpath(target.c_str(), resolved) != nullptr) {
-                target_ = resolved;
-                exists = ::stat(target_.c_str(), &st) == 0;
-            }
-        } else if (S_ISLNK(st.st_mode)) {
-            // The link itself is replaced, but not when it names something
-            // that is not a plain file: that is a mistake of the caller.
-            struct stat to {};
-            if (::stat(target.c_str(), &to) == 0 && !S_ISREG(to.st_mode)) {
-                err = SysError::fromErrno(S_ISDIR(to.st_mode) ? EISDIR : EINVAL,
-                                          "replace " + target_ + " (not a regular file)");
-                return false;
-            }
-        } else {
-            exists = true;
-        }
-    }
-    // Only regular files are replaced: a FIFO, a device or a socket given by
-    // mistake would otherwise vanish under a plain file of the same name.
-    if (exists && !S_ISREG(st.st_mode)) {
-        err = SysError::fromErrno(S_ISDIR(st.st_mode) ? EISDIR : EINVAL,
-                                  "replace " + target_ + (S_ISDIR(st.st_mode) ? "" : " (not a regular file)"));
-        return false;
-    }
-    // A file its owner made read-only is not rewritten behind their back,
-    // although the rename would allow it: writing it in place would fail.
-    if (exists && ::access(target_.c_str(), W_OK) != 0) {
-        err = SysError::fromErrno(errno, "replace " + target_);
-        return false;
-    }
+    if (!checkTarget(target_, links, exists, st, err)) return false;
     folder_ = folderOf(target_);
     removeLeftovers(folder_, target_);
-
-    fd_ = namedOnly ? -1 : ::open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
-    if (fd_ >= 0) {
-        unnamed_ = true;
-    } else {
-        int e = namedOnly ? EOPNOTSUPP : errno;
-        // Only a file system without unnamed files gets a named one; a
-        // folder we may not write to fails the same either way.
-        if (e != EOPNOTSUPP && e != EISDIR && e != EINVAL) {
-            err = SysError::fromErrno(e, "create a file in " + folder_);
-            return false;
-        }
-        for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-            std::string name = tempNameFor(target_);
-            fd_ = ::open(name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0666);
-            if (fd_ >= 0) {
-                tempPath_ = name;
-            } else if (errno != EEXIST) {
-                err = SysError::fromErrno(errno, "create a file in " + folder_);
-                return false;
-            }
-        }
-        if (fd_ < 0) {
-            err = SysError::fromErrno(EEXIST, "create a file in " + folder_);
-            return false;
-        }
-    }
+    if (!createTemporary(folder_, target_, fd_, unnamed_, tempPath_, err)) return false;
     if (exists) {
         // The owner can only be kept by a privileged process; the permission
         // bits always can.

@@ -4,14 +4,16 @@
 #include <QIcon>
 #include <QPainter>
 #include <QPushButton>
+#include <algorithm>
+#include <cstdlib>
 #include <exception>
 #include <system_error>
 
-#include "gui/shell/Artwork.h"
+#include "gui/art/Artwork.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/Program.h"
+#include "media/MediaPlayer.h"
 #include "platform/Controls.h"
-#include "platform/MediaPlayer.h"
 #include "platform/Waits.h"
 
 namespace mivola {
@@ -88,10 +90,10 @@ ControlPanel::ControlPanel(Program& program, QWidget* owner) : QWidget(owner), p
     connect(cmdRESET, &QPushButton::clicked, this, &ControlPanel::on_cmdRESET_clicked);
     connect(cmdCLOSE, &QPushButton::clicked, this, &ControlPanel::on_cmdCLOSE_clicked);
 
-    platform::MediaPlayer* player = program.ActMovi;
-    output.volume = [player](std::int32_t v) { player->setVolume(v); };
-    output.balance = [player](std::int32_t v) { player->setBalance(v); };
-    output.rate = [player](double v) { player->setRate(v); };
+    media::MediaPlayer& player = program.player().player();
+    output.volume = [&player](std::int32_t v) { player.setVolume(v); };
+    output.balance = [&player](std::int32_t v) { player.setBalance(v); };
+    output.rate = [&player](double v) { player.setRate(v); };
 
     setFixedSize(kPanelWidth - platform::kFrameWidth, kPanelHeight - platform::kFrameHeight);
 }
@@ -122,30 +124,45 @@ void ControlPanel::activate() {
 }
 
 void ControlPanel::on_cmdRIGHT_clicked(int index) {
-    if (index < 0 || index > 2) return;
     Command1->setFocus();
-    auto& lvl = levels_[static_cast<std::size_t>(index)];
-    if (lvl >= scale(index).highest) return;
-    ++lvl;
-    cmdLEFT[index]->setEnabled(true);
-    if (lvl == scale(index).highest) cmdRIGHT[index]->setEnabled(false);
-    applyRow(index);
-    updateReset();
+    stepLevel(index, 1);
 }
 
 void ControlPanel::on_cmdLEFT_clicked(int index) {
-    if (index < 0 || index > 2) return;
     Command1->setFocus();
-    auto& lvl = levels_[static_cast<std::size_t>(index)];
-    if (lvl <= scale(index).lowest) return;
+    stepLevel(index, -1);
+}
+
+bool ControlPanel::stepLevel(int row, int delta) {
+    if (row < 0 || row > 2) return false;
+    const int direction = delta < 0 ? -1 : 1;
+    for (int n = 0; n < std::abs(delta); ++n)
+        if (!step(row, direction)) return false;
+    return true;
+}
+
+void ControlPanel::setLevel(int row, int lvl) {
+    if (row < 0 || row > 2) return;
+    stepLevel(row, std::clamp(lvl, scale(row).lowest, scale(row).highest) - level(row));
+}
+
+bool ControlPanel::step(int row, int direction) {
+    auto& lvl = levels_[static_cast<std::size_t>(row)];
+    const panel::Scale& s = scale(row);
+    if (direction > 0 ? lvl >= s.highest : lvl <= s.lowest) return false;
     // Lowering the volume fast must not queue further clicks while the
     // player takes the value.
-    setEnabled(false);
-    --lvl;
-    cmdRIGHT[index]->setEnabled(true);
-    if (lvl == scale(index).lowest) cmdLEFT[index]->setEnabled(false);
-    applyRow(index);
+    if (direction < 0) setEnabled(false);
+    lvl = static_cast<std::int16_t>(lvl + direction);
+    std::array<QPushButton*, 3>& back = direction > 0 ? cmdLEFT : cmdRIGHT;
+    std::array<QPushButton*, 3>& ahead = direction > 0 ? cmdRIGHT : cmdLEFT;
+    back[static_cast<std::size_t>(row)]->setEnabled(true);
+    if (lvl == (direction > 0 ? s.highest : s.lowest))
+        ahead[static_cast<std::size_t>(row)]->setEnabled(false);
+    const bool taken = applyRow(row);
     updateReset();
+    emit levelsChanged();
+    return taken;
 }
 
 void ControlPanel::on_cmdRESET_clicked() {
@@ -161,6 +178,7 @@ void ControlPanel::on_cmdRESET_clicked() {
         placeMarker(r);
         cmdLEFT[r]->setEnabled(true);
         cmdRIGHT[r]->setEnabled(home != scale(r).highest);
+        emit levelsChanged();
     }
     cmdRESET->setEnabled(false);
     setEnabled(true);
@@ -171,11 +189,11 @@ void ControlPanel::on_cmdCLOSE_clicked() {
     hide();
 }
 
-void ControlPanel::applyRow(int row) {
-    if (send(row, level(row))) {
-        placeMarker(row);
-        setEnabled(true);
-    }
+bool ControlPanel::applyRow(int row) {
+    if (!send(row, level(row))) return false;
+    placeMarker(row);
+    setEnabled(true);
+    return true;
 }
 
 bool ControlPanel::send(int row, int lvl) {
@@ -203,7 +221,7 @@ bool ControlPanel::send(int row, int lvl) {
         description = QString::fromLocal8Bit(e.what());
     }
     setEnabled(true);
-    MsgBox(refusedText(number, description), platform::Icon::Critical);
+    MsgBox(prog_, refusedText(number, description), platform::Icon::Critical);
     return false;
 }
 
@@ -245,27 +263,27 @@ void ControlPanel::closeEvent(QCloseEvent* e) {
     on_cmdCLOSE_clicked();
 }
 
-ControlPanel& loadedControlPanel() {
-    Program& p = P();
+void ControlPanel::open(const QRect& ownerFrame) {
+    // Centred on the main window where it stands when the panel is first
+    // shown, which may be long after the panel was made.
+    if (!placed_) {
+        move(platform::centredOn(ownerFrame, outerWidth(), outerHeight()));
+        placed_ = true;
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+ControlPanel& loadedControlPanel(Program& p) {
     if (p.controlPanel == nullptr) {
         p.controlPanel = new ControlPanel(p, p.mainWindow);
         p.controlPanel->load();
+        emit p.controlPanelMade();
     }
     return *p.controlPanel;
 }
 
-void showControlPanel() {
-    Program& p = P();
-    ControlPanel& panel = loadedControlPanel();
-    // Centred on the main window where it stands when the panel is first
-    // shown, which may be long after the panel was made.
-    if (!panel.placed) {
-        panel.move(platform::centredOn(p.mainWindow->frameGeometry(), panel.outerWidth(), panel.outerHeight()));
-        panel.placed = true;
-    }
-    p.controlPanel->show();
-    p.controlPanel->raise();
-    p.controlPanel->activateWindow();
-}
+void showControlPanel(Program& p) { loadedControlPanel(p).open(p.mainWindow->frameGeometry()); }
 
 }  // namespace mivola

@@ -8,6 +8,11 @@
 // the program ends; closing it only hides it, so its levels last for the run.
 // The levels are sent only when the user changes them: a file the player
 // opens later keeps whatever the player already has.
+//
+// The panel owns its controls (they keep their names as object names, which
+// screen readers and scripts find). The desktop's media controls move the
+// levels through stepLevel and setLevel, never through the arrows, and
+// follow them through levelsChanged.
 
 #include <QPixmap>
 #include <QWidget>
@@ -55,6 +60,65 @@ class ControlPanel : public QWidget {
 public:
     ControlPanel(Program& program, QWidget* owner);
 
+    // Where the levels go: the media player control unless a test puts
+    // something else here. A setter that throws is a refusal of the control
+    // (a std::system_error keeps its number, anything else counts as 0).
+    struct Output {
+        std::function<void(std::int32_t)> volume;
+        std::function<void(std::int32_t)> balance;
+        std::function<void(double)> rate;
+    };
+    Output output;
+
+    // Row 0 volume, 1 balance, 2 speed.
+    std::int16_t level(int row) const { return levels_[static_cast<std::size_t>(row)]; }
+
+    // Moves the row's level by `delta` steps (up when positive), one step at
+    // a time on the arrows' road: no step past the end of the scale, each
+    // level sent to the player, whose refusal is shown and ends the moving
+    // (the level stays where the refused step put it, as an arrow leaves
+    // it). True when every step was taken.
+    bool stepLevel(int row, int delta);
+    // Steps the row to `level`, held to the scale, as stepLevel does.
+    void setLevel(int row, int level);
+
+    // Outer size, frame included (see platform::kFrameHeight).
+    int outerWidth() const;
+    int outerHeight() const;
+
+    // The Load event: the arrows' pictures and every level at its default.
+    void load();
+    // Shows the panel and brings it to the front; the first time centred on
+    // `ownerFrame`, later where it was left.
+    void open(const QRect& ownerFrame);
+
+signals:
+    // A level moved (an arrow, a step from outside, the reset).
+    void levelsChanged();
+
+protected:
+    bool event(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void activate();
+    void on_cmdLEFT_clicked(int index);
+    void on_cmdRIGHT_clicked(int index);
+    void on_cmdRESET_clicked();
+    void on_cmdCLOSE_clicked();
+
+    // One step of the row's level, up (+1) or down (-1); false when the
+    // scale ends there or the player refused the new level.
+    bool step(int row, int direction);
+    // Sends the row's level to the player and, when it was taken, moves the
+    // marker; the panel is enabled again either way.
+    bool applyRow(int row);
+    // Sends one row's value; on a refusal shows the message and returns false.
+    bool send(int row, int lvl);
+    void placeMarker(int row);
+    void updateReset();
+
     // ---- controls (index 0 volume, 1 balance, 2 speed) -------------------
     std::array<QPushButton*, 3> cmdLEFT{};
     std::array<QPushButton*, 3> cmdRIGHT{};
@@ -69,55 +133,17 @@ public:
     QPixmap imgVAL_C;
     QPixmap imgVAL_R;
 
-    // Where the levels go: the media player control unless a test puts
-    // something else here. A setter that throws is a refusal of the control
-    // (a std::system_error keeps its number, anything else counts as 0).
-    struct Output {
-        std::function<void(std::int32_t)> volume;
-        std::function<void(std::int32_t)> balance;
-        std::function<void(double)> rate;
-    };
-    Output output;
-
-    std::int16_t level(int row) const { return levels_[static_cast<std::size_t>(row)]; }
-    bool placed = false;  // it has been shown, so it stays where it was left
-
-    // Outer size, frame included (see platform::kFrameHeight).
-    int outerWidth() const;
-    int outerHeight() const;
-
-    // Events.
-    void load();
-    void activate();
-    void on_cmdLEFT_clicked(int index);
-    void on_cmdRIGHT_clicked(int index);
-    void on_cmdRESET_clicked();
-    void on_cmdCLOSE_clicked();
-
-protected:
-    bool event(QEvent* e) override;
-    void paintEvent(QPaintEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
-
-private:
-    // Sends the row's level to the player and, when it was taken, moves the
-    // marker; the panel is enabled again either way.
-    void applyRow(int row);
-    // Sends one row's value; on a refusal shows the message and returns false.
-    bool send(int row, int lvl);
-    void placeMarker(int row);
-    void updateReset();
-
     Program& prog_;
     std::array<std::int16_t, 3> levels_{};
+    bool placed_ = false;  // it has been shown, so it stays where it was left
 };
 
 // The other button on the player image: the first time makes and loads the
 // panel and shows it centred on the main window; later shows it again where
 // it was left.
-void showControlPanel();
+void showControlPanel(Program& p);
 // The panel, made and loaded the first time without showing it, for those
 // that step its levels while it is hidden (the desktop's media controls).
-ControlPanel& loadedControlPanel();
+ControlPanel& loadedControlPanel(Program& p);
 
 }  // namespace mivola

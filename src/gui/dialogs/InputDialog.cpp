@@ -10,15 +10,12 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
-#include <algorithm>
-#include <span>
 
-#include "gui/shell/Artwork.h"
+#include "core/text/Cp932.h"
+#include "gui/art/Artwork.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/Program.h"
-#include "core/disk/DiskRead.h"
 #include "platform/Controls.h"
-#include "core/text/Cp932.h"
 
 namespace mivola {
 
@@ -131,78 +128,25 @@ int InputDialog::outerWidth() const { return width() + platform::kFrameWidth; }
 int InputDialog::outerHeight() const { return height() + platform::kFrameHeight; }
 
 void InputDialog::load() {
-    SharedState& S = prog_.state;
     setFixedSize(kOuterWidth - platform::kFrameWidth, kOuterHeight - platform::kFrameHeight);
     Label1->move(Label1->pos() + QPoint(0, 2));
     Label2->move(Label2->pos() + QPoint(0, 2));
     limitLock = false;
     changedMark = false;
 
-    if (mode_ == InputMode::NewDisk) {
-        setWindowTitle(kNewDiskCaption);
-        Label1->setText(kVolume);
-        Label2->setText(kFileName);
-        cmdRENEW->setText(kSave);
-        txtADD_2->resize(kNarrowSecondField, txtADD_2->height());
-    } else if (mode_ == InputMode::AddTrack) {
-        setWindowTitle(kAddCaption);
-        Label1->setText(kTitle);
-        Label2->setText(kArtist);
-        cmdRENEW->setText(kAdd);
-        if (kept_) {
-            // The user declined the add's confirmation: offer what was given.
-            txtADD_2->setText(kept_->artist);
-            txtADD->setText(kept_->title);
-            focusFieldEnd(txtADD);
-            changedMark = true;
-        } else {
-            if (!S.single.info.isEmpty()) {
-                txtADD->setText(S.single.info);
-                focusFieldEnd(txtADD);
-                changedMark = true;
-            }
-            // A tag names the title better than a MIDI file's text does.
-            const Id3Tag& tag = S.tags[0];
-            if (tag.hasTagMark()) {
-                txtADD_2->setText(fromUtf8(tag.artist()));
-                txtADD->setText(fromUtf8(tag.title()));
-                focusFieldEnd(txtADD);
-                changedMark = true;
-            }
-        }
-    } else if (mode_ == InputMode::TrackLabels) {
-        setWindowTitle(kLabelCaption);
-        Label1->setText(kTitle);
-        Label2->setText(kArtist);
-        cmdRENEW->setText(kRenew);
-        changedMark = false;
-        const int count = std::clamp(S.disk.trackCount, 0, disk::kMaxTracks);
-        const int slot = disk::slotOfOrder(
-            std::span(S.tracks).subspan(1, static_cast<std::size_t>(count)), S.disk.activeRow);
-        openingTitle_.clear();
-        openingArtist_.clear();
-        if (slot > 0) {
-            openingTitle_ = fromUtf8(S.tracks[static_cast<std::size_t>(slot)].title());
-            openingArtist_ = fromUtf8(S.tracks[static_cast<std::size_t>(slot)].artist());
-        }
-        lblT->setText(openingTitle_);
-        lblA->setText(openingArtist_);
-        txtADD_2->setText(openingArtist_);
-        txtADD->setText(openingTitle_);
-        focusFieldEnd(txtADD);
-    } else if (mode_ == InputMode::VolumeTitle) {
-        setWindowTitle(kVolumeCaption);
-        Label1->setText(kVolume);
-        Label2->hide();
-        txtADD_2->hide();
-        changedMark = false;
-        lblA->setText(QString());
-        txtADD_2->setText(QString());
-        openingTitle_ = fromUtf8(S.disk.header.volumeTitle());
-        openingArtist_.clear();
-        lblT->setText(openingTitle_);
-        txtADD->setText(openingTitle_);
-        focusFieldEnd(txtADD);
+    switch (mode_) {
+        case InputMode::NewDisk:
+            fillNewDisk();
+            break;
+        case InputMode::AddTrack:
+            fillAddTrack();
+            break;
+        case InputMode::TrackLabels:
+            fillTrackLabels();
+            break;
+        case InputMode::VolumeTitle:
+            fillVolumeTitle();
+            break;
     }
 
     // In the middle of the screen, whatever the main window's place.
@@ -210,6 +154,79 @@ void InputDialog::load() {
         const QRect g = scr->geometry();
         move(g.x() + (g.width() - outerWidth()) / 2, g.y() + (g.height() - outerHeight()) / 2);
     }
+}
+
+void InputDialog::fillNewDisk() {
+    setWindowTitle(kNewDiskCaption);
+    Label1->setText(kVolume);
+    Label2->setText(kFileName);
+    cmdRENEW->setText(kSave);
+    txtADD_2->resize(kNarrowSecondField, txtADD_2->height());
+}
+
+void InputDialog::fillAddTrack() {
+    setWindowTitle(kAddCaption);
+    Label1->setText(kTitle);
+    Label2->setText(kArtist);
+    cmdRENEW->setText(kAdd);
+    if (kept_) {
+        // The user declined the add's confirmation: offer what was given.
+        txtADD_2->setText(kept_->artist);
+        txtADD->setText(kept_->title);
+        focusFieldEnd(txtADD);
+        changedMark = true;
+        return;
+    }
+    const SingleFile& single = prog_.single();
+    if (!single.info().isEmpty()) {
+        txtADD->setText(single.info());
+        focusFieldEnd(txtADD);
+        changedMark = true;
+    }
+    // A tag names the title better than a MIDI file's text does.
+    const disk::Id3Tag& tag = single.tag();
+    if (tag.hasTagMark()) {
+        txtADD_2->setText(fromUtf8(tag.artist()));
+        txtADD->setText(fromUtf8(tag.title()));
+        focusFieldEnd(txtADD);
+        changedMark = true;
+    }
+}
+
+void InputDialog::fillTrackLabels() {
+    setWindowTitle(kLabelCaption);
+    Label1->setText(kTitle);
+    Label2->setText(kArtist);
+    cmdRENEW->setText(kRenew);
+    changedMark = false;
+    const OpenDisk& d = prog_.disk();
+    const int slot = d.slotOfRow(d.activeRow());
+    openingTitle_.clear();
+    openingArtist_.clear();
+    if (slot > 0) {
+        openingTitle_ = fromUtf8(d.entry(slot).title());
+        openingArtist_ = fromUtf8(d.entry(slot).artist());
+    }
+    lblT->setText(openingTitle_);
+    lblA->setText(openingArtist_);
+    txtADD_2->setText(openingArtist_);
+    txtADD->setText(openingTitle_);
+    focusFieldEnd(txtADD);
+}
+
+void InputDialog::fillVolumeTitle() {
+    setWindowTitle(kVolumeCaption);
+    Label1->setText(kVolume);
+    Label2->hide();
+    txtADD_2->hide();
+    changedMark = false;
+    lblA->setText(QString());
+    txtADD_2->setText(QString());
+    openingTitle_ = fromUtf8(prog_.disk().header().volumeTitle());
+    openingArtist_.clear();
+    lblT->setText(openingTitle_);
+    txtADD->setText(openingTitle_);
+    focusFieldEnd(txtADD);
 }
 
 void InputDialog::focusFieldEnd(QLineEdit* f) {
@@ -340,7 +357,7 @@ void InputDialog::on_cmdRENEW_clicked() {
             a.volume = trimBlanks(txtADD->text());
             a.fileName = trimBlanks(txtADD_2->text());
             if (a.fileName.isEmpty()) {
-                MsgBox(kNeedFileName, platform::Icon::Exclamation);
+                MsgBox(prog_, kNeedFileName, platform::Icon::Exclamation);
                 txtADD_2->setFocus();
                 return;
             }
@@ -389,12 +406,11 @@ void InputDialog::unload(int result, bool byCloseBox) {
         const QString artist = mode_ == InputMode::VolumeTitle ? QString() : typedArtist_;
         changedMark = typedTitle_ != openingTitle_ || artist != openingArtist_;
     }
-    if (changedMark && cancelled_) MsgBox(kCancelling, platform::Icon::Information);
+    if (changedMark && cancelled_) MsgBox(prog_, kCancelling, platform::Icon::Information);
     QDialog::done(result);
 }
 
-std::optional<InputAnswer> showInputDialog(InputMode mode, std::optional<KeptInput> kept) {
-    Program& p = P();
+std::optional<InputAnswer> showInputDialog(Program& p, InputMode mode, std::optional<KeptInput> kept) {
     // Built afresh for every opening, from its design; it goes when it closes
     // (or with its owner, should the program end while it is open).
     QPointer<InputDialog> dlg = new InputDialog(p, p.mainWindow, mode, std::move(kept));

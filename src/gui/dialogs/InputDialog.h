@@ -12,6 +12,9 @@
 // is cut to it (a double-byte character cut in half is dropped), the caret
 // goes to the end and every further character is refused with a beep until
 // Backspace or Delete is pressed or the focus moves to a field.
+//
+// The dialog owns its controls; they keep their names as object names
+// (txtADD, cmdRENEW), by which screen readers and scripts find them.
 
 #include <QDialog>
 #include <QString>
@@ -54,21 +57,8 @@ struct KeptInput {
 class InputDialog : public QDialog {
     Q_OBJECT
 public:
-    InputDialog(Program& program, QWidget* owner, InputMode mode, std::optional<KeptInput> kept = std::nullopt);
-
-    // ---- controls --------------------------------------------------------
-    platform::Label* Label1 = nullptr;  // caption of the first field
-    QLineEdit* txtADD = nullptr;        // first field
-    platform::Label* Label2 = nullptr;  // caption of the second field
-    QLineEdit* txtADD_2 = nullptr;      // second field
-    QPushButton* cmdRENEW = nullptr;    // confirms
-    QPushButton* cmdCANCEL = nullptr;   // cancels
-    platform::Label* lblHELP = nullptr;
-    // The texts the track-label and volume-title modes opened with; they lie
-    // below the window's visible part.
-    platform::Label* lblT = nullptr;
-    platform::Label* lblA = nullptr;
-    QPushButton* Command1 = nullptr;  // focus sink outside the visible area
+    InputDialog(Program& program, QWidget* owner, InputMode mode,
+                std::optional<KeptInput> kept = std::nullopt);
 
     // ---- dialog state ----------------------------------------------------
     bool limitLock = false;    // typed characters are refused
@@ -79,15 +69,13 @@ public:
     int outerHeight() const;
 
     // The opening: sets the mode's captions and fills the fields from the
-    // shared state (or the kept texts). Runs once, before the dialog is shown.
+    // open disk or the single file (or the kept texts). Runs once, before the
+    // dialog is shown.
     void load();
 
     InputMode mode() const { return mode_; }
     // The texts once confirmed; none while open or after cancelling.
     const std::optional<InputAnswer>& answer() const { return answer_; }
-
-    void on_cmdRENEW_clicked();
-    void on_cmdCANCEL_clicked();
 
     // Characters refused so far with a beep.
     int beeps() const { return beeps_; }
@@ -105,6 +93,14 @@ public slots:
 private:
     enum class Field { First, Second };
 
+    void on_cmdRENEW_clicked();
+    void on_cmdCANCEL_clicked();
+
+    // The opening's captions and fields, by mode.
+    void fillNewDisk();
+    void fillAddTrack();
+    void fillTrackLabels();
+    void fillVolumeTitle();
     void fieldChanged(Field f);
     bool fieldKeyDown(Field f, QKeyEvent* e);
     void fieldGotFocus(Field f);
@@ -112,6 +108,20 @@ private:
     void takeFieldTexts();
     void unload(int result, bool byCloseBox);
     void beep();
+
+    // ---- controls --------------------------------------------------------
+    platform::Label* Label1 = nullptr;  // caption of the first field
+    QLineEdit* txtADD = nullptr;        // first field
+    platform::Label* Label2 = nullptr;  // caption of the second field
+    QLineEdit* txtADD_2 = nullptr;      // second field
+    QPushButton* cmdRENEW = nullptr;    // confirms
+    QPushButton* cmdCANCEL = nullptr;   // cancels
+    platform::Label* lblHELP = nullptr;
+    // The texts the track-label and volume-title modes opened with; they lie
+    // below the window's visible part.
+    platform::Label* lblT = nullptr;
+    platform::Label* lblA = nullptr;
+    QPushButton* Command1 = nullptr;  // focus sink outside the visible area
 
     Program& prog_;
     const InputMode mode_;
@@ -128,9 +138,10 @@ private:
 };
 
 // Opens the input dialog modally in the given mode and returns its answer
-// when it has closed, none when it was cancelled. P().inputDialog is the
+// when it has closed, none when it was cancelled. p.inputDialog is the
 // dialog while it is open and null otherwise: each opening builds it afresh.
-std::optional<InputAnswer> showInputDialog(InputMode mode, std::optional<KeptInput> kept = std::nullopt);
+std::optional<InputAnswer> showInputDialog(Program& p, InputMode mode,
+                                           std::optional<KeptInput> kept = std::nullopt);
 
 // Trims ASCII blanks at both ends, as every text the dialog hands back is
 // trimmed and as the disk's decoded text fields are.

@@ -1,12 +1,10 @@
 #include "gui/dialogs/LabelEdits.h"
 
 #include <algorithm>
-#include <span>
 
+#include "gui/dialogs/InputDialog.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/Program.h"
-#include "gui/dialogs/InputDialog.h"
-#include "core/disk/DiskRead.h"
 
 namespace mivola {
 
@@ -15,76 +13,69 @@ const QString kAskVolumeChange =
     QStringLiteral("ディスクファイルのボリューム（タイトル）を変更します。　　　　");
 const QString kAskTagToo = QStringLiteral("変更を「 ID3TAG 」に反映させますか？　　　　");
 
-void markDirectoryDirty() {
-    P().state.disk.directoryDirty = true;
-    P().mainWindow->setWindowTitle(msg::kDirtyTitle);
-}
+// The caption tells that memory holds changes the disk file has not received.
 
 // Tracks whose tag record in TagTable mirrors the tag at the track's end.
 bool hasCopiedTag(int typeCode) { return typeCode >= 60 && typeCode <= 67; }
+
+// The tag record of `slot` takes the entry's title and artist byte for byte;
+// only the record in memory: the file information window shows it and its
+// tag editor writes it.
+void copyTextsToTag(Program& p, int slot) {
+    const disk::TrackEntry& entry = p.disk().entry(slot);
+    disk::Id3Tag tag = p.disk().tag(slot);
+    std::ranges::copy(entry.titleField(), tag.titleField().begin());
+    std::ranges::copy(entry.artistField(), tag.artistField().begin());
+    p.disk().setTag(slot, tag);
+}
 }  // namespace
 
-void on_lblVOL_pressed(int index, Qt::MouseButton button) {
-    Program& p = P();
-    SharedState& S = p.state;
-    if (index != 0 || button != Qt::RightButton || !S.disk.open) return;
-    if (S.play.playing()) {
-        MsgBox(msg::kNoSelectWhilePlaying, platform::Icon::Exclamation);
+void editVolumeTitle(Program& p) {
+    if (!p.disk().isOpen()) return;
+    if (p.play().playing()) {
+        MsgBox(p, msg::kNoSelectWhilePlaying, platform::Icon::Exclamation);
         return;
     }
-    if (MsgBox(kAskVolumeChange, platform::Icon::Information, platform::Buttons::OkCancel) !=
+    if (MsgBox(p, kAskVolumeChange, platform::Icon::Information, platform::Buttons::OkCancel) !=
         platform::Answer::Ok)
         return;
 
-    const std::optional<InputAnswer> answer = showInputDialog(InputMode::VolumeTitle);
-    if (!answer) return;
-    if (trimBlanks(answer->volume) == trimBlanks(p.mainWindow->lblVOL[0]->text())) return;
-
-    markDirectoryDirty();
-    // The dialog keeps the title within the field's 30 bytes.
-    S.disk.header.setVolumeTitle(answer->volume.toStdString());
-    p.mainWindow->lblVOL[0]->setText(answer->volume);
-}
-
-void editTrackLabel(int row) {
-    Program& p = P();
-    SharedState& S = p.state;
-    const int count = std::clamp(S.disk.trackCount, 0, disk::kMaxTracks);
-    if (row < 1 || row > count || row != S.disk.activeRow) return;
-
-    const std::optional<InputAnswer> answer = showInputDialog(InputMode::TrackLabels);
+    const std::optional<InputAnswer> answer = showInputDialog(p, InputMode::VolumeTitle);
     if (!answer) return;
     MainWindow& f = *p.mainWindow;
-    if (trimBlanks(f.lblDSKt[row]->text()) == trimBlanks(answer->title) &&
-        trimBlanks(f.lblDSKa[row]->text()) == trimBlanks(answer->artist))
-        return;
+    if (trimBlanks(answer->volume) == trimBlanks(f.diskLabel(DiskLabel::Title))) return;
 
-    const int slot =
-        disk::slotOfOrder(std::span(S.tracks).subspan(1, static_cast<std::size_t>(count)), S.disk.activeRow);
-    if (slot == 0) return;  // the active track always has a slot; a damaged table changes nothing
-    TrackEntry& entry = S.tracks[static_cast<std::size_t>(slot)];
-
-    markDirectoryDirty();
-    entry.setTitle(answer->title.toStdString());
-    entry.setArtist(answer->artist.toStdString());
-    f.lblDSKt[row]->setText(answer->title + QStringLiteral("  "));
-    f.lblDSKa[row]->setText(QStringLiteral("  ") + answer->artist);
-
-    if (hasCopiedTag(entry.typeCode()) &&
-        MsgBox(kAskTagToo, platform::Icon::Question, platform::Buttons::OkCancel) == platform::Answer::Ok) {
-        // Only the record in memory: the file information window shows it
-        // and its tag editor writes it.
-        Id3Tag& tag = S.tags[static_cast<std::size_t>(slot)];
-        const auto title = entry.titleField();
-        const auto artist = entry.artistField();
-        std::copy(title.begin(), title.end(), tag.titleField().begin());
-        std::copy(artist.begin(), artist.end(), tag.artistField().begin());
-    }
+    // The dialog keeps the title within the field's 30 bytes.
+    p.disk().setVolumeTitle(answer->volume.toStdString());
+    f.setDiskLabel(DiskLabel::Title, answer->volume);
 }
 
-void installLabelEdits(Program& program) {
-    QObject::connect(program.mainWindow, &MainWindow::lblVOLPressed, program.mainWindow, &on_lblVOL_pressed);
-    program.editTrackLabel = &editTrackLabel;
+void editTrackTexts(Program& p, int row) {
+    if (row < 1 || row > p.disk().trackCount() || row != p.disk().activeRow()) return;
+
+    const std::optional<InputAnswer> answer = showInputDialog(p, InputMode::TrackLabels);
+    if (!answer) return;
+    MainWindow& f = *p.mainWindow;
+    if (trimBlanks(f.rowTitle(row)) == trimBlanks(answer->title) &&
+        trimBlanks(f.rowArtist(row)) == trimBlanks(answer->artist))
+        return;
+
+    const int slot = p.disk().slotOfRow(row);
+    if (slot == 0) return;  // the active track always has a slot; a damaged table changes nothing
+
+    p.disk().setTrackTexts(slot, answer->title.toStdString(), answer->artist.toStdString());
+    f.setRowTitle(row, paddedTitle(answer->title));
+    f.setRowArtist(row, paddedArtist(answer->artist));
+
+    if (hasCopiedTag(p.disk().entry(slot).typeCode()) &&
+        MsgBox(p, kAskTagToo, platform::Icon::Question, platform::Buttons::OkCancel) == platform::Answer::Ok)
+        copyTextsToTag(p, slot);
+}
+
+void installLabelEdits(Program& p) {
+    QObject::connect(p.mainWindow, &MainWindow::lblVOLPressed, &p, [&p](int index, Qt::MouseButton button) {
+        if (index == 0 && button == Qt::RightButton) editVolumeTitle(p);
+    });
 }
 
 }  // namespace mivola

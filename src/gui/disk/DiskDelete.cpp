@@ -1,8 +1,6 @@
 #include "gui/disk/DiskDelete.h"
 
-#include <QPushButton>
 #include <algorithm>
-#include <span>
 
 #include "core/disk/DiskEdit.h"
 #include "gui/disk/DiskOpen.h"
@@ -23,7 +21,6 @@ using platform::Icon;
 
 namespace {
 
-const QString kStopFirst = QStringLiteral("再生を停止して下さい！　　　　");
 const QString kAskHead = QStringLiteral("ディスクファイルから、現在のファイル\n\n「 ");
 const QString kAskDelete = QStringLiteral(" 」\n\nを 削除します。　よろしいですか？　　　　");
 const QString kAskWrite = QStringLiteral(" 」\n\nを 書き出します。　よろしいですか？　　　　");
@@ -36,55 +33,50 @@ const QString kDeleted = QStringLiteral("ディスクファイルからの 削�
 enum class TrackCommand { Delete, WriteOut };
 
 // What both commands do before their own work; false when they stop here.
-bool startTrackCommand(TrackCommand cmd) {
-    Program& p = P();
-    SharedState& S = p.state;
-    p.editPanel->Command1->setFocus();
-    if (S.disk.activeRow == 0 || S.editState() < EditState::Disk) return false;
-    if (S.play.playing()) {
-        MsgBox(kStopFirst, Icon::Exclamation);
+bool startTrackCommand(Program& p, TrackCommand cmd) {
+    p.editPanel->focusSink();
+    if (p.disk().activeRow() == 0 || p.editState() < EditState::Disk) return false;
+    if (p.play().playing()) {
+        MsgBox(p, msg::kStopFirst, Icon::Exclamation);
         return false;
     }
-    const int row = std::clamp<int>(S.disk.activeRow, 1, 10);
-    const QString title = p.mainWindow->lblDSKt[static_cast<std::size_t>(row)]->text().trimmed();
+    const QString title = p.mainWindow->rowTitle(std::clamp(p.disk().activeRow(), 1, 10)).trimmed();
     const QString question = kAskHead + title + (cmd == TrackCommand::Delete ? kAskDelete : kAskWrite);
-    return MsgBox(question, Icon::Question, Buttons::OkCancel) == Answer::Ok;
+    return MsgBox(p, question, Icon::Question, Buttons::OkCancel) == Answer::Ok;
 }
 
 // The end of a deletion that did not replace the file: everything as it was.
-void endUnchanged() {
-    setBusy(false);
-    P().workingWindow->hideWorking();
+void endUnchanged(Program& p) {
+    setBusy(p, false);
+    p.workingWindow->hideWorking();
     platform::processPendingEvents();
 }
 
-void reportRefusal(const disk::DeleteResult& r) {
+void reportRefusal(Program& p, const disk::DeleteResult& r) {
     switch (r.status) {
         case disk::DeleteStatus::NoSuchTrack:
-            MsgBox(kNoSuchTrack);
+            MsgBox(p, kNoSuchTrack);
             break;
         case disk::DeleteStatus::BadHeader:
-            MsgBox(msg::kBadDisk, Icon::Critical);
+            MsgBox(p, msg::kBadDisk, Icon::Critical);
             break;
         case disk::DeleteStatus::CheckMismatch:
-            MsgBox(kBadDiskByte + QString::number(r.byteFound), Icon::Critical);
+            MsgBox(p, kBadDiskByte + QString::number(r.byteFound), Icon::Critical);
             break;
         case disk::DeleteStatus::BadBefore:
-            MsgBox(kBadBefore + QString::number(r.byteFound), Icon::Critical);
+            MsgBox(p, kBadBefore + QString::number(r.byteFound), Icon::Critical);
             break;
         case disk::DeleteStatus::BadAfter:
-            MsgBox(kBadAfter + QString::number(r.byteFound), Icon::Critical);
+            MsgBox(p, kBadAfter + QString::number(r.byteFound), Icon::Critical);
             break;
         case disk::DeleteStatus::Truncated:
             // The file ends inside bytes the new file would keep: rewriting
             // it would fill them with nothing.
-            MsgBox(msg::kBadDisk, Icon::Critical);
+            MsgBox(p, msg::kBadDisk, Icon::Critical);
             break;
         case disk::DeleteStatus::Damaged:
-            // A rewrite would carry the damage forward: the system's message,
-            // then what was found.
-            MsgBox(msg::kBadDisk, Icon::Critical);
-            MsgBox(QString::fromStdString(r.problem.what), Icon::Critical);
+            // A rewrite would carry the damage forward.
+            reportDamagedDisk(p, r.problem);
             break;
         default:
             break;
@@ -93,82 +85,74 @@ void reportRefusal(const disk::DeleteResult& r) {
 
 }  // namespace
 
-void reopenRewrittenDisk() {
-    Program& p = P();
-    SharedState& S = p.state;
-    S.disk.full = false;
-    S.disk.directoryDirty = false;
-    p.mainWindow->setWindowTitle(msg::kTitle);
-    const QString path = S.disk.path;
-    const QString name = S.disk.name;
+void reopenRewrittenDisk(Program& p) {
+    // The rewrite took the pending changes with it.
+    p.disk().clearPending();
+    const QString path = p.disk().path();
+    const QString name = p.disk().name();
     // The player lets go of the play file, which the opening writes anew.
-    releasePlayer();
-    clearDisk();
-    S.disk.path = path;
-    S.disk.name = name;
+    releasePlayer(p);
+    clearDisk(p);
+    p.disk().setPlace(path, name);
     platform::showHourglass();
-    loadDisk();
+    loadDisk(p);
 }
 
-void deleteActiveTrack() {
-    Program& p = P();
-    SharedState& S = p.state;
-    setBusy(true);
+void deleteActiveTrack(Program& p) {
+    setBusy(p, true);
     p.workingWindow->showWorking();
     platform::processPendingEvents();
 
     disk::DeleteInput in;
-    in.diskPath = platform::fsPath(S.disk.path);
-    in.header = S.disk.header;
-    in.entries = std::span<const disk::TrackEntry>(S.tracks.data() + 1,
-                                                 static_cast<std::size_t>(std::clamp(S.disk.trackCount, 0, 10)));
-    in.activeTrack = S.disk.activeRow;
+    in.diskPath = platform::fsPath(p.disk().path());
+    in.header = p.disk().header();
+    in.entries = p.disk().entries();
+    in.activeTrack = p.disk().activeRow();
     const disk::DeleteResult r = disk::deleteTrack(in);
 
     if (r.status == disk::DeleteStatus::IoError) {
-        endUnchanged();
-        MsgBox(QString::number(disk::stageNumber(r.stage)) + QStringLiteral("-ERR-") +
+        endUnchanged(p);
+        MsgBox(p, QString::number(disk::stageNumber(r.stage)) + QStringLiteral("-ERR-") +
                QString::number(r.error.number) + QString::fromStdString(r.error.description));
         // Only the flush of the folder failed: the new file is in place, so
         // the disk is shown as the file now holds it.
         if (r.replaced) {
-            reopenRewrittenDisk();
+            reopenRewrittenDisk(p);
             platform::showDefaultPointer();
         }
         return;
     }
     if (!r.ok()) {
         p.workingWindow->hideWorking();
-        reportRefusal(r);
-        endUnchanged();
+        reportRefusal(p, r);
+        endUnchanged(p);
         return;
     }
 
-    reopenRewrittenDisk();
-    setBusy(false);
+    reopenRewrittenDisk(p);
+    setBusy(p, false);
     p.workingWindow->hideWorking();
     platform::processPendingEvents();
-    MsgBox(kDeleted, Icon::Information);
+    MsgBox(p, kDeleted, Icon::Information);
 }
 
-void on_cmdDELETE_clicked() {
-    if (!startTrackCommand(TrackCommand::Delete)) return;
+void deleteTrackCommand(Program& p) {
+    if (!startTrackCommand(p, TrackCommand::Delete)) return;
     // Opening the rewritten disk sets the track commands again.
-    P().editPanel->cmdDELETE->setEnabled(false);
-    deleteActiveTrack();
+    p.editPanel->setEnabled(EditCommand::Delete, false);
+    deleteActiveTrack(p);
 }
 
-void on_cmdWRITE_clicked() {
-    if (!startTrackCommand(TrackCommand::WriteOut)) return;
-    QPushButton* button = P().editPanel->cmdWRITE;
-    button->setEnabled(false);
-    writeOutActiveTrack();
-    button->setEnabled(true);
+void writeOutCommand(Program& p) {
+    if (!startTrackCommand(p, TrackCommand::WriteOut)) return;
+    p.editPanel->setEnabled(EditCommand::WriteOut, false);
+    writeOutActiveTrack(p);
+    p.editPanel->setEnabled(EditCommand::WriteOut, true);
 }
 
-void installTrackRemoval(Program& program) {
-    QObject::connect(program.editPanel->cmdDELETE, &QPushButton::clicked, &program, [] { on_cmdDELETE_clicked(); });
-    QObject::connect(program.editPanel->cmdWRITE, &QPushButton::clicked, &program, [] { on_cmdWRITE_clicked(); });
+void installTrackRemoval(Program& p) {
+    QObject::connect(p.editPanel, &EditPanel::cmdDELETEClicked, &p, [&p] { deleteTrackCommand(p); });
+    QObject::connect(p.editPanel, &EditPanel::cmdWRITEClicked, &p, [&p] { writeOutCommand(p); });
 }
 
 }  // namespace mivola

@@ -8,20 +8,22 @@ namespace mivola {
 
 class Program;
 
-void on_cmdDELETE_clicked();
-void on_cmdWRITE_clicked();
+// cmdDELETE and cmdWRITE: refused while playing, asked first, then the
+// active track deleted from the disk or written out as a file of its own.
+void deleteTrackCommand(Program& p);
+void writeOutCommand(Program& p);
 
 // Deletes the active track: the disk file is rewritten without it (old file
 // or new file, never half of one) and opened again. A refusal or a failed
 // rewrite leaves the file, the directory in memory and the player as they
 // were.
-void deleteActiveTrack();
+void deleteActiveTrack(Program& p);
 
 // After the open disk's file was rewritten whole (a deletion, a merge): the
 // pending-changes mark goes, since the rewrite carried the directory held in
 // memory, and the disk is opened again from the new file under the same path
 // and name.
-void reopenRewrittenDisk();
+void reopenRewrittenDisk(Program& p);
 
 // Connects cmdDELETE and cmdWRITE.
 void installTrackRemoval(Program& program);

@@ -40,61 +40,51 @@ QString countsQuestion(int base, int added, int total) {
         .arg(total);
 }
 
-QString errorText(const disk::SysError& e) {
-    return msg::kErrorHead + QString::number(e.number) + QStringLiteral("-") + QString::fromStdString(e.description);
-}
-
-// A damaged disk: the system's message, then the rule it breaks.
-void reportDamage(const disk::Violation& problem) {
-    MsgBox(msg::kBadDisk, Icon::Critical);
-    MsgBox(QString::fromStdString(problem.what), Icon::Critical);
-}
-
 // The refusals of both halves; the checks before the question and the
 // rewrite share the ones about the added disk's header.
-void reportRefusal(disk::MergeStatus status, int total, const disk::MergeResult* r,
+void reportRefusal(Program& p, disk::MergeStatus status, int total, const disk::MergeResult* r,
                    const disk::MergeCheck* c) {
     switch (status) {
         case disk::MergeStatus::AddedNotFound:
-            MsgBox(kAddedNotFound, Icon::Exclamation);
+            MsgBox(p, kAddedNotFound, Icon::Exclamation);
             break;
         case disk::MergeStatus::BaseNotFound:
-            MsgBox(kBaseNotFound, Icon::Exclamation);
+            MsgBox(p, kBaseNotFound, Icon::Exclamation);
             break;
         case disk::MergeStatus::AddedBadMagic:
-            MsgBox(kAddedBadMagic, Icon::Critical);
+            MsgBox(p, kAddedBadMagic, Icon::Critical);
             break;
         case disk::MergeStatus::AddedEmpty:
-            MsgBox(kAddedEmpty, Icon::Critical);
+            MsgBox(p, kAddedEmpty, Icon::Critical);
             break;
         case disk::MergeStatus::TooManyTracks:
-            MsgBox(kTooMany + QString::number(total) + QStringLiteral("\n\n") + kTooManyEnd, Icon::Critical);
+            MsgBox(p, kTooMany + QString::number(total) + QStringLiteral("\n\n") + kTooManyEnd, Icon::Critical);
             break;
         case disk::MergeStatus::AddedDamaged:
         case disk::MergeStatus::Damaged:
-            reportDamage(r ? r->problem : c->problem);
+            reportDamagedDisk(p, r ? r->problem : c->problem);
             break;
         case disk::MergeStatus::AddedNoDirectory:
-            MsgBox(kAddedNoDirectory, Icon::Critical);
+            MsgBox(p, kAddedNoDirectory, Icon::Critical);
             break;
         case disk::MergeStatus::AddedTruncated:
         case disk::MergeStatus::NegativeDataLength:
-            MsgBox(msg::kBadDisk, Icon::Critical);
+            MsgBox(p, msg::kBadDisk, Icon::Critical);
             break;
         case disk::MergeStatus::AddedTagMissing:
-            MsgBox(kAddedTagMissing + QString::number(r ? r->failedSlot : 0), Icon::Critical);
+            MsgBox(p, kAddedTagMissing + QString::number(r ? r->failedSlot : 0), Icon::Critical);
             break;
         case disk::MergeStatus::AddedFirstByte:
-            MsgBox(kAddedFirstByte, Icon::Critical);
+            MsgBox(p, kAddedFirstByte, Icon::Critical);
             break;
         case disk::MergeStatus::BaseBadMagic:
-            MsgBox(msg::kBadDisk, Icon::Exclamation);
+            MsgBox(p, msg::kBadDisk, Icon::Exclamation);
             break;
         case disk::MergeStatus::TooLarge:
-            MsgBox(errorText(disk::SysError::fromErrno(EFBIG, "merge")));
+            MsgBox(p, msg::errorText(disk::SysError::fromErrno(EFBIG, "merge")));
             break;
         case disk::MergeStatus::IoError:
-            MsgBox(errorText(r ? r->error : c->error));
+            MsgBox(p, msg::errorText(r ? r->error : c->error));
             break;
         case disk::MergeStatus::Ok:
             break;
@@ -103,32 +93,30 @@ void reportRefusal(disk::MergeStatus status, int total, const disk::MergeResult*
 
 }  // namespace
 
-void mergeDisk() {
-    Program& p = P();
-    SharedState& S = p.state;
-    const std::string addedPath = platform::fsPath(S.disk.mergePath);
-    const std::string basePath = platform::fsPath(S.disk.path);
+void mergeDisk(Program& p, const QString& addedDisk) {
+    const std::string addedPath = platform::fsPath(addedDisk);
+    const std::string basePath = platform::fsPath(p.disk().path());
     if (!disk::fileExists(addedPath)) {
-        MsgBox(kAddedNotFound, Icon::Exclamation);
+        MsgBox(p, kAddedNotFound, Icon::Exclamation);
         return;
     }
     if (!disk::fileExists(basePath)) {
-        MsgBox(kBaseNotFound, Icon::Exclamation);
+        MsgBox(p, kBaseNotFound, Icon::Exclamation);
         return;
     }
-    setBusy(true);
-    const disk::MergeCheck c = disk::checkMerge(basePath, addedPath, S.disk.header.trackCount());
+    setBusy(p, true);
+    const disk::MergeCheck c = disk::checkMerge(basePath, addedPath, p.disk().header().trackCount());
     // Every end before the rewrite is a quiet one: memory stays untouched.
     platform::showDefaultPointer();
     if (!c.ok()) {
-        reportRefusal(c.status, c.total, nullptr, &c);
-        setBusy(false);
+        reportRefusal(p, c.status, c.total, nullptr, &c);
+        setBusy(p, false);
         platform::processPendingEvents();
         return;
     }
-    if (MsgBox(countsQuestion(c.baseCount, c.addedCount, c.total), Icon::Question, Buttons::OkCancel) !=
+    if (MsgBox(p, countsQuestion(c.baseCount, c.addedCount, c.total), Icon::Question, Buttons::OkCancel) !=
         Answer::Ok) {
-        setBusy(false);
+        setBusy(p, false);
         platform::processPendingEvents();
         return;
     }
@@ -140,33 +128,32 @@ void mergeDisk() {
     disk::MergeInput in;
     in.basePath = basePath;
     in.addedPath = addedPath;
-    in.header = S.disk.header;
-    in.entries = std::span<const disk::TrackEntry>(S.tracks.data() + 1,
-                                                 static_cast<std::size_t>(std::clamp(S.disk.trackCount, 0, 10)));
+    in.header = p.disk().header();
+    in.entries = p.disk().entries();
     in.addedHeader = c.addedHeader;
     const disk::MergeResult r = disk::mergeDisk(in);
 
     if (!r.ok()) {
         p.workingWindow->hideWorking();
-        reportRefusal(r.status, c.total, &r, nullptr);
+        reportRefusal(p, r.status, c.total, &r, nullptr);
         if (r.replaced) {
             // Only the flush of the folder failed: the merged file is in
             // place, and the disk is shown as the file now holds it.
-            reopenRewrittenDisk();
+            reopenRewrittenDisk(p);
         } else {
             // Nothing was written: the disk stays open as it was, its
             // pending changes with it, and the player keeps its file.
             platform::processPendingEvents();
         }
-        setBusy(false);
+        setBusy(p, false);
         return;
     }
 
-    reopenRewrittenDisk();
-    setBusy(false);
+    reopenRewrittenDisk(p);
+    setBusy(p, false);
     p.workingWindow->hideWorking();
     platform::processPendingEvents();
-    MsgBox(kMerged);
+    MsgBox(p, kMerged);
 }
 
 }  // namespace mivola

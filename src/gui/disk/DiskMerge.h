@@ -1,6 +1,5 @@
 #pragma once
-// Adding every track of another disk (mergePath) to the open disk
-// (mergeDisk), reached from the open dialog and from dropping a disk file
+// Adding every track of another disk to the open disk (mergeDisk), reached from the open dialog and from dropping a disk file
 // once the user has agreed to add all of its tracks.
 //
 // Both files and the track counts are checked, the counts question is
@@ -10,8 +9,13 @@
 // question, leaves the open disk's file untouched and the disk in memory as
 // it was, pending directory changes included.
 
+#include <QString>
+
 namespace mivola {
 
-void mergeDisk();
+class Program;
+
+// The disk at addedDisk is the one whose tracks are added.
+void mergeDisk(Program& p, const QString& addedDisk);
 
 }  // namespace mivola

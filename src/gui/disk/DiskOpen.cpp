@@ -5,13 +5,12 @@
 
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/Program.h"
-#include "platform/Controls.h"
 #include "core/disk/DiskRead.h"
 #include "gui/shell/EditPanel.h"
 #include "gui/disk/SaveDirectory.h"
 #include "gui/icon/DiskIcon.h"
 #include "platform/Files.h"
-#include "platform/MediaPlayer.h"
+#include "media/MediaPlayer.h"
 #include "platform/Waits.h"
 #include "gui/playback/Player.h"
 #include "core/util/Util.h"
@@ -34,38 +33,31 @@ const QString kIoFailure = QStringLiteral("66");
 const QString kInitFailed = QStringLiteral("INIT-DSK ");
 const QString kCloseWhilePlaying = QStringLiteral("再生中はディスクファイルを閉じられません！　　　　");
 
-void clearRowTexts(int row) {
-    MainWindow& f = *P().mainWindow;
-    f.lblDSKt[static_cast<std::size_t>(row)]->clear();
-    f.lblDSKm[static_cast<std::size_t>(row)]->clear();
-    f.lblDSKa[static_cast<std::size_t>(row)]->clear();
-}
-
 // The failure that the common exit of loadDisk reports.
-void reportOpenFailure(const disk::OpenResult& r) {
+void reportOpenFailure(Program& p, const disk::OpenResult& r) {
     switch (r.status) {
         case disk::OpenStatus::BadMagic:
-            MsgBox(kBadMagic, Icon::Critical);
+            MsgBox(p, kBadMagic, Icon::Critical);
             break;
         case disk::OpenStatus::NoDirectoryMarker:
-            MsgBox(kNoMarker + QString::number(r.markerOffsetPlusOne) + QString::number(r.byteFound),
+            MsgBox(p, kNoMarker + QString::number(r.markerOffsetPlusOne) + QString::number(r.byteFound),
                    Icon::Critical);
             break;
         case disk::OpenStatus::TooManyTracks:
             // The tables hold ten tracks: a larger count is a damaged header.
-            MsgBox(msg::kBadDisk, Icon::Critical);
+            MsgBox(p, msg::kBadDisk, Icon::Critical);
             break;
         case disk::OpenStatus::NoFirstTrack:
-            MsgBox(kNoFirstTrack, Icon::Critical);
+            MsgBox(p, kNoFirstTrack, Icon::Critical);
             break;
         case disk::OpenStatus::FirstTrackCheck:
         case disk::OpenStatus::FirstTrackRange:
             // A first track that does not lie whole inside the file cannot
             // be read any more than one whose first byte is wrong.
-            MsgBox(kFirstTrackBad, Icon::Critical);
+            MsgBox(p, kFirstTrackBad, Icon::Critical);
             break;
         case disk::OpenStatus::IoError:
-            MsgBox(kIoFailure + QString::number(r.error.number) + fromUtf8(r.error.description));
+            MsgBox(p, kIoFailure + QString::number(r.error.number) + fromUtf8(r.error.description));
             break;
         default:
             break;
@@ -74,178 +66,152 @@ void reportOpenFailure(const disk::OpenResult& r) {
 
 }  // namespace
 
-void loadDisk() {
-    Program& p = P();
-    SharedState& S = p.state;
-    MainWindow& f = *p.mainWindow;
+namespace {
 
-    const std::string path = platform::fsPath(S.disk.path);
+// The rows, the volume labels and the total of a disk whose directory has
+// passed its checks; false (after its message) when a row has no track.
+bool showTracks(Program& p, std::int64_t fileSize) {
+    MainWindow& f = *p.mainWindow;
+    const OpenDisk& disk = p.disk();
+    f.setDiskLabel(DiskLabel::Title, fromUtf8(disk.header().volumeTitle()));
+    f.setDiskLabel(DiskLabel::Name, disk.name());
+    f.setDiskLabel(DiskLabel::Size, fromUtf8(util::sizeText(fileSize)) + QStringLiteral(" byte"));
+    f.setDiskLabel(DiskLabel::Time, fromUtf8(util::timeText(0)));
+    // Rows left from an earlier disk that failed half-way go too.
+    for (int row = 1; row <= 10; ++row) f.clearRow(row);
+    if (disk.trackCount() == 0) return true;
+
+    for (int row = 1; row <= disk.trackCount(); ++row) {
+        const int slot = disk.slotOfRow(row);
+        if (slot == 0) {
+            MsgBox(p, QString::number(disk.trackCount() + 1) + QStringLiteral("---") +
+                          QString::number(disk.trackCount()));
+            return false;
+        }
+        const disk::TrackEntry& e = disk.entry(slot);
+        f.setRowTitle(row, paddedTitle(fromUtf8(e.title())));
+        f.setRowTime(row, fromUtf8(util::timeText(e.seconds())));
+        f.setRowArtist(row, paddedArtist(fromUtf8(e.artist())));
+    }
+    f.setDiskLabel(DiskLabel::Time, fromUtf8(util::timeText(disk.totalSeconds())));
+    unlightRow(p, 0);
+    lightRow(p, disk.activeRow());
+    return true;
+}
+
+}  // namespace
+
+void loadDisk(Program& p) {
+    OpenDisk& disk = p.disk();
+    const std::string path = platform::fsPath(disk.path());
     if (!disk::fileExists(path)) {
-        MsgBox(msg::kDiskNotFound, Icon::Exclamation);
+        MsgBox(p, msg::kDiskNotFound, Icon::Exclamation);
         platform::showDefaultPointer();
         return;
     }
-    if (!S.ui.listShown) showDiskList();
-    clearSlots(0, 1);
+    if (!p.ui().listShown) showDiskList(p);
 
     disk::OpenOptions options;
-    options.playFilePath = platform::fsPath(S.player.playFilePath);
+    options.playFilePath = platform::fsPath(p.player().playFilePath());
     const disk::OpenResult r = disk::openDisk(path, options);
     if (r.status == disk::OpenStatus::NotFound) {
-        MsgBox(msg::kDiskNotFound, Icon::Exclamation);
+        MsgBox(p, msg::kDiskNotFound, Icon::Exclamation);
         platform::showDefaultPointer();
         return;
     }
 
     // What was read stays in memory, whether or not the disk opens.
-    S.disk.header = r.header;
-    for (std::size_t i = 0; i < r.entries.size() && i < 10; ++i) {
-        S.tracks[i + 1] = r.entries[i];
-        S.tags[i + 1] = r.tags[i];
-    }
+    disk.holdRead(r.header, r.entries, r.tags);
     for (const disk::TagWarning& w : r.tagWarnings)
-        MsgBox(kTagUnreadable + QString::number(w.byteFound), Icon::Critical);
+        MsgBox(p, kTagUnreadable + QString::number(w.byteFound), Icon::Critical);
 
     if (!r.ok() && r.status != disk::OpenStatus::MissingOrder) {
-        reportOpenFailure(r);
+        reportOpenFailure(p, r);
         platform::showDefaultPointer();
         return;
     }
 
     // The directory and the first track have passed their checks.
-    S.disk.trackCount = r.count();
-    if (S.disk.trackCount != 0) {
-        if (r.playFileWritten) S.player.playFileMade = true;
-        S.disk.activeRow = 1;
-    } else {
-        S.disk.activeRow = 0;
-    }
-
-    f.lblVOL[0]->setText(fromUtf8(S.disk.header.volumeTitle()));
-    f.lblVOL[1]->setText(S.disk.name);
-    f.lblVOL[3]->setText(fromUtf8(util::sizeText(r.fileSize)) + QStringLiteral(" byte"));
-    f.lblVOL[2]->setText(fromUtf8(util::timeText(0)));
-    S.disk.totalSeconds = 0;
-    // Rows left from an earlier disk that failed half-way go too.
-    for (int row = 1; row <= 10; ++row) clearRowTexts(row);
-
-    if (S.disk.trackCount != 0) {
-        const std::span<const disk::TrackEntry> entries(S.tracks.data() + 1,
-                                                      static_cast<std::size_t>(S.disk.trackCount));
-        for (int row = 1; row <= S.disk.trackCount; ++row) {
-            const int slot = disk::slotOfOrder(entries, row);
-            if (slot == 0) {
-                MsgBox(QString::number(S.disk.trackCount + 1) + QStringLiteral("---") + QString::number(S.disk.trackCount));
-                // No disk is open: nothing may take row 1 for an active
-                // track (the single file could not be closed by hand).
-                S.disk.activeRow = 0;
-                platform::showDefaultPointer();
-                return;
-            }
-            const disk::TrackEntry& e = S.tracks[static_cast<std::size_t>(slot)];
-            f.lblDSKt[static_cast<std::size_t>(row)]->setText(fromUtf8(e.title()) + QStringLiteral("  "));
-            f.lblDSKm[static_cast<std::size_t>(row)]->setText(fromUtf8(util::timeText(e.seconds())));
-            f.lblDSKa[static_cast<std::size_t>(row)]->setText(QStringLiteral("  ") + fromUtf8(e.artist()));
-            S.disk.totalSeconds += e.seconds();
-        }
-        f.lblVOL[2]->setText(fromUtf8(util::timeText(S.disk.totalSeconds)));
-        unlightRow(0);
-        lightRow(S.disk.activeRow);
-    }
-
-    S.disk.open = true;
-    if (S.single.open) {
-        // Adding waits until the single file's row is chosen again.
-        S.ui.addReady = false;
-        p.editPanel->cmdADD->setEnabled(false);
-    }
-    showListToggle();
-    S.disk.full = S.disk.trackCount > 9;
-    if (S.disk.full) p.editPanel->cmdADD->setEnabled(false);
-
-    showDiskIcon();
-    if (S.disk.activeRow != 0) {
-        // The pointer becomes normal when the player has opened the file.
-        S.player.source = PlayerSource::PlayFile;
-        p.ActMovi->setFileName(S.player.playFilePath);
-        platform::processPendingEvents();
+    disk.setTrackCount(r.count());
+    if (r.count() != 0 && r.playFileWritten) p.player().setPlayFileMade(true);
+    disk.setActiveRow(r.count() != 0 ? 1 : 0);
+    if (!showTracks(p, r.fileSize)) {
+        // No disk is open: nothing may take row 1 for an active track (the
+        // single file could not be closed by hand).
+        disk.setActiveRow(0);
+        platform::showDefaultPointer();
         return;
     }
-    if (S.single.open) {
-        S.player.source = PlayerSource::SingleFile;
-        if (!S.disk.full) {
-            S.ui.addReady = true;
-            p.editPanel->cmdADD->setEnabled(true);
-        }
-    } else {
-        S.player.source = PlayerSource::Nothing;
+
+    disk.markOpen();
+    if (p.single().isOpen()) {
+        // Adding waits until the single file's row is chosen again.
+        p.ui().addReady = false;
+        p.editPanel->setEnabled(EditCommand::Add, false);
     }
-    platform::showDefaultPointer();
+    showListToggle(p);
+    if (disk.full()) p.editPanel->setEnabled(EditCommand::Add, false);
+
+    showDiskIcon(p);
+    if (disk.activeRow() == 0 && p.single().isOpen() && !disk.full()) {
+        p.ui().addReady = true;
+        p.editPanel->setEnabled(EditCommand::Add, true);
+    }
+    // The player gets the first track or, on an empty disk, the single file
+    // back; the pointer becomes normal when the player has opened the play
+    // file.
+    p.player().handBack();
+    if (p.player().source() != PlayerSource::PlayFile) platform::showDefaultPointer();
 }
 
-void clearDisk() {
-    Program& p = P();
-    SharedState& S = p.state;
-    MainWindow& f = *p.mainWindow;
-
-    if (S.player.source == PlayerSource::PlayFile) {
-        if (auto failed = releasePlayer(KillFailure::Return)) {
-            MsgBox(kInitFailed + QString::number(failed->number) + failed->description);
+void clearDisk(Program& p) {
+    if (p.player().source() == PlayerSource::PlayFile) {
+        if (auto failed = releasePlayer(p, KillFailure::Return)) {
+            MsgBox(p, kInitFailed + QString::number(failed->number) + failed->description);
             return;
         }
     }
-    if (S.editState() < EditState::Disk) return;
+    if (p.editState() < EditState::Disk) return;
 
-    for (platform::Label* l : f.lblVOL) l->clear();
-    for (int row = 1; row <= S.disk.trackCount && row <= 10; ++row) {
-        unlightRow(row);
-        clearRowTexts(row);
+    MainWindow& f = *p.mainWindow;
+    f.clearDiskLabels();
+    for (int row = 1; row <= p.disk().trackCount() && row <= 10; ++row) {
+        unlightRow(p, row);
+        f.clearRow(row);
     }
-    S.disk.activeRow = 0;
-    if (!S.single.path.isEmpty()) lightRow(0);
-    S.ui.addReady = false;
-    p.editPanel->cmdADD->setEnabled(false);
-    S.disk.trackCount = 0;
-    S.disk.header = disk::DiskHeader{};
-    clearSlots(0, 1);
-    S.disk.open = false;
-    S.disk.full = false;
-    S.disk.path.clear();
-    S.disk.name.clear();
-    showListToggle();
-    f.imgICON->setPicture(f.imgNO_DSK);
+    p.disk().setActiveRow(0);
+    if (!p.single().path().isEmpty()) lightRow(p, 0);
+    p.ui().addReady = false;
+    p.editPanel->setEnabled(EditCommand::Add, false);
+    p.disk().close();
+    showListToggle(p);
+    f.showNoDiskIcon();
 }
 
-void leaveDisk() {
-    SharedState& S = P().state;
-    if (S.disk.open && S.disk.directoryDirty) saveDirectory();
-    clearDisk();
+void leaveDisk(Program& p) {
+    if (p.disk().isOpen() && p.disk().pending()) saveDirectory(p);
+    clearDisk(p);
 }
 
-void on_mnuDISK_CLOSE_triggered() {
-    Program& p = P();
-    SharedState& S = p.state;
-    if (S.play.playing()) {
-        MsgBox(kCloseWhilePlaying, Icon::Exclamation);
+void closeDisk(Program& p) {
+    if (p.play().playing()) {
+        MsgBox(p, kCloseWhilePlaying, Icon::Exclamation);
         return;
     }
-    if (MsgBox(msg::kCloseDiskQuestion, Icon::Question, Buttons::OkCancel) == platform::Answer::Cancel) return;
+    if (MsgBox(p, msg::kCloseDiskQuestion, Icon::Question, Buttons::OkCancel) == platform::Answer::Cancel) return;
     platform::showHourglass();
-    if (S.disk.directoryDirty) saveDirectory();
-    clearDisk();
-    if (S.single.open) {
-        S.ui.addReady = false;
-        p.editPanel->cmdADD->setEnabled(false);
-        S.player.source = PlayerSource::SingleFile;
-        p.ActMovi->setFileName(S.single.path);
-        platform::processPendingEvents();
+    if (p.disk().pending()) saveDirectory(p);
+    clearDisk(p);
+    if (p.single().isOpen()) {
+        p.ui().addReady = false;
+        p.editPanel->setEnabled(EditCommand::Add, false);
+        p.player().handBack();
     }
     platform::showDefaultPointer();
 }
 
-void installDiskOpening(Program& program) {
-    QObject::connect(program.mainWindow->mnuDISK_CLOSE, &QAction::triggered, &program,
-                     [] { on_mnuDISK_CLOSE_triggered(); });
+void installDiskOpening(Program& p) {
+    QObject::connect(p.mainWindow, &MainWindow::mnuDISK_CLOSETriggered, &p, [&p] { closeDisk(p); });
 }
 
 }  // namespace mivola

@@ -1,7 +1,5 @@
 #include "gui/disk/Reorder.h"
 
-#include <QPushButton>
-#include <span>
 
 #include "core/disk/DiskEdit.h"
 #include "gui/playback/Selection.h"
@@ -16,64 +14,46 @@ using platform::Icon;
 
 namespace {
 
-void exchangeText(platform::Label* a, platform::Label* b) {
-    const QString t = a->text();
-    a->setText(b->text());
-    b->setText(t);
-}
-
-void move(disk::MoveDirection dir) {
-    Program& p = P();
-    SharedState& S = p.state;
+void moveActiveTrack(Program& p, disk::MoveDirection dir) {
     EditPanel& f3 = *p.editPanel;
-    f3.Command1->setFocus();
-    const int a = S.disk.activeRow;
+    f3.focusSink();
+    const int a = p.disk().activeRow();
     const bool up = dir == disk::MoveDirection::Up;
-    if (up ? a <= 1 : (a == 0 || a >= S.disk.trackCount)) {
-        (up ? f3.cmdUP : f3.cmdDOWN)->setEnabled(false);
+    if (up ? a <= 1 : (a == 0 || a >= p.disk().trackCount())) {
+        f3.setEnabled(up ? EditCommand::Up : EditCommand::Down, false);
         return;
     }
-    if (S.play.playing()) {
-        MsgBox(msg::kStopFirst, Icon::Exclamation);
+    if (p.play().playing()) {
+        MsgBox(p, msg::kStopFirst, Icon::Exclamation);
         return;
     }
     platform::showHourglass();
     f3.setEnabled(false);
 
     const int b = up ? a - 1 : a + 1;
-    const std::span<disk::TrackEntry> entries(S.tracks.data() + 1, static_cast<std::size_t>(S.disk.trackCount));
-    if (!disk::moveTrack(entries, a, dir)) {
+    if (!p.disk().moveRow(a, dir)) {
         // A row without its entry: nothing was exchanged.
         f3.setEnabled(true);
         platform::showDefaultPointer();
         return;
     }
-    S.disk.directoryDirty = true;
-    p.mainWindow->setWindowTitle(msg::kDirtyTitle);
-
-    MainWindow& f = *p.mainWindow;
-    const auto ra = static_cast<std::size_t>(a);
-    const auto rb = static_cast<std::size_t>(b);
-    exchangeText(f.lblDSKt[ra], f.lblDSKt[rb]);
-    exchangeText(f.lblDSKm[ra], f.lblDSKm[rb]);
-    exchangeText(f.lblDSKa[ra], f.lblDSKa[rb]);
+    p.mainWindow->exchangeRows(a, b);
 
     // The moved track is chosen in its new row exactly as a press there
     // chooses it: it goes to the play file again and its row is lit.
-    on_lblDSKt_pressed(b, Qt::LeftButton);
+    selectRow(p, b);
     f3.setEnabled(true);
     platform::showDefaultPointer();
 }
 
 }  // namespace
 
-void on_cmdUP_clicked() { move(disk::MoveDirection::Up); }
-void on_cmdDOWN_clicked() { move(disk::MoveDirection::Down); }
+void moveActiveTrackUp(Program& p) { moveActiveTrack(p, disk::MoveDirection::Up); }
+void moveActiveTrackDown(Program& p) { moveActiveTrack(p, disk::MoveDirection::Down); }
 
-void installReorder(Program& program) {
-    EditPanel& f3 = *program.editPanel;
-    QObject::connect(f3.cmdUP, &QPushButton::clicked, &program, [] { on_cmdUP_clicked(); });
-    QObject::connect(f3.cmdDOWN, &QPushButton::clicked, &program, [] { on_cmdDOWN_clicked(); });
+void installReorder(Program& p) {
+    QObject::connect(p.editPanel, &EditPanel::cmdUPClicked, &p, [&p] { moveActiveTrackUp(p); });
+    QObject::connect(p.editPanel, &EditPanel::cmdDOWNClicked, &p, [&p] { moveActiveTrackDown(p); });
 }
 
 }  // namespace mivola

@@ -8,8 +8,9 @@ namespace mivola {
 
 class Program;
 
-void on_cmdUP_clicked();
-void on_cmdDOWN_clicked();
+// cmdUP and cmdDOWN: refused while playing.
+void moveActiveTrackUp(Program& p);
+void moveActiveTrackDown(Program& p);
 
 void installReorder(Program& program);
 

@@ -1,7 +1,6 @@
 #include "gui/disk/SaveDirectory.h"
 #include "platform/Files.h"
 
-#include <algorithm>
 
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/Program.h"
@@ -19,52 +18,49 @@ const QString kCountMismatch = QStringLiteral("INCLUDENUM<>NUM ディスクフ�
 const QString kNoMarker = QStringLiteral("トラブル！ infoSPEC ID-");
 }  // namespace
 
-void saveDirectory() {
-    Program& p = P();
-    SharedState& S = p.state;
+void saveDirectory(Program& p) {
     disk::SaveInput in;
-    in.diskPath = platform::fsPath(S.disk.path);
-    in.header = S.disk.header;
-    in.entries = std::span<const disk::TrackEntry>(S.tracks.data() + 1,
-                                                 static_cast<std::size_t>(std::clamp(S.disk.trackCount, 0, 10)));
+    in.diskPath = platform::fsPath(p.disk().path());
+    in.header = p.disk().header();
+    in.entries = p.disk().entries();
     const disk::SaveResult r = disk::saveDirectory(in);
     switch (r.status) {
         case disk::SaveStatus::Ok:
-            S.disk.directoryDirty = false;
-            p.mainWindow->setWindowTitle(msg::kTitle);
+            p.disk().clearPending();
             return;
         case disk::SaveStatus::BadMagic:
-            MsgBox(kBadMagic, Icon::Critical);
+            MsgBox(p, kBadMagic, Icon::Critical);
             break;
         case disk::SaveStatus::EmptyDisk:
-            MsgBox(kEmptyDisk, Icon::Critical);
+            MsgBox(p, kEmptyDisk, Icon::Critical);
             break;
         case disk::SaveStatus::CountMismatch:
-            MsgBox(kCountMismatch, Icon::Critical);
+            MsgBox(p, kCountMismatch, Icon::Critical);
             break;
         case disk::SaveStatus::NoDirectoryMarker:
-            MsgBox(kNoMarker + QString::number(r.byteFound), Icon::Critical);
+            MsgBox(p, kNoMarker + QString::number(r.byteFound), Icon::Critical);
             break;
         case disk::SaveStatus::DirectoryMisplaced:
             // The file is longer or shorter than its header says: writing
             // the directory where the end points would overwrite track data.
-            MsgBox(msg::kBadDisk, Icon::Critical);
+            MsgBox(p, msg::kBadDisk, Icon::Critical);
             break;
-        case disk::SaveStatus::NoTag:
+        case disk::SaveStatus::NoTag: {
+            // A tagged track whose tag is not where its entry puts it.
+            const int slot = r.tagSlot >= 1 && r.tagSlot <= p.disk().trackCount() ? r.tagSlot : 0;
+            const int type = slot != 0 ? p.disk().entry(slot).typeCode() : 0;
+            reportDamagedDisk(p, disk::makeViolation(disk::Problem::TagMissing, r.tagSlot, type, r.byteFound,
+                                                     r.tagOffset));
+            break;
+        }
         case disk::SaveStatus::Damaged:
             // The file breaks a rule of the format (or memory no longer
-            // matches it): writing would carry the damage forward. The
-            // system's message, then what was found.
-            MsgBox(msg::kBadDisk, Icon::Critical);
-            MsgBox(QString::fromStdString(r.status == disk::SaveStatus::Damaged
-                                              ? r.problem.what
-                                              : "no ID3v1 tag at offset " + std::to_string(r.tagOffset)),
-                   Icon::Critical);
+            // matches it): writing would carry the damage forward.
+            reportDamagedDisk(p, r.problem);
             break;
         case disk::SaveStatus::IoError:
             // A failed write is reported, and the changes stay pending.
-            MsgBox(msg::kErrorHead + QString::number(r.error.number) + QStringLiteral("-") +
-                   QString::fromStdString(r.error.description));
+            MsgBox(p, msg::errorText(r.error));
             break;
     }
 }

@@ -5,9 +5,11 @@
 
 namespace mivola {
 
+class Program;
+
 // On success the pending-changes flag and the caption's mark go; on any
 // failure (a damaged file, a failed write) the message says so and the
 // changes stay pending.
-void saveDirectory();
+void saveDirectory(Program& p);
 
 }  // namespace mivola

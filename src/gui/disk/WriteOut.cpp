@@ -1,16 +1,12 @@
 #include "gui/disk/WriteOut.h"
 
-#include <QLabel>
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <span>
 
 #include "core/disk/DiskRead.h"
 #include "gui/shell/EditPanel.h"
 #include "gui/shell/Program.h"
 #include "platform/Files.h"
-#include "platform/MediaPlayer.h"
 #include "platform/Waits.h"
 
 namespace mivola {
@@ -28,20 +24,16 @@ QString writeOutFilter() {
         "対応オーディオファイル (MP3, MID, WAV etc)|*.wav;*.mid;*.rmi;*.mp3;*.rmp;*.mp2;*.mp1;*.mpg;*.aif");
 }
 
-void writeOutActiveTrack() {
-    Program& p = P();
-    SharedState& S = p.state;
-    const std::span<const disk::TrackEntry> entries(S.tracks.data() + 1,
-                                                  static_cast<std::size_t>(std::clamp(S.disk.trackCount, 0, 10)));
-    const int slot = disk::slotOfOrder(entries, S.disk.activeRow);
+void writeOutActiveTrack(Program& p) {
+    const int slot = p.disk().slotOfRow(p.disk().activeRow());
     if (slot == 0) {
-        MsgBox(kNoSuchTrack, Icon::Exclamation);
+        MsgBox(p, kNoSuchTrack, Icon::Exclamation);
         return;
     }
     // The name the track came from; it carries that file's extension, which
     // the written file keeps.
-    const QString stored = QString::fromStdString(S.tracks[static_cast<std::size_t>(slot)].sourceName());
-    p.editPanel->lblOUT->setText(stored);
+    const QString stored = QString::fromStdString(p.disk().entry(slot).sourceName());
+    p.editPanel->setScratchText(stored);
 
     QString target;
     for (;;) {
@@ -54,33 +46,29 @@ void writeOutActiveTrack() {
         if (target.isEmpty()) return;
         // Case counts: a track from a.mp3 is not written as b.MP3.
         if (target.right(4) == stored.right(4)) break;
-        MsgBox(kKeepExtension, Icon::Exclamation);
+        MsgBox(p, kKeepExtension, Icon::Exclamation);
         platform::processPendingEvents();
     }
 
-    setBusy(true);
-    S.player.source = PlayerSource::Nothing;
-    p.ActMovi->setFileName(QString());
-    platform::processPendingEvents();
+    setBusy(p, true);
+    p.player().letGo();
 
     // Replaced whole through a file beside it: a longer earlier file leaves
     // nothing behind, and a failed copy leaves it as it was. Only regular
     // files are replaced.
-    disk::CopyResult r = disk::copyWholeFile(platform::fsPath(S.player.playFilePath), platform::fsPath(target));
+    disk::CopyResult r = disk::copyWholeFile(platform::fsPath(p.player().playFilePath()), platform::fsPath(target));
     if (r.status == disk::CopyStatus::NotFound) r.error = disk::SysError::fromErrno(ENOENT, "open play file");
     if (!r.ok()) {
         // The player stays empty: it is given a file again when a track is
         // chosen.
-        setBusy(false);
-        MsgBox(QString::number(r.error.number) + QString::fromStdString(r.error.description));
+        setBusy(p, false);
+        MsgBox(p, QString::number(r.error.number) + QString::fromStdString(r.error.description));
         return;
     }
 
-    setBusy(false);
-    S.player.source = PlayerSource::PlayFile;
-    p.ActMovi->setFileName(S.player.playFilePath);
-    platform::processPendingEvents();
-    MsgBox(kWritten, Icon::Information);
+    setBusy(p, false);
+    p.player().handBack();
+    MsgBox(p, kWritten, Icon::Information);
 }
 
 }  // namespace mivola

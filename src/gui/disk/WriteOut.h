@@ -8,11 +8,13 @@
 
 namespace mivola {
 
+class Program;
+
 // The save dialog's filter.
 QString writeOutFilter();
 
 // Asks for the target and copies the play file there. Cancelling the dialog
 // ends silently.
-void writeOutActiveTrack();
+void writeOutActiveTrack(Program& p);
 
 }  // namespace mivola

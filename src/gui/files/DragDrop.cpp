@@ -27,109 +27,98 @@ const QString kBadType = QStringLiteral("ファイル形式が適切ではあり
 const QString kMergeCopyRefused =
     QStringLiteral("エラー！「ファイル読み込み」ボタンから再試行して下さい。　　　　");
 
-QString shortName(const QString& path) {
-    return QString::fromStdString(util::shortDisplayName(path.toStdString()));
-}
-
 // The last four characters of the dropped path, as dropped.
 QString lastFour(const QString& path) { return path.right(4); }
 
 }  // namespace
 
-void on_files_dropped(const platform::DropData& data) {
-    SharedState& S = P().state;
-    if (S.play.playing()) {
-        MsgBox(kWhilePlaying, Icon::Exclamation);
+void openDroppedFiles(Program& p, const platform::DropData& data) {
+    if (p.play().playing()) {
+        MsgBox(p, kWhilePlaying, Icon::Exclamation);
         return;
     }
     if (data.files.size() >= 2) {
-        MsgBox(kSeveralFiles, Icon::Exclamation);
+        MsgBox(p, kSeveralFiles, Icon::Exclamation);
         return;
     }
     if (!data.hasFiles || data.files.isEmpty()) return;
     const QString dropped = data.files.front();
 
-    if (dropped == S.single.path) {
-        MsgBox(kAlreadyOpenHead + S.single.name + kAlreadyOpenTail, Icon::Exclamation);
+    if (dropped == p.single().path()) {
+        MsgBox(p, kAlreadyOpenHead + p.single().name() + kAlreadyOpenTail, Icon::Exclamation);
         return;
     }
     // A disk that failed to open is not open: it may be dropped again.
-    if (S.disk.open && dropped == S.disk.path) {
-        MsgBox(kAlreadyOpenHead + S.disk.name + kAlreadyOpenTail, Icon::Exclamation);
+    if (p.disk().isOpen() && dropped == p.disk().path()) {
+        MsgBox(p, kAlreadyOpenHead + p.disk().name() + kAlreadyOpenTail, Icon::Exclamation);
         return;
     }
 
     switch (util::extensionClass(dropped.toStdString())) {
         case util::ExtClass::Audio:
             if (!data.copyAllowed) {
-                MsgBox(kCopyRefused, Icon::Exclamation);
+                MsgBox(p, kCopyRefused, Icon::Exclamation);
                 return;
             }
-            openDroppedSingle(dropped);
+            openDroppedSingle(p, dropped);
             platform::processPendingEvents();
             return;
         case util::ExtClass::Invalid:
-            MsgBox(kBadType + QString::fromStdString(util::upperExtension(dropped.toStdString())),
+            MsgBox(p, kBadType + QString::fromStdString(util::upperExtension(dropped.toStdString())),
                    Icon::Exclamation);
             return;
         case util::ExtClass::Disk:
             break;
     }
 
-    if (S.disk.open) {
-        const Answer a = MsgBox(msg::kCloseDiskQuestion, Icon::Question, Buttons::YesNoCancel);
+    if (p.disk().isOpen()) {
+        const Answer a = MsgBox(p, msg::kCloseDiskQuestion, Icon::Question, Buttons::YesNoCancel);
         if (a == Answer::No) return;
         if (a == Answer::Cancel) {
             // The third answer keeps the open disk and offers to add the
             // dropped disk's tracks to it.
-            if (MsgBox(msg::kMergeAllQuestion, Icon::Question, Buttons::OkCancel) != Answer::Ok) return;
+            if (MsgBox(p, msg::kMergeAllQuestion, Icon::Question, Buttons::OkCancel) != Answer::Ok) return;
             if (!data.copyAllowed) {
-                MsgBox(kMergeCopyRefused, Icon::Exclamation);
+                MsgBox(p, kMergeCopyRefused, Icon::Exclamation);
                 return;
             }
-            S.disk.mergePath = dropped;
-            S.disk.mergeName = shortName(dropped);
-            mergeDisk();
+            mergeDisk(p, dropped);
             return;
         }
     }
-    S.disk.openedExt = lastFour(dropped);
+    p.disk().setOpenedExt(lastFour(dropped));
     if (!data.copyAllowed) {
-        MsgBox(kCopyRefused, Icon::Exclamation);
+        MsgBox(p, kCopyRefused, Icon::Exclamation);
         return;
     }
-    openDroppedDisk(dropped);
+    openDroppedDisk(p, dropped);
     platform::processPendingEvents();
 }
 
-void on_lblADD_dropped(const platform::DropData& data) { on_files_dropped(data); }
-
-void on_lblVOL_dropped(int, const platform::DropData& data) { on_files_dropped(data); }
-
-void openDroppedSingle(const QString& path) {
+void openDroppedSingle(Program& p, const QString& path) {
     platform::showHourglass();
-    closeSingleFile();
-    openAudioFile(path);
+    closeSingleFile(p);
+    openAudioFile(p, path);
 }
 
-void openDroppedDisk(const QString& path) {
+void openDroppedDisk(Program& p, const QString& path) {
     platform::showHourglass();
     // Pending changes of the disk being replaced are written first, as
     // closing it does; they are not dropped with it.
-    leaveDisk();
-    openDiskFile(path);
+    leaveDisk(p);
+    openDiskFile(p, path);
 }
 
-void installDragDrop(Program& program) {
+void installDragDrop(Program& p) {
     // The drop event returns (and the file manager learns that the drop was
     // taken) before the handler asks its questions.
-    QObject::connect(
-        program.mainWindow, &MainWindow::lblADDDropped, &program,
-        [](const platform::DropData& d) { QTimer::singleShot(0, &P(), [d] { on_lblADD_dropped(d); }); });
-    QObject::connect(program.mainWindow, &MainWindow::lblVOLDropped, &program,
-                     [](int index, const platform::DropData& d) {
-                         QTimer::singleShot(0, &P(), [index, d] { on_lblVOL_dropped(index, d); });
-                     });
+    // Only lblVOL(0) takes drops, so the label's index says nothing more.
+    const auto later = [&p](const platform::DropData& d) {
+        QTimer::singleShot(0, &p, [&p, d] { openDroppedFiles(p, d); });
+    };
+    QObject::connect(p.mainWindow, &MainWindow::lblADDDropped, &p, later);
+    QObject::connect(p.mainWindow, &MainWindow::lblVOLDropped, &p,
+                     [later](int, const platform::DropData& d) { later(d); });
 }
 
 }  // namespace mivola

@@ -15,20 +15,17 @@ namespace mivola {
 
 class Program;
 
-// The drop handler of both labels: the checks in their order (playing, more
-// than one file, no file list, already open, the extension's class, the
-// source's leave to copy), the questions, and the opening or merge.
-void on_files_dropped(const platform::DropData& data);
-void on_lblADD_dropped(const platform::DropData& data);
-// The label's index is not used: only lblVOL(0) takes drops.
-void on_lblVOL_dropped(int index, const platform::DropData& data);
+// A drop on either label: the checks in their order (playing, more than
+// one file, no file list, already open, the extension's class, the source's
+// leave to copy), the questions, and the opening or merge.
+void openDroppedFiles(Program& p, const platform::DropData& data);
 
 // Opens a dropped audio file as the single file; the player's open
 // completion finishes the opening. Shows no message of its own.
-void openDroppedSingle(const QString& path);
+void openDroppedSingle(Program& p, const QString& path);
 // Opens a dropped disk file as the disk, after writing the pending changes
 // of the disk it replaces.
-void openDroppedDisk(const QString& path);
+void openDroppedDisk(Program& p, const QString& path);
 
 void installDragDrop(Program& program);
 

@@ -1,10 +1,7 @@
 #include "gui/files/OpenFiles.h"
 
-#include <QPushButton>
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <span>
 
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/Program.h"
@@ -16,7 +13,6 @@
 #include "gui/shell/EditPanel.h"
 #include "platform/Files.h"
 #include "platform/ErrTrap.h"
-#include "platform/MediaPlayer.h"
 #include "platform/Waits.h"
 #include "gui/playback/Player.h"
 #include "core/util/Util.h"
@@ -44,82 +40,74 @@ QString upperExt(const QString& path) { return fromUtf8(util::upperExtension(pat
 // Runs an opening under the trap both openings share: any failure restores
 // the pointer and is shown by its number and description.
 template <class Body>
-void trapped(Body&& body) {
+void trapped(Program& p, Body&& body) {
     platform::ErrTrap trap;
     trap.step(std::forward<Body>(body));
     if (trap.failed()) {
         platform::showDefaultPointer();
-        MsgBox(kOpenFailed + QString::number(trap.number()) + QStringLiteral("-") + trap.description());
+        MsgBox(p, msg::failureText(kOpenFailed, trap.number(), trap.description()));
     }
 }
 
-void openDisk(const QString& path) {
-    P().state.disk.openedExt = upperExt(path);
-    openDiskFile(path);
+void openDisk(Program& p, const QString& path) {
+    p.disk().setOpenedExt(upperExt(path));
+    openDiskFile(p, path);
 }
 
-void openChosen(const QString& path) {
-    SharedState& S = P().state;
+void openChosen(Program& p, const QString& path) {
     switch (util::extensionClass(path.toStdString())) {
         case util::ExtClass::Audio:
-            if (path == S.single.path) {
-                MsgBox(kAlreadyOpenHead + S.single.name + kAlreadyOpenTail, Icon::Exclamation);
+            if (path == p.single().path()) {
+                MsgBox(p, kAlreadyOpenHead + p.single().name() + kAlreadyOpenTail, Icon::Exclamation);
                 return;
             }
             platform::showHourglass();
-            if (S.editState() != EditState::Nothing) closeSingleFile();
-            openAudioFile(path);
+            if (p.editState() != EditState::Nothing) closeSingleFile(p);
+            openAudioFile(p, path);
             return;
         case util::ExtClass::Invalid:
-            MsgBox(kBadExtension + upperExt(path));
+            MsgBox(p, kBadExtension + upperExt(path));
             return;
         case util::ExtClass::Disk:
             // A disk that failed to open is not open: it may be chosen again.
-            if (S.disk.open && path == S.disk.path) {
-                MsgBox(kAlreadyOpenHead + S.disk.name + kAlreadyOpenTail, Icon::Exclamation);
+            if (p.disk().isOpen() && path == p.disk().path()) {
+                MsgBox(p, kAlreadyOpenHead + p.disk().name() + kAlreadyOpenTail, Icon::Exclamation);
                 return;
             }
-            if (S.disk.open) {
-                const Answer a = MsgBox(msg::kCloseDiskQuestion, Icon::Question, Buttons::YesNoCancel);
+            if (p.disk().isOpen()) {
+                const Answer a = MsgBox(p, msg::kCloseDiskQuestion, Icon::Question, Buttons::YesNoCancel);
                 if (a == Answer::No) return;
                 if (a == Answer::Cancel) {
                     // The third answer keeps the open disk and offers to add
                     // the chosen disk's tracks to it.
-                    if (MsgBox(msg::kMergeAllQuestion, Icon::Question, Buttons::OkCancel) != Answer::Ok) return;
-                    S.disk.mergePath = path;
-                    S.disk.mergeName = shortName(S.disk.mergePath);
-                    mergeDisk();
+                    if (MsgBox(p, msg::kMergeAllQuestion, Icon::Question, Buttons::OkCancel) != Answer::Ok) return;
+                    mergeDisk(p, path);
                     return;
                 }
             }
             platform::showHourglass();
-            leaveDisk();
-            openDisk(path);
+            leaveDisk(p);
+            openDisk(p, path);
             return;
     }
 }
 
 }  // namespace
 
-void openAudioFile(const QString& path) {
-    SharedState& S = P().state;
-    S.single.probePath = path;
-    S.single.name = shortName(S.single.probePath);
-    probeSingleFile();
-    if (S.single.type != 0) {
-        S.single.path = S.single.probePath;
-        S.single.opening = true;
-        P().ActMovi->setFileName(S.single.path);
+void openAudioFile(Program& p, const QString& path) {
+    p.single().setProbePath(path, shortName(path));
+    probeSingleFile(p);
+    if (p.single().type() != 0) {
+        p.single().beginOpening();
+        p.player().openSingle(p.single().path());
     } else {
         platform::showDefaultPointer();
     }
 }
 
-void openDiskFile(const QString& path) {
-    SharedState& S = P().state;
-    S.disk.path = path;
-    S.disk.name = shortName(S.disk.path);
-    loadDisk();
+void openDiskFile(Program& p, const QString& path) {
+    p.disk().setPlace(path, shortName(path));
+    loadDisk(p);
 }
 
 QString openFilter() {
@@ -129,162 +117,128 @@ QString openFilter() {
            QStringLiteral(";*.mpg;*.aif;*.dsk;*.d_?");
 }
 
-QString saveFilter() {
-    return QStringLiteral(
-               "対応ディスク統合ファイル (.DSK, "
-               ".D_?)|*.dsk;*.d_a;*.d_b;*.d_c;*.d_d;*.d_e;*.d_f;*.d_g;*.d_h") +
-           QStringLiteral(
-               ";*.d_i;*.d_j;*.d_k;*.d_l;*.d_m;*.d_n;*.d_o;*.d_p;*.d_q;*.d_r;*.d_s;*.d_t;*.d_u;*.d_v;*.d_w;"
-               "*.d_x;*.d_y;*.d_z");
-}
-
-void on_cmdOPEN_clicked() {
-    Program& p = P();
-    p.mainWindow->Command1->setFocus();
-    if (p.state.play.playing()) {
-        MsgBox(msg::kStopFirst, Icon::Exclamation);
+void openCommand(Program& p) {
+    p.mainWindow->focusSink();
+    if (p.play().playing()) {
+        MsgBox(p, msg::kStopFirst, Icon::Exclamation);
         return;
     }
-    runOpenDialog();
+    runOpenDialog(p);
 }
 
-std::optional<QString> askNewDiskPath(const QString& proposedName) {
-    platform::FileRequest req;
-    req.kind = platform::FileRequest::Kind::Save;
-    req.filter = saveFilter();
-    req.fileName = proposedName;
-    req.askOverwrite = true;
-    const QString chosen = P().modal().fileDialog(req);
-    if (chosen.isEmpty()) return std::nullopt;
-    return chosen;
-}
-
-void runOpenDialog() {
-    trapped([&] {
+void runOpenDialog(Program& p) {
+    trapped(p, [&] {
         platform::FileRequest req;
         req.kind = platform::FileRequest::Kind::Open;
         req.filter = openFilter();
         req.mustExist = true;
-        const QString chosen = P().modal().fileDialog(req);
+        const QString chosen = p.modal().fileDialog(req);
         if (chosen.isEmpty()) return;
-        openChosen(chosen);
+        openChosen(p, chosen);
     });
 }
 
-void openCommandLine(const QString& path) {
-    trapped([&] {
+void openCommandLine(Program& p, const QString& path) {
+    trapped(p, [&] {
         switch (util::extensionClass(path.toStdString())) {
             case util::ExtClass::Audio:
                 platform::showHourglass();
-                openAudioFile(path);
+                openAudioFile(p, path);
                 return;
             case util::ExtClass::Invalid:
-                MsgBox(kBadExtension + upperExt(path), Icon::Exclamation);
+                MsgBox(p, kBadExtension + upperExt(path), Icon::Exclamation);
                 return;
             case util::ExtClass::Disk:
                 platform::showHourglass();
-                openDisk(path);
+                openDisk(p, path);
                 return;
         }
     });
 }
 
-void probeSingleFile() {
-    SharedState& S = P().state;
-    if (S.single.probePath.isEmpty()) return;
-    S.single.type = 0;
+void probeSingleFile(Program& p) {
+    SingleFile& single = p.single();
+    if (single.probePath().isEmpty()) return;
+    single.setKind(0);
     // The window system gets its turn once before the file is read.
     platform::processPendingEvents();
-    const audio::ProbeResult r = audio::probeFile(platform::fsPath(S.single.probePath), S.single.name.toStdString());
-    S.tracks[0] = r.entry;
-    S.tags[0] = r.tag;
-    if (r.midiName) S.single.info = fromUtf8(*r.midiName);
+    const audio::ProbeResult r =
+        audio::probeFile(platform::fsPath(single.probePath()), single.name().toStdString());
+    const QString info = r.midiName ? fromUtf8(*r.midiName) : QString();
+    single.setProbed(r.entry, r.tag, info);
     if (r.error) {
-        MsgBox(fromUtf8(r.error->message()));
+        MsgBox(p, fromUtf8(r.error->message()));
         return;
     }
-    if (r.syncNibble) MsgBox(fromUtf8(r.syncMessage()));
-    S.single.type = static_cast<std::int16_t>(r.kind);
+    if (r.syncNibble) MsgBox(p, fromUtf8(r.syncMessage()));
+    single.setKind(static_cast<std::int16_t>(r.kind));
 }
 
-void closeSingleFile() {
-    Program& p = P();
-    SharedState& S = p.state;
+void closeSingleFile(Program& p) {
     MainWindow& f = *p.mainWindow;
-    if (S.player.source != PlayerSource::Nothing) releasePlayer(KillFailure::Report);
-    f.lblADD->clear();
-    f.lblDSKt[0]->clear();
-    f.lblDSKm[0]->clear();
-    f.lblDSKa[0]->clear();
-    S.single.type = 0;
-    unlightRow(S.disk.activeRow);
-    S.disk.activeRow = 0;
-    clearSlots(0, 0);
-    S.single.info.clear();
-    S.single.path.clear();
-    S.single.name.clear();
-    S.single.open = false;
-    S.ui.addReady = false;
-    f.imgFILE->setPicture(f.imgP[0]);
+    if (p.player().holdsFile()) releasePlayer(p, KillFailure::Report);
+    f.setSingleName(QString());
+    f.clearRow(0);
+    unlightRow(p, p.disk().activeRow());
+    p.disk().setActiveRow(0);
+    p.single().forget();
+    p.ui().addReady = false;
+    f.showFileKind(0);
 }
 
-void on_imgFILE_pressed(Qt::MouseButton button) {
-    Program& p = P();
-    SharedState& S = p.state;
-    if (!S.single.open || S.disk.activeRow != 0) return;
-    // The left button shows the file information, which that window's own
-    // procedures handle.
-    if (button == Qt::LeftButton) return;
-    if (S.player.source == PlayerSource::Nothing) return;
-    if (S.play.playing()) {
-        MsgBox(kCloseSingleWhilePlaying, Icon::Exclamation);
+namespace {
+
+// The disk's first track back in the play file and the player, after the
+// single file was closed.
+void activateFirstTrack(Program& p) {
+    const OpenDisk& disk = p.disk();
+    const int slot = disk.slotOfRow(1);
+    if (slot == 0) {
+        MsgBox(p, kNoFirstTrack, Icon::Critical);
         return;
     }
-    if (MsgBox(kCloseSingleQuestion, Icon::Question, Buttons::OkCancel) != Answer::Ok) return;
-    platform::showHourglass();
-    closeSingleFile();
-
-    const int count = S.disk.header.trackCount();
-    if (S.disk.open && count != 0) {
-        // The player goes back to the disk's first track.
-        const std::span<const disk::TrackEntry> entries(S.tracks.data() + 1,
-                                                      static_cast<std::size_t>(std::min(count, 10)));
-        const int slot = disk::slotOfOrder(entries, 1);
-        if (slot == 0) {
-            MsgBox(kNoFirstTrack, Icon::Critical);
-            platform::showDefaultPointer();
-            return;
-        }
-        const disk::CopyResult r =
-            disk::copyTrackOut(platform::fsPath(S.disk.path), S.tracks[static_cast<std::size_t>(slot)],
-                               platform::fsPath(S.player.playFilePath), disk::HeaderCheck::Skip);
-        if (r.status == disk::CopyStatus::CheckMismatch || r.status == disk::CopyStatus::OutOfRange) {
-            MsgBox(msg::kBadDisk, Icon::Critical);
-            platform::showDefaultPointer();
-            return;
-        }
-        if (r.status == disk::CopyStatus::NotFound) {
-            MsgBox(QString::number(ENOENT) + QString::fromLocal8Bit(std::strerror(ENOENT)));
-        } else if (!r.ok()) {
-            MsgBox(QString::number(r.error.number) + fromUtf8(r.error.description));
-        }
-        S.player.playFileMade = true;
-        S.disk.activeRow = 1;
-        lightRow(1);
-        S.ui.addReady = false;
-        p.editPanel->cmdADD->setEnabled(false);
-        S.player.source = PlayerSource::PlayFile;
-        p.ActMovi->setFileName(S.player.playFilePath);
-        platform::processPendingEvents();
+    const disk::CopyResult r = disk::copyTrackOut(platform::fsPath(disk.path()), disk.entry(slot),
+                                                  platform::fsPath(p.player().playFilePath()), disk::HeaderCheck::Skip);
+    if (r.status == disk::CopyStatus::CheckMismatch || r.status == disk::CopyStatus::OutOfRange) {
+        MsgBox(p, msg::kBadDisk, Icon::Critical);
+        return;
     }
+    if (r.status == disk::CopyStatus::NotFound) {
+        MsgBox(p, QString::number(ENOENT) + QString::fromLocal8Bit(std::strerror(ENOENT)));
+    } else if (!r.ok()) {
+        MsgBox(p, QString::number(r.error.number) + fromUtf8(r.error.description));
+    }
+    p.player().setPlayFileMade(true);
+    p.disk().setActiveRow(1);
+    lightRow(p, 1);
+    p.ui().addReady = false;
+    p.editPanel->setEnabled(EditCommand::Add, false);
+    p.player().handBack();
+}
+
+}  // namespace
+
+void closeSingleFileAsked(Program& p) {
+    if (!p.single().isOpen() || p.disk().activeRow() != 0) return;
+    if (!p.player().holdsFile()) return;
+    if (p.play().playing()) {
+        MsgBox(p, kCloseSingleWhilePlaying, Icon::Exclamation);
+        return;
+    }
+    if (MsgBox(p, kCloseSingleQuestion, Icon::Question, Buttons::OkCancel) != Answer::Ok) return;
+    platform::showHourglass();
+    closeSingleFile(p);
+    if (p.disk().isOpen() && p.disk().header().trackCount() != 0) activateFirstTrack(p);
     platform::showDefaultPointer();
 }
 
-void installFileOpening(Program& program) {
-    program.openCommandLine = [](const QString& path) { openCommandLine(path); };
-    QObject::connect(program.mainWindow, &MainWindow::cmdOPENClicked, &program, [] { on_cmdOPEN_clicked(); });
-    QObject::connect(program.mainWindow, &MainWindow::imgFILEPressed, &program,
-                     [](Qt::MouseButton b) { on_imgFILE_pressed(b); });
+void installFileOpening(Program& p) {
+    QObject::connect(p.mainWindow, &MainWindow::cmdOPENClicked, &p, [&p] { openCommand(p); });
+    // The left button on the file's picture shows the file information,
+    // which that window's own part handles.
+    QObject::connect(p.mainWindow, &MainWindow::imgFILEPressed, &p, [&p](Qt::MouseButton b) {
+        if (b != Qt::LeftButton) closeSingleFileAsked(p);
+    });
 }
 
 }  // namespace mivola

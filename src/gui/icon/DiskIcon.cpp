@@ -2,7 +2,6 @@
 
 #include <private/qiconloader_p.h>
 
-#include <QAction>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -11,9 +10,7 @@
 #include <QIcon>
 #include <QImageReader>
 #include <QMimeDatabase>
-#include <QPainter>
 #include <QStandardPaths>
-#include <QTimer>
 #include <QUrl>
 #include <limits>
 
@@ -97,8 +94,6 @@ std::function<void(const QUrl&)>& folderOpener() {
     return open;
 }
 
-void showNoDisk(MainWindow& f) { f.imgICON->setPicture(f.imgNO_DSK); }
-
 }  // namespace
 
 namespace icon {
@@ -176,97 +171,96 @@ QString themeIconFile(const QStringList& names) {
 
 }  // namespace icon
 
-void showDiskIcon() {
-    Program& p = P();
-    MainWindow& f = *p.mainWindow;
-    const QString& ext = p.state.disk.openedExt;
-    if (ext.isEmpty()) {
-        MsgBox(kNoExtension);
-        return;
-    }
-    icon::IconSources& src = *sources();
+namespace {
 
+// The icon value of the extension's file class, or the generic file icon's
+// when the class or its icon is missing; "" when there is no icon theme.
+QString iconValue(icon::IconSources& src, const QString& ext) {
     const QString key = ext.startsWith(QLatin1Char('.')) ? ext : QStringLiteral(".") + ext;
     const QString cls = src.classOf(key);
-    QString value = cls.isEmpty() ? QString() : src.defaultIcon(cls).trimmed();
-    if (value.isEmpty()) {
-        value = src.genericIcon();
-        if (value.isEmpty()) {
-            MsgBox(kNoTheme, Icon::Exclamation);
-            showNoDisk(f);
-            return;
-        }
-    }
+    const QString value = cls.isEmpty() ? QString() : src.defaultIcon(cls).trimmed();
+    return value.isEmpty() ? src.genericIcon() : value;
+}
 
+// What an icon value gives: the picture to show, or the message that says
+// why there is none.
+struct IconLook {
+    QPixmap picture;
+    QString refusal;
+    // An icon extracted from a program file is drawn through the unseen
+    // canvas; an image file's picture is shown as it is.
+    bool drawn = false;
+};
+
+IconLook lookUp(icon::IconSources& src, const QString& value) {
     const QString tail = tailOf(value);
     if (tail.endsWith(QLatin1Char('0')) && namesImageFile(tail)) {
         QImageReader reader(value.left(value.size() - 2));
         prepareReader(reader);
         const QImage image = reader.read();
-        if (image.isNull()) {
-            MsgBox(errorText(reader));
-            showNoDisk(f);
-        } else {
-            f.imgICON->setPicture(iconSized(image));
-        }
-        return;
+        if (image.isNull()) return {{}, errorText(reader)};
+        return {iconSized(image), {}};
     }
-    if (!tail.contains(QLatin1String(".exe")) && !tail.contains(QLatin1String(".dll"))) {
-        MsgBox(kNoIconPath);
-        showNoDisk(f);
-        return;
-    }
+    if (!tail.contains(QLatin1String(".exe")) && !tail.contains(QLatin1String(".dll")))
+        return {{}, kNoIconPath};
 
     const qsizetype comma = value.lastIndexOf(QLatin1Char(','));
     const QString file = comma < 0 ? QString() : value.left(comma);
     const qint16 index = comma < 0 ? 0 : iconIndex(value.mid(comma + 1));
-    if (file.isEmpty()) {
-        MsgBox(kNoIconPath);
-        showNoDisk(f);
-        return;
-    }
+    if (file.isEmpty()) return {{}, kNoIconPath};
 
-    const icon::Extracted got = src.extract(file, index);
+    icon::Extracted got = src.extract(file, index);
     switch (got.kind) {
         case icon::Extracted::Kind::NoSuchFile:
-            MsgBox(kFileMissing);
-            showNoDisk(f);
-            return;
+            return {{}, kFileMissing};
         case icon::Extracted::Kind::NoIcon:
-            MsgBox(kIconMissing);
-            showNoDisk(f);
-            return;
+            return {{}, kIconMissing};
         case icon::Extracted::Kind::NotIconFile:
-            MsgBox(kNoIcons);
-            showNoDisk(f);
-            return;
+            return {{}, kNoIcons};
         case icon::Extracted::Kind::Icon:
             break;
     }
-    // Drawn at the top-left corner of the unseen canvas, which then lends
-    // its image to imgICON and is cleared.
-    QPixmap canvas(f.picICON->size());
-    canvas.fill(Qt::transparent);
-    {
-        QPainter painter(&canvas);
-        painter.drawPixmap(0, 0, got.picture);
-    }
-    f.picICON->setPicture(canvas);
-    f.imgICON->setPicture(f.picICON->picture());
-    f.picICON->setPicture(QPixmap());
+    return {std::move(got.picture), {}, true};
 }
 
-void on_mnuICON_EDIT_triggered() {
-    Program& p = P();
-    if (p.state.play.playing()) {
-        MsgBox(kNoAccessWhilePlaying, Icon::Exclamation);
+}  // namespace
+
+void showDiskIcon(Program& p) {
+    MainWindow& f = *p.mainWindow;
+    const QString& ext = p.disk().openedExt();
+    if (ext.isEmpty()) {
+        MsgBox(p, kNoExtension);
         return;
     }
-    if (MsgBox(kAskIconEdit, Icon::Information, Buttons::OkCancel) != Answer::Ok) return;
+    icon::IconSources& src = *sources();
+    const QString value = iconValue(src, ext);
+    if (value.isEmpty()) {
+        MsgBox(p, kNoTheme, Icon::Exclamation);
+        f.showNoDiskIcon();
+        return;
+    }
+    const IconLook look = lookUp(src, value);
+    if (!look.refusal.isEmpty()) {
+        MsgBox(p, look.refusal);
+        f.showNoDiskIcon();
+        return;
+    }
+    if (look.drawn)
+        f.drawDiskIcon(look.picture);
+    else
+        f.showDiskIcon(look.picture);
+}
+
+void registerDiskIcon(Program& p) {
+    if (p.play().playing()) {
+        MsgBox(p, kNoAccessWhilePlaying, Icon::Exclamation);
+        return;
+    }
+    if (MsgBox(p, kAskIconEdit, Icon::Information, Buttons::OkCancel) != Answer::Ok) return;
     // The file types and their icons are the desktop's settings; the
     // program's folder in the file manager is where the user starts from.
     // Nothing is typed into the window that happens to be active.
-    QString folder = p.state.player.appFolder;
+    QString folder = p.player().appFolder();
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) folder.chop(1);
     const QUrl url = QUrl::fromLocalFile(folder);
     if (folderOpener())
@@ -276,12 +270,12 @@ void on_mnuICON_EDIT_triggered() {
     platform::processPendingEvents();
 }
 
-void on_mnuREFRESH_triggered() {
-    if (P().state.play.playing()) {
-        MsgBox(kNoAccessWhilePlaying, Icon::Exclamation);
+void refreshDiskIcon(Program& p) {
+    if (p.play().playing()) {
+        MsgBox(p, kNoAccessWhilePlaying, Icon::Exclamation);
         return;
     }
-    if (MsgBox(kAskRefresh, Icon::Information, Buttons::OkCancel) == Answer::Ok) showDiskIcon();
+    if (MsgBox(p, kAskRefresh, Icon::Information, Buttons::OkCancel) == Answer::Ok) showDiskIcon(p);
 }
 
 void settleIconTheme() {
@@ -306,11 +300,10 @@ void settleIconTheme() {
     if (theme.isEmpty() || theme == QLatin1String("hicolor")) QIcon::setThemeName(QStringLiteral("Adwaita"));
 }
 
-void installIcon(Program& program) {
+void installIcon(Program& p) {
     settleIconTheme();
-    MainWindow& f = *program.mainWindow;
-    QObject::connect(f.mnuICON_EDIT, &QAction::triggered, &program, [] { on_mnuICON_EDIT_triggered(); });
-    QObject::connect(f.mnuREFRESH, &QAction::triggered, &program, [] { on_mnuREFRESH_triggered(); });
+    QObject::connect(p.mainWindow, &MainWindow::mnuICON_EDITTriggered, &p, [&p] { registerDiskIcon(p); });
+    QObject::connect(p.mainWindow, &MainWindow::mnuREFRESHTriggered, &p, [&p] { refreshDiskIcon(p); });
 }
 
 }  // namespace mivola

@@ -63,18 +63,21 @@ QString themeIconFile(const QStringList& names);
 
 }  // namespace icon
 
-// Shows the icon of the open disk's type (S.disk.openedExt) in imgICON, or
-// the no-disk picture when no icon can be shown.
-void showDiskIcon();
+// Shows the icon of the open disk's type (the extension it was opened with)
+// beside its volume title, or the no-disk picture when no icon can be shown.
+void showDiskIcon(Program& p);
 
-// The pop-up menu's icon commands.
-void on_mnuICON_EDIT_triggered();
-void on_mnuREFRESH_triggered();
+// The pop-up menu's icon commands, both refused while playing. Registering
+// opens the program's folder in the file manager, where the desktop's file
+// types are set; refreshing shows the icon again after asking.
+void registerDiskIcon(Program& p);
+void refreshDiskIcon(Program& p);
 
 // Makes the icon theme the one the desktop uses, with the folders it is
 // found in; called once by installIcon.
 void settleIconTheme();
 
-void installIcon(Program& program);
+// Connects the pop-up menu's icon commands to the verbs above.
+void installIcon(Program& p);
 
 }  // namespace mivola

@@ -2,12 +2,8 @@
 // on the single file's picture or on the disk icon, and the disk icon's
 // pop-up menu on its other buttons.
 #include <QCursor>
-#include <QMenu>
 #include <QPointer>
-#include <algorithm>
-#include <span>
 
-#include "core/disk/DiskRead.h"
 #include "gui/info/FileInfoWindow.h"
 #include "gui/info/InfoTexts.h"
 #include "gui/shell/MainWindow.h"
@@ -19,8 +15,11 @@ using platform::Icon;
 
 namespace {
 
-void showFileInfoWindow() {
-    Program& p = P();
+// Where the window was opened from, for the message about a type code
+// without a view.
+enum class InfoSource { SingleFile, DiskIcon };
+
+void showFileInfoWindow(Program& p) {
     // Built afresh for every opening; it goes when it closes (or with its
     // owner, should the program end while it is open).
     QPointer<FileInfoWindow> w = new FileInfoWindow(p, p.mainWindow);
@@ -37,58 +36,55 @@ void showFileInfoWindow() {
     delete w.data();
 }
 
+// The opening switch on the type code of the slot's entry (slot 0: the
+// single file): a message, or the window.
+void openFileInfo(Program& p, int slot, InfoSource from) {
+    const int t = (slot == 0 ? p.single().entry() : p.disk().entry(slot)).typeCode();
+    if (t == 0) {
+        MsgBox(p, info::kNoInfo, Icon::Exclamation);
+    } else if (t >= 10 && t <= 69) {
+        showFileInfoWindow(p);
+    } else if (t == 70) {
+        MsgBox(p, info::kNoAiffInfo, Icon::Exclamation);
+    } else if (from == InfoSource::SingleFile) {
+        MsgBox(p, info::kOddSingle, Icon::Question);
+    } else {
+        MsgBox(p, info::kOddTrack + QString::number(t), Icon::Question);
+    }
+}
+
 }  // namespace
 
-void openFileInfo(int slot, InfoSource from) {
-    const int t = P().state.tracks[static_cast<std::size_t>(slot)].typeCode();
-    if (t == 0) {
-        MsgBox(info::kNoInfo, Icon::Exclamation);
-    } else if (t >= 10 && t <= 69) {
-        showFileInfoWindow();
-    } else if (t == 70) {
-        MsgBox(info::kNoAiffInfo, Icon::Exclamation);
-    } else if (from == InfoSource::SingleFile) {
-        MsgBox(info::kOddSingle, Icon::Question);
-    } else {
-        MsgBox(info::kOddTrack + QString::number(t), Icon::Question);
-    }
+void showSingleFileInfo(Program& p) {
+    if (!p.single().isOpen() || p.disk().activeRow() != 0) return;
+    openFileInfo(p, 0, InfoSource::SingleFile);
 }
 
-void on_imgFILE_pressed_info(Qt::MouseButton button) {
-    // The other buttons close the single file (the file opening's handler).
-    const SharedState& S = P().state;
-    if (button != Qt::LeftButton || !S.single.open || S.disk.activeRow != 0) return;
-    openFileInfo(0, InfoSource::SingleFile);
+void showActiveTrackInfo(Program& p) {
+    const OpenDisk& d = p.disk();
+    if (!d.isOpen() || d.activeRow() == 0) return;
+    openFileInfo(p, d.slotOfRow(d.activeRow()), InfoSource::DiskIcon);
 }
 
-void on_imgICON_pressed(Qt::MouseButton button) {
-    Program& p = P();
-    const SharedState& S = p.state;
-    if (!S.disk.open) return;
-    if (button == Qt::LeftButton) {
-        if (S.disk.activeRow == 0) return;
-        const int count = std::clamp(S.disk.trackCount, 0, disk::kMaxTracks);
-        const int slot = disk::slotOfOrder(std::span(S.tracks).subspan(1, static_cast<std::size_t>(count)),
-                                           S.disk.activeRow);
-        openFileInfo(slot, InfoSource::DiskIcon);
+void popUpDiskMenu(Program& p, QPoint at) {
+    if (!p.disk().isOpen()) return;
+    if (p.play().playing()) {
+        MsgBox(p, info::kNoAccessWhilePlaying, Icon::Exclamation);
         return;
     }
-    if (S.play.playing()) {
-        MsgBox(info::kNoAccessWhilePlaying, Icon::Exclamation);
-        return;
-    }
-    MainWindow& f = *p.mainWindow;
-    // Every item is offered whenever the menu opens: closing the disk, and
-    // registering and refreshing its icon.
-    for (QAction* a : {f.mnuDISK_CLOSE, f.mnuICON_EDIT, f.mnuREFRESH}) a->setEnabled(true);
-    p.modal().popup(*f.mnuPOP_UP, QCursor::pos());
+    p.mainWindow->popUpMenu(at);
 }
 
-void installFileInfo(Program& program) {
-    QObject::connect(program.mainWindow, &MainWindow::imgFILEPressed, &program,
-                     [](Qt::MouseButton b) { on_imgFILE_pressed_info(b); });
-    QObject::connect(program.mainWindow, &MainWindow::imgICONPressed, &program,
-                     [](Qt::MouseButton b) { on_imgICON_pressed(b); });
+void installFileInfo(Program& p) {
+    QObject::connect(p.mainWindow, &MainWindow::imgFILEPressed, &p, [&p](Qt::MouseButton b) {
+        if (b == Qt::LeftButton) showSingleFileInfo(p);
+    });
+    QObject::connect(p.mainWindow, &MainWindow::imgICONPressed, &p, [&p](Qt::MouseButton b) {
+        if (b == Qt::LeftButton)
+            showActiveTrackInfo(p);
+        else
+            popUpDiskMenu(p, QCursor::pos());
+    });
 }
 
 }  // namespace mivola

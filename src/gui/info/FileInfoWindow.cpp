@@ -12,14 +12,11 @@
 #include <QPainter>
 #include <QPushButton>
 #include <algorithm>
-#include <span>
 
 #include "core/audio/Genres.h"
-#include "core/disk/DiskRead.h"
 #include "core/util/Util.h"
+#include "gui/art/Artwork.h"
 #include "gui/info/InfoTexts.h"
-#include "gui/shell/Artwork.h"
-#include "gui/shell/MainWindow.h"
 #include "gui/shell/Program.h"
 #include "platform/Controls.h"
 
@@ -41,7 +38,8 @@ namespace {
 
 platform::Label* label(QWidget* parent, const char* name, int index, QRect place, const QString& text,
                        const QColor& fore, Qt::Alignment align) {
-    auto* l = new platform::Label(parent, index < 0 ? QString::fromLatin1(name) : platform::controlName(name, index));
+    auto* l = new platform::Label(parent,
+                                  index < 0 ? QString::fromLatin1(name) : platform::controlName(name, index));
     l->setGeometry(place);
     l->setText(text);
     l->setAlignment(align | Qt::AlignVCenter);
@@ -110,17 +108,45 @@ FileInfoWindow::FileInfoWindow(Program& program, QWidget* owner) : QDialog(owner
     lblD[0] = label(this, "lblD", 0, {8, 8, 249, 17}, {}, info::kYellow, Qt::AlignHCenter);
     for (int i = 1; i <= 5; ++i) {
         const int top = 16 + 16 * i;
-        lblM[i] = label(this, "lblM", i, {8, top, 112, 17}, info::kDesignCaptions[i], info::kCaptionText, right);
+        lblM[i] =
+            label(this, "lblM", i, {8, top, 112, 17}, info::kDesignCaptions[i], info::kCaptionText, right);
         lblD[i] = label(this, "lblD", i, {120, top, 137, 17}, {}, Qt::white, Qt::AlignLeft);
     }
     imgQ = new platform::ImageBox(this, QStringLiteral("imgQ"));
     imgQ->setGeometry(200, 56, 38, 27);
     imgQ->setTip(info::kTipQ);
 
+    buildTagSection();
+
+    cmdCANCEL = platform::dialogButton(this, "cmdCANCEL", info::kCancel, {6, 256, 81, 25});
+    cmdCANCEL->setEnabled(false);
+    cmdEDIT = platform::dialogButton(this, "cmdEDIT", info::kEdit, {87, 256, 81, 25});
+    cmdCLOSE = platform::dialogButton(this, "cmdCLOSE", info::kClose, {168, 256, 89, 25});
+    Command1 = platform::dialogButton(this, "Command1", QStringLiteral("Command1"), {280, 8, 89, 33});
+    // Only the program moves the focus here; Tab passes it by.
+    Command1->setFocusPolicy(Qt::NoFocus);
+
+    setTabOrder(txtS[0], txtS[1]);
+    setTabOrder(txtS[1], txtS[2]);
+    setTabOrder(txtS[2], txtS[3]);
+    setTabOrder(txtS[3], cmbS);
+    setTabOrder(cmbS, txtS[5]);
+
+    connect(cmdEDIT, &QPushButton::clicked, this, &FileInfoWindow::on_cmdEDIT_clicked);
+    connect(cmdCANCEL, &QPushButton::clicked, this, &FileInfoWindow::on_cmdCANCEL_clicked);
+    connect(cmdCLOSE, &QPushButton::clicked, this, &FileInfoWindow::on_cmdCLOSE_clicked);
+    connect(imgQ, &platform::ImageBox::mouseDown, this, &FileInfoWindow::on_imgQ_pressed);
+
+    setLocked(true);
+    setOuterHeight(info::kTallHeight);
+}
+
+void FileInfoWindow::buildTagSection() {
+    const Qt::Alignment right = Qt::AlignRight;
     Label2 = label(this, "Label2", -1, {8, 128, 249, 17}, info::kTagHead, info::kYellow, Qt::AlignHCenter);
     for (int i = 0; i < 6; ++i) {
-        lblW[i] = label(this, "lblW", i, {8, 152 + 16 * i, 73, 17}, info::kFieldCaptions[i], info::kCaptionText,
-                        right);
+        lblW[i] = label(this, "lblW", i, {8, 152 + 16 * i, 73, 17}, info::kFieldCaptions[i],
+                        info::kCaptionText, right);
     }
     // The hints first, so the full-width year field and list cover them.
     Text1 = field(this, QStringLiteral("Text1"), {136, 200, 113, 18});
@@ -155,28 +181,6 @@ FileInfoWindow::FileInfoWindow(Program& program, QWidget* owner) : QDialog(owner
         genreNumber = audio::genreNumber(cmbS->itemText(index).toStdString()).value_or(audio::kUnknownGenre);
         noteChange();
     });
-
-    cmdCANCEL = platform::dialogButton(this, "cmdCANCEL", info::kCancel, {6, 256, 81, 25});
-    cmdCANCEL->setEnabled(false);
-    cmdEDIT = platform::dialogButton(this, "cmdEDIT", info::kEdit, {87, 256, 81, 25});
-    cmdCLOSE = platform::dialogButton(this, "cmdCLOSE", info::kClose, {168, 256, 89, 25});
-    Command1 = platform::dialogButton(this, "Command1", QStringLiteral("Command1"), {280, 8, 89, 33});
-    // Only the program moves the focus here; Tab passes it by.
-    Command1->setFocusPolicy(Qt::NoFocus);
-
-    setTabOrder(txtS[0], txtS[1]);
-    setTabOrder(txtS[1], txtS[2]);
-    setTabOrder(txtS[2], txtS[3]);
-    setTabOrder(txtS[3], cmbS);
-    setTabOrder(cmbS, txtS[5]);
-
-    connect(cmdEDIT, &QPushButton::clicked, this, &FileInfoWindow::on_cmdEDIT_clicked);
-    connect(cmdCANCEL, &QPushButton::clicked, this, &FileInfoWindow::on_cmdCANCEL_clicked);
-    connect(cmdCLOSE, &QPushButton::clicked, this, &FileInfoWindow::on_cmdCLOSE_clicked);
-    connect(imgQ, &platform::ImageBox::mouseDown, this, &FileInfoWindow::on_imgQ_pressed);
-
-    setLocked(true);
-    setOuterHeight(info::kTallHeight);
 }
 
 int FileInfoWindow::outerWidth() const { return width() + platform::kFrameWidth; }
@@ -186,8 +190,15 @@ void FileInfoWindow::setOuterHeight(int h) {
     setFixedSize(info::kWidth - platform::kFrameWidth, h - platform::kFrameHeight);
 }
 
+const disk::TrackEntry& FileInfoWindow::shownEntry() const {
+    return shownSlot == 0 ? prog_.single().entry() : prog_.disk().entry(shownSlot);
+}
+
+const disk::Id3Tag& FileInfoWindow::shownTag() const {
+    return shownSlot == 0 ? prog_.single().tag() : prog_.disk().tag(shownSlot);
+}
+
 void FileInfoWindow::load() {
-    SharedState& S = prog_.state;
     filling_ = true;
     // 1. The short window, and the small corrections of the design.
     setOuterHeight(info::kShortHeight);
@@ -200,17 +211,13 @@ void FileInfoWindow::load() {
     for (QLineEdit* t : txtS) t->clear();
     cmbS->setCurrentIndex(-1);
     // 3.
-    shownSlot = 0;
-    if (S.disk.activeRow != 0) {
-        const int count = std::clamp(S.disk.trackCount, 0, disk::kMaxTracks);
-        shownSlot = disk::slotOfOrder(std::span(S.tracks).subspan(1, static_cast<std::size_t>(count)),
-                                      S.disk.activeRow);
-    }
+    const int row = prog_.disk().activeRow();
+    shownSlot = row != 0 ? prog_.disk().slotOfRow(row) : 0;
     // 4. and 6.
     fillKind();
     // 5.
-    const TrackEntry& e = S.tracks[static_cast<std::size_t>(shownSlot)];
-    setWindowTitle(info::kCaptionHead + (shownSlot != 0 ? fromUtf8(e.title()) : S.single.name));
+    setWindowTitle(info::kCaptionHead +
+                   (shownSlot != 0 ? fromUtf8(shownEntry().title()) : prog_.single().name()));
     filling_ = false;
 
     // Centred on the main window.
@@ -219,8 +226,7 @@ void FileInfoWindow::load() {
 }
 
 void FileInfoWindow::fillKind() {
-    SharedState& S = prog_.state;
-    const TrackEntry& e = S.tracks[static_cast<std::size_t>(shownSlot)];
+    const disk::TrackEntry& e = shownEntry();
     const int t = e.typeCode();
     const int m1 = e.media(0), m2 = e.media(1), m3 = e.media(2);
     const QString size = fromUtf8(util::sizeText(e.size())) + QStringLiteral(" byte");
@@ -238,8 +244,10 @@ void FileInfoWindow::fillKind() {
         lblM[4]->setText(info::kMidiTracksCaption);
         lblM[5]->setText(info::kMidiDivisionCaption);
         QString kind = info::kUnknownMidiKind;
-        if (t <= 22) kind = info::kRiffMidiKind;
-        else if (t >= 30) kind = info::kMidiKind;
+        if (t <= 22)
+            kind = info::kRiffMidiKind;
+        else if (t >= 30)
+            kind = info::kMidiKind;
         lblD[0]->setText(QStringLiteral("*** ") + kind + QStringLiteral(" ***"));
         lblD[1]->setText(size);
         lblD[2]->setText(time);
@@ -267,7 +275,7 @@ void FileInfoWindow::fillKind() {
     } else {
         noViewMark = true;
     }
-    imgQ->setPicture(prog_.mainWindow->imgP[static_cast<std::size_t>(noViewMark ? 0 : kindPicture(t))]);
+    imgQ->setPicture(art::fileKind(noViewMark ? 0 : kindPicture(t)));
 }
 
 void FileInfoWindow::fillGenreList() {
@@ -287,7 +295,7 @@ void FileInfoWindow::fillGenreList() {
 }
 
 void FileInfoWindow::showTag() {
-    const Id3Tag& tag = prog_.state.tags[static_cast<std::size_t>(shownSlot)];
+    const disk::Id3Tag& tag = shownTag();
     const bool was = filling_;
     filling_ = true;
     txtS[0]->setText(fromUtf8(tag.title()));
@@ -303,8 +311,8 @@ void FileInfoWindow::showTag() {
 
 void FileInfoWindow::activate() {
     if (noViewMark) {
-        const int t = prog_.state.tracks[static_cast<std::size_t>(shownSlot)].typeCode();
-        MsgBox(QStringLiteral(".iTag=") + QString::number(t));
+        const int t = shownEntry().typeCode();
+        MsgBox(prog_, QStringLiteral(".iTag=") + QString::number(t));
         closeWindow();
         return;
     }
@@ -338,7 +346,7 @@ void FileInfoWindow::closeWindow() {
 
 bool FileInfoWindow::queryUnload() {
     if (!changedMark) return false;
-    return MsgBox(info::kCancelChanges, platform::Icon::Question, platform::Buttons::OkCancel) !=
+    return MsgBox(prog_, info::kCancelChanges, platform::Icon::Question, platform::Buttons::OkCancel) !=
            platform::Answer::Ok;
 }
 

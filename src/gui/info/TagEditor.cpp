@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <algorithm>
+#include <optional>
 
 #include "core/audio/Genres.h"
 #include "core/audio/TagWrite.h"
@@ -19,7 +20,6 @@
 #include "gui/shell/Program.h"
 #include "platform/Controls.h"
 #include "platform/Files.h"
-#include "platform/MediaPlayer.h"
 #include "platform/Waits.h"
 
 namespace mivola {
@@ -49,13 +49,6 @@ bool isMainDigitKey(const QKeyEvent* e) {
     return e->key() >= Qt::Key_0 && e->key() <= Qt::Key_9 && !(e->modifiers() & Qt::KeypadModifier);
 }
 
-// A failure of the commit's file step: its message, critical.
-void reportFailure(const QString& text) { MsgBox(text, Icon::Critical); }
-
-QString systemError(int number, const std::string& description) {
-    return msg::kErrorHead + QString::number(number) + QStringLiteral("-") + fromUtf8(description);
-}
-
 }  // namespace
 
 // ---- modes ------------------------------------------------------------------
@@ -78,8 +71,8 @@ void FileInfoWindow::setLocked(bool locked) {
 }
 
 void FileInfoWindow::enterEditMode() {
-    if (prog_.state.play.playing()) {
-        MsgBox(info::kNoEditWhilePlaying, Icon::Exclamation);
+    if (prog_.play().playing()) {
+        MsgBox(prog_, info::kNoEditWhilePlaying, Icon::Exclamation);
         return;
     }
     editMode_ = true;
@@ -116,18 +109,17 @@ void FileInfoWindow::on_cmdEDIT_clicked() {
 void FileInfoWindow::on_cmdCANCEL_clicked() { leaveEditMode(); }
 
 void FileInfoWindow::addTag() {
-    SharedState& S = prog_.state;
     if (tagShown || addingTag || outerHeight() == info::kTallHeight) return;
-    const int t = S.tracks[static_cast<std::size_t>(shownSlot)].typeCode();
+    const int t = shownEntry().typeCode();
     if (!disk::type::isUntaggedMpeg(t) || t > 57) {
-        MsgBox(info::kCannotAddTag, Icon::Information);
+        MsgBox(prog_, info::kCannotAddTag, Icon::Information);
         return;
     }
-    if (S.play.playing()) {
-        MsgBox(info::kNoTagEditWhilePlaying, Icon::Exclamation);
+    if (prog_.play().playing()) {
+        MsgBox(prog_, info::kNoTagEditWhilePlaying, Icon::Exclamation);
         return;
     }
-    if (MsgBox(info::kAskAddTag, Icon::Question, Buttons::OkCancel) != Answer::Ok) return;
+    if (MsgBox(prog_, info::kAskAddTag, Icon::Question, Buttons::OkCancel) != Answer::Ok) return;
     filling_ = true;
     for (QLineEdit* f : txtS) f->clear();
     filling_ = false;
@@ -161,7 +153,7 @@ void FileInfoWindow::fieldChanged(int i) {
         filling_ = false;
         f->end(false);
         fullField = i;
-        MsgBox(info::kOver30Bytes, Icon::Exclamation);
+        MsgBox(prog_, info::kOver30Bytes, Icon::Exclamation);
         return;
     }
     QString year = f->text();
@@ -178,7 +170,7 @@ void FileInfoWindow::fieldChanged(int i) {
         filling_ = false;
         f->end(false);
         fullField = kYearField;
-        MsgBox(info::kYearDigits, Icon::Exclamation);
+        MsgBox(prog_, info::kYearDigits, Icon::Exclamation);
     }
 }
 
@@ -264,7 +256,7 @@ bool FileInfoWindow::fieldKeyDown(int i, QKeyEvent* e) {
     if (text.isEmpty()) return swallowed;
     if (digitRefusal) {
         digitRefusal = false;
-        MsgBox(info::kDigitsOnly, Icon::Exclamation);
+        MsgBox(prog_, info::kDigitsOnly, Icon::Exclamation);
         return true;
     }
     const char16_t c = text.at(0).unicode();
@@ -298,7 +290,7 @@ bool FileInfoWindow::comboKeyDown(QKeyEvent* e) {
             break;
     }
     // A genre is chosen from the opened list only, never typed.
-    if (!e->text().isEmpty()) MsgBox(info::kChooseFromList, Icon::Information);
+    if (!e->text().isEmpty()) MsgBox(prog_, info::kChooseFromList, Icon::Information);
     return true;
 }
 
@@ -309,49 +301,107 @@ void FileInfoWindow::beep() {
 
 // ---- the commit -------------------------------------------------------------
 
+namespace {
+
+// Why a tag could not be written: the message, or the rule a damaged disk
+// breaks.
+struct WriteFailure {
+    QString text;
+    std::optional<disk::Violation> damage;
+};
+
+std::optional<WriteFailure> writeIntoDisk(const OpenDisk& d, const disk::TrackEntry& entry,
+                                          const disk::Id3Tag& tag) {
+    disk::TagWriteInput in;
+    in.diskPath = platform::fsPath(d.path());
+    in.trackCount = d.trackCount();
+    in.entry = entry;
+    in.tag = tag;
+    const disk::TagWriteResult r = disk::writeTrackTag(in);
+    switch (r.status) {
+        case disk::TagWriteStatus::Ok:
+            return std::nullopt;
+        case disk::TagWriteStatus::BadMagic:
+            return WriteFailure{info::kBadId, {}};
+        case disk::TagWriteStatus::EmptyDisk:
+            return WriteFailure{info::kEmptyDisk, {}};
+        case disk::TagWriteStatus::CountMismatch:
+            return WriteFailure{info::kCountMismatch, {}};
+        case disk::TagWriteStatus::CheckMismatch:
+            return WriteFailure{info::kCheckByte + QString::number(r.byteFound), {}};
+        case disk::TagWriteStatus::NoTag:
+            return WriteFailure{info::kTrackNoTag + QString::number(r.byteFound), {}};
+        case disk::TagWriteStatus::Damaged:
+            // Writing into a disk that breaks a rule of the format would
+            // carry the damage forward.
+            return WriteFailure{{}, r.problem};
+        case disk::TagWriteStatus::IoError:
+            break;
+    }
+    return WriteFailure{msg::errorText(r.error), {}};
+}
+
+std::optional<WriteFailure> writeIntoSingleFile(const QString& path, const disk::Id3Tag& tag, bool append) {
+    const audio::TagWriteMode mode = append ? audio::TagWriteMode::Append : audio::TagWriteMode::Overwrite;
+    const audio::TagWriteResult r = audio::writeSingleFileTag(platform::fsPath(path), tag, mode);
+    switch (r.status) {
+        case audio::TagWriteStatus::Ok:
+            return std::nullopt;
+        case audio::TagWriteStatus::NotMpeg:
+            return WriteFailure{info::kNotMpeg + QString::number(r.foundByte), {}};
+        case audio::TagWriteStatus::NoTag:
+            return WriteFailure{info::kFileNoTag + QString::number(r.foundByte), {}};
+        case audio::TagWriteStatus::IoError:
+            break;
+    }
+    return WriteFailure{msg::errorText(r.errorNumber, fromUtf8(r.description)), {}};
+}
+
+}  // namespace
+
 void FileInfoWindow::commit() {
-    Program& p = prog_;
-    SharedState& S = p.state;
-    MainWindow& f1 = *p.mainWindow;
-    // 1.
-    if (S.play.playing()) {
-        MsgBox(info::kNoCommitWhilePlaying, Icon::Exclamation);
+    if (prog_.play().playing()) {
+        MsgBox(prog_, info::kNoCommitWhilePlaying, Icon::Exclamation);
         leaveEditMode();
         return;
     }
-    // 2.
-    if (MsgBox(info::kAskCommit, Icon::Question, Buttons::OkCancel) != Answer::Ok) {
+    if (MsgBox(prog_, info::kAskCommit, Icon::Question, Buttons::OkCancel) != Answer::Ok || !checkFields()) {
         giveFocusBack();
         return;
     }
-    // 3. The texts as typed, blanks included.
+    const disk::Id3Tag tag = tagFromFields();
+    keepTag(tag);
+    const bool diskTrack = prog_.disk().activeRow() != 0;
+    if (!writeTag(tag, diskTrack)) return;
+    showCommittedTag(tag, diskTrack);
+    platform::processPendingEvents();
+    changedMark = false;
+    leaveEditMode();
+    MsgBox(prog_, info::kTagDone, Icon::Information);
+}
+
+bool FileInfoWindow::checkFields() {
+    // The texts as typed, blanks included.
     for (int i : {kTitleField, kArtistField, kAlbumField, kYearField, kCommentField}) {
         returnField = i;
         const std::size_t limit = i == kYearField ? kYearLimit : kTextLimit;
         if (text::byteLength(txtS[static_cast<std::size_t>(i)]->text().toStdString()) > limit) {
-            MsgBox(info::checkField(info::kFieldLabels[static_cast<std::size_t>(i)]), Icon::Exclamation);
-            giveFocusBack();
-            return;
+            MsgBox(prog_, info::checkField(info::kFieldLabels[static_cast<std::size_t>(i)]),
+                   Icon::Exclamation);
+            return false;
         }
     }
     returnField = kGenreField;
     const std::optional<int> genre = audio::genreFromListText(cmbS->currentText().toStdString());
     if (!genre) {
-        MsgBox(info::checkField(info::kFieldLabels[kGenreField]), Icon::Exclamation);
-        giveFocusBack();
-        return;
+        MsgBox(prog_, info::checkField(info::kFieldLabels[kGenreField]), Icon::Exclamation);
+        return false;
     }
     genreNumber = *genre;
+    return true;
+}
 
-    // 4.
-    platform::showHourglass();
-    setEnabled(false);
-    auto restore = [&] {
-        platform::showDefaultPointer();
-        setEnabled(true);
-    };
-
-    // 5.
+disk::Id3Tag FileInfoWindow::tagFromFields() const {
     audio::TagFields fields;
     fields.title = txtS[kTitleField]->text().toStdString();
     fields.artist = txtS[kArtistField]->text().toStdString();
@@ -359,113 +409,66 @@ void FileInfoWindow::commit() {
     fields.year = txtS[kYearField]->text().toStdString();
     fields.comment = txtS[kCommentField]->text().toStdString();
     fields.genre = genreNumber;
-    const std::size_t slot = static_cast<std::size_t>(shownSlot);
-    Id3Tag& tag = S.tags[slot];
-    tag = audio::buildTag(fields);
+    return audio::buildTag(fields);
+}
 
-    // 6. The player lets go of the file before it is written.
-    S.player.source = PlayerSource::Nothing;
-    p.ActMovi->setFileName(QString());
-    platform::processPendingEvents();
+void FileInfoWindow::keepTag(const disk::Id3Tag& tag) {
+    // Memory takes the record before the file does, and keeps it should the
+    // write fail: the fields still show what was typed, for another try.
+    if (shownSlot == 0)
+        prog_.single().setTag(tag);
+    else
+        prog_.disk().setTag(shownSlot, tag);
+}
 
-    // 7. and 8.
-    const bool diskTrack = S.disk.activeRow != 0;
-    if (diskTrack) {
-        disk::TagWriteInput in;
-        in.diskPath = platform::fsPath(S.disk.path);
-        in.trackCount = S.disk.trackCount;
-        in.entry = S.tracks[slot];
-        in.tag = tag;
-        const disk::TagWriteResult r = disk::writeTrackTag(in);
-        if (!r.ok()) {
-            restore();
-            switch (r.status) {
-                case disk::TagWriteStatus::BadMagic:
-                    reportFailure(info::kBadId);
-                    break;
-                case disk::TagWriteStatus::EmptyDisk:
-                    reportFailure(info::kEmptyDisk);
-                    break;
-                case disk::TagWriteStatus::CountMismatch:
-                    reportFailure(info::kCountMismatch);
-                    break;
-                case disk::TagWriteStatus::CheckMismatch:
-                    reportFailure(info::kCheckByte + QString::number(r.byteFound));
-                    break;
-                case disk::TagWriteStatus::NoTag:
-                    reportFailure(info::kTrackNoTag + QString::number(r.byteFound));
-                    break;
-                case disk::TagWriteStatus::Damaged:
-                    // Writing into a disk that breaks a rule of the format
-                    // would carry the damage forward.
-                    reportFailure(msg::kBadDisk);
-                    reportFailure(fromUtf8(r.problem.what));
-                    break;
-                case disk::TagWriteStatus::IoError:
-                case disk::TagWriteStatus::Ok:
-                    reportFailure(systemError(r.error.number, r.error.description));
-                    break;
-            }
-            return;
-        }
-    } else {
-        const audio::TagWriteMode mode = addingTag ? audio::TagWriteMode::Append : audio::TagWriteMode::Overwrite;
-        const audio::TagWriteResult r = audio::writeSingleFileTag(platform::fsPath(S.single.path), tag, mode);
-        if (!r.ok()) {
-            restore();
-            switch (r.status) {
-                case audio::TagWriteStatus::NotMpeg:
-                    reportFailure(info::kNotMpeg + QString::number(r.foundByte));
-                    break;
-                case audio::TagWriteStatus::NoTag:
-                    reportFailure(info::kFileNoTag + QString::number(r.foundByte));
-                    break;
-                case audio::TagWriteStatus::IoError:
-                case audio::TagWriteStatus::Ok:
-                    reportFailure(systemError(r.errorNumber, r.description));
-                    break;
-            }
-            return;
-        }
-        // Only once the record is in the file does the entry say so.
-        if (addingTag) audio::noteAppendedTag(S.tracks[0]);
+bool FileInfoWindow::writeTag(const disk::Id3Tag& tag, bool diskTrack) {
+    platform::showHourglass();
+    setEnabled(false);
+    // The player lets go of the file before it is written; a failed write
+    // leaves it empty.
+    prog_.player().letGo();
+    const std::optional<WriteFailure> failed =
+        diskTrack ? writeIntoDisk(prog_.disk(), shownEntry(), tag)
+                  : writeIntoSingleFile(prog_.single().path(), tag, addingTag);
+    platform::showDefaultPointer();
+    setEnabled(true);
+    if (failed) {
+        if (failed->damage)
+            reportDamagedDisk(prog_, *failed->damage);
+        else
+            MsgBox(prog_, failed->text, Icon::Critical);
+        return false;
     }
-    restore();
+    if (!diskTrack && addingTag) {
+        // Only once the record is in the file does the entry say so.
+        disk::TrackEntry entry = prog_.single().entry();
+        audio::noteAppendedTag(entry);
+        prog_.single().setEntry(entry);
+    }
+    return true;
+}
 
-    // 9. The list and the player.
+void FileInfoWindow::showCommittedTag(const disk::Id3Tag& tag, bool diskTrack) {
+    MainWindow& f1 = *prog_.mainWindow;
     const QString title = fromUtf8(tag.title());
     const QString artist = fromUtf8(tag.artist());
-    if (diskTrack) {
-        const std::size_t row = static_cast<std::size_t>(S.disk.activeRow);
-        const bool differs = trimBlanks(f1.lblDSKt[row]->text()) != trimBlanks(txtS[kTitleField]->text()) ||
-                             trimBlanks(f1.lblDSKa[row]->text()) != trimBlanks(txtS[kArtistField]->text());
-        if (differs && MsgBox(info::kAskListUpdate, Icon::Question, Buttons::OkCancel) == Answer::Ok) {
-            f1.lblDSKt[row]->setText(title + QStringLiteral("  "));
-            f1.lblDSKa[row]->setText(QStringLiteral("  ") + artist);
-            platform::processPendingEvents();
-            TrackEntry& e = S.tracks[slot];
-            std::ranges::copy(tag.titleField(), e.titleField().begin());
-            std::ranges::copy(tag.artistField(), e.artistField().begin());
-            // The list now shows what the directory does not: the change
-            // waits for the directory write-back like any title edit.
-            S.disk.directoryDirty = true;
-            f1.setWindowTitle(msg::kDirtyTitle);
-        }
-        S.player.source = PlayerSource::PlayFile;
-        p.ActMovi->setFileName(S.player.playFilePath);
-    } else {
-        f1.lblDSKt[0]->setText(title + QStringLiteral("  "));
-        f1.lblDSKa[0]->setText(QStringLiteral("  ") + artist);
+    const int row = diskTrack ? prog_.disk().activeRow() : 0;
+    const bool differs = trimBlanks(f1.rowTitle(row)) != trimBlanks(txtS[kTitleField]->text()) ||
+                         trimBlanks(f1.rowArtist(row)) != trimBlanks(txtS[kArtistField]->text());
+    const bool listToo = !diskTrack || (differs && MsgBox(prog_, info::kAskListUpdate, Icon::Question,
+                                                          Buttons::OkCancel) == Answer::Ok);
+    if (listToo) {
+        f1.setRowTitle(row, paddedTitle(title));
+        f1.setRowArtist(row, paddedArtist(artist));
         platform::processPendingEvents();
-        S.player.source = PlayerSource::SingleFile;
-        p.ActMovi->setFileName(S.single.path);
     }
-
-    // 10.
-    platform::processPendingEvents();
-    changedMark = false;
-    leaveEditMode();
-    MsgBox(info::kTagDone, Icon::Information);
+    if (diskTrack && listToo && shownSlot != 0) {
+        // The list now shows what the directory does not: the change waits
+        // for the directory write-back like any title edit. The tag's fields
+        // were written from these texts, so the entry gets the same bytes.
+        prog_.disk().setTrackTexts(shownSlot, tag.title(), tag.artist());
+    }
+    prog_.player().handBack();
 }
 
 }  // namespace mivola

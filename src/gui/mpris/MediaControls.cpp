@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QDBusObjectPath>
-#include <QPushButton>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
@@ -12,7 +11,7 @@
 #include "gui/playback/Selection.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/Program.h"
-#include "platform/MediaPlayer.h"
+#include "media/MediaPlayer.h"
 
 namespace mivola::mpris {
 
@@ -21,100 +20,82 @@ namespace {
 const QString kTrackIds = QStringLiteral("/org/mpris/MediaPlayer2/mivola/track/");
 const QString kNoTrack = QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack");
 
-// The table slot of the disk track on row `row`, 0 when no slot holds it.
-int slotOfRow(int row) {
-    const SharedState& S = P().state;
-    for (int i = 1; i <= S.disk.trackCount && i <= 10; ++i)
-        if (S.tracks[static_cast<std::size_t>(i)].orderNumber() == row) return i;
-    return 0;
-}
-
-bool diskListed() {
-    const EditState e = P().state.editState();
+bool diskListed(const Program& p) {
+    const EditState e = p.editState();
     return e == EditState::Disk || e == EditState::Both;
 }
 
 const panel::Scale& scale(int row) { return panel::kScales[static_cast<std::size_t>(row)]; }
 
-int panelLevel(int row) {
-    const ControlPanel* panel = P().controlPanel;
+int panelLevel(const Program& p, int row) {
+    const ControlPanel* panel = p.controlPanel;
     return panel != nullptr ? panel->level(row) : scale(row).defaultLevel;
 }
 
-// Presses the panel's arrows of `row` until its level is `target` or an arrow
-// no longer moves it. The panel is made, hidden, the first time.
-void stepPanelTo(int row, int target) {
-    ControlPanel& panel = loadedControlPanel();
-    target = std::clamp(target, scale(row).lowest, scale(row).highest);
-    while (panel.level(row) != target) {
-        const int before = panel.level(row);
-        if (before < target)
-            panel.on_cmdRIGHT_clicked(row);
-        else
-            panel.on_cmdLEFT_clicked(row);
-        if (panel.level(row) == before) break;
-    }
-}
+bool isPlaying(const Program& p) { return p.play().phase() == PlayPhase::Playing; }
 
-bool isPlaying() { return P().state.play.phase() == PlayPhase::Playing; }
+QVariantMap noTrack() {
+    return {{QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath(kNoTrack))}};
+}
 
 }  // namespace
 
-bool acceptsInput() {
-    const Program& p = P();
+bool acceptsInput(Program& p) {
     return !p.ending() && p.mainWindow != nullptr && p.mainWindow->isEnabled() &&
            QApplication::activeModalWidget() == nullptr;
 }
 
-QString playbackStatus() { return isPlaying() ? QStringLiteral("Playing") : QStringLiteral("Stopped"); }
+QString playbackStatus(Program& p) {
+    return isPlaying(p) ? QStringLiteral("Playing") : QStringLiteral("Stopped");
+}
 
-QString loopStatus() { return P().state.player.repeat ? QStringLiteral("Track") : QStringLiteral("None"); }
+QString loopStatus(Program& p) { return p.play().repeat() ? QStringLiteral("Track") : QStringLiteral("None"); }
 
-double volume() {
+double volume(Program& p) {
     const panel::Scale& s = scale(panel::Volume);
-    return static_cast<double>(panelLevel(panel::Volume) - s.lowest) / (s.highest - s.lowest);
+    return static_cast<double>(panelLevel(p, panel::Volume) - s.lowest) / (s.highest - s.lowest);
 }
 
-double rate() {
-    return panel::kRate[static_cast<std::size_t>(panelLevel(panel::Speed) - scale(panel::Speed).lowest)];
+double rate(Program& p) {
+    return panel::kRate[static_cast<std::size_t>(panelLevel(p, panel::Speed) - scale(panel::Speed).lowest)];
 }
 
-QVariantMap metadata() {
-    const SharedState& S = P().state;
+QVariantMap metadata(Program& p) {
     QVariantMap m;
     QString id;
     std::int64_t seconds = 0;
     QString title;
     QString artist;
     QString album;
-    const int row = S.disk.activeRow;
-    if (S.disk.open && row > 0) {
-        const int slot = slotOfRow(row);
-        if (slot == 0)
-            return {{QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath(kNoTrack))}};
-        const disk::TrackEntry& e = S.tracks[static_cast<std::size_t>(slot)];
+    const OpenDisk& disk = p.disk();
+    const SingleFile& single = p.single();
+    const int row = disk.activeRow();
+    if (disk.isOpen() && row > 0) {
+        const int slot = disk.slotOfRow(row);
+        if (slot == 0) return noTrack();
+        const disk::TrackEntry& e = disk.entry(slot);
         id = kTrackIds + QString::number(row);
         seconds = e.seconds();
         title = QString::fromStdString(e.title());
         artist = QString::fromStdString(e.artist());
-        album = QString::fromStdString(S.disk.header.volumeTitle());
+        album = QString::fromStdString(disk.header().volumeTitle());
         m.insert(QStringLiteral("xesam:trackNumber"), row);
-    } else if (S.single.open) {
+    } else if (single.isOpen()) {
         // The single file's row shows what its opening found: a tag's title
         // and artist, a MIDI file's own title, else the file's name.
         id = kTrackIds + QStringLiteral("0");
-        seconds = S.single.seconds;
-        const disk::Id3Tag& tag = S.tags[0];
-        if (disk::type::isTaggedMpeg(S.single.type) && tag.hasTagMark()) {
+        seconds = single.seconds();
+        const disk::Id3Tag& tag = single.tag();
+        if (disk::type::isTaggedMpeg(single.type()) && tag.hasTagMark()) {
             title = QString::fromStdString(tag.title());
             artist = QString::fromStdString(tag.artist());
             album = QString::fromStdString(tag.album());
-        } else if (disk::type::isMidi(S.single.type) && !S.single.info.isEmpty()) {
-            title = S.single.info;
+        } else if (disk::type::isMidi(single.type()) && !single.info().isEmpty()) {
+            title = single.info();
         }
-        if (title.isEmpty()) title = S.single.name;
+        if (title.isEmpty()) title = single.name();
     } else {
-        return {{QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath(kNoTrack))}};
+        return noTrack();
     }
     m.insert(QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath(id)));
     m.insert(QStringLiteral("mpris:length"), QVariant::fromValue<qlonglong>(seconds * 1'000'000));
@@ -124,106 +105,99 @@ QVariantMap metadata() {
     return m;
 }
 
-std::int64_t positionMicroseconds() {
-    const Program& p = P();
-    if (p.state.player.source == PlayerSource::Nothing) return 0;
-    return std::llround(p.ActMovi->positionSeconds() * 1e6);
+std::int64_t positionMicroseconds(Program& p) {
+    if (!p.player().holdsFile()) return 0;
+    return std::llround(p.player().player().positionSeconds() * 1e6);
 }
 
-bool canPlay() { return acceptsInput() && P().state.player.source != PlayerSource::Nothing; }
+bool canPlay(Program& p) { return acceptsInput(p) && p.player().holdsFile(); }
 
 // Pause stops, which the disc allows whenever it could start the file.
-bool canPause() { return canPlay(); }
+bool canPause(Program& p) { return canPlay(p); }
 
-std::optional<int> nextRow() {
-    const SharedState& S = P().state;
-    if (!acceptsInput() || S.play.playing() || !diskListed()) return std::nullopt;
-    const int row = S.disk.activeRow + 1;
-    if (row > S.disk.trackCount || row > 10) return std::nullopt;
+std::optional<int> nextRow(Program& p) {
+    if (!acceptsInput(p) || p.play().playing() || !diskListed(p)) return std::nullopt;
+    const int row = p.disk().activeRow() + 1;
+    if (row > p.disk().trackCount() || row > 10) return std::nullopt;
     return row;
 }
 
-std::optional<int> previousRow() {
-    const SharedState& S = P().state;
-    if (!acceptsInput() || S.play.playing() || !diskListed()) return std::nullopt;
-    const int row = S.disk.activeRow - 1;
+std::optional<int> previousRow(Program& p) {
+    if (!acceptsInput(p) || p.play().playing() || !diskListed(p)) return std::nullopt;
+    const int row = p.disk().activeRow() - 1;
     if (row >= 1) return row;
     // Row 0 is the single file's, selectable from a disk track while both
     // are open.
-    if (row == 0 && S.editState() == EditState::Both) return 0;
+    if (row == 0 && p.editState() == EditState::Both) return 0;
     return std::nullopt;
 }
 
-bool canSetLevels() {
-    const Program& p = P();
-    if (!acceptsInput()) return false;
-    return p.state.player.source != PlayerSource::Nothing ||
+bool canSetLevels(Program& p) {
+    if (!acceptsInput(p)) return false;
+    return p.player().holdsFile() ||
            (p.controlPanel != nullptr && p.controlPanel->isVisible() && p.controlPanel->isEnabled());
 }
 
-void play() {
-    if (canPlay() && P().state.play.phase() == PlayPhase::Idle) on_imgMIV_pressed(Qt::LeftButton);
+void play(Program& p) {
+    if (canPlay(p) && p.play().phase() == PlayPhase::Idle) startPlaying(p);
 }
 
-void stop() {
+void stop(Program& p) {
     // The disc's press stops only a file that has started; in the moment
     // between run and the first timer event it would start it again.
-    if (canPlay() && isPlaying()) on_imgMIV_pressed(Qt::LeftButton);
+    if (canPlay(p) && isPlaying(p)) stopPlaying(p);
 }
 
-void playPause() {
-    if (isPlaying())
-        stop();
+void playPause(Program& p) {
+    if (isPlaying(p))
+        stop(p);
     else
-        play();
+        play(p);
 }
 
-void next() {
-    if (const auto row = nextRow()) on_lblDSKt_pressed(*row, Qt::LeftButton);
+void next(Program& p) {
+    if (const auto row = nextRow(p)) selectRow(p, *row);
 }
 
-void previous() {
-    if (const auto row = previousRow()) on_lblDSKt_pressed(*row, Qt::LeftButton);
+void previous(Program& p) {
+    if (const auto row = previousRow(p)) selectRow(p, *row);
 }
 
-void setLoopStatus(const QString& status) {
-    if (!acceptsInput()) return;
-    const bool repeat = P().state.player.repeat;
-    if (status == QLatin1String("Track") && !repeat) {
-        turnRepeatOn();
-    } else if (status == QLatin1String("None") && repeat) {
-        // The repeat button's left press: off, without a word.
-        on_cmdAUTO_pressed(2, Qt::LeftButton);
-    }
+void setLoopStatus(Program& p, const QString& status) {
+    if (!acceptsInput(p)) return;
+    if (status == QLatin1String("Track"))
+        setRepeat(p, true);
+    else if (status == QLatin1String("None"))
+        setRepeat(p, false);
 }
 
-void setVolume(double share) {
-    if (!canSetLevels() || std::isnan(share)) return;
+void setVolume(Program& p, double share) {
+    if (!canSetLevels(p) || std::isnan(share)) return;
     const panel::Scale& s = scale(panel::Volume);
     const double clamped = std::clamp(share, 0.0, 1.0);
-    stepPanelTo(panel::Volume, s.lowest + static_cast<int>(std::lround(clamped * (s.highest - s.lowest))));
+    loadedControlPanel(p).setLevel(panel::Volume,
+                                   s.lowest + static_cast<int>(std::lround(clamped * (s.highest - s.lowest))));
 }
 
-void setRate(double wanted) {
+void setRate(Program& p, double wanted) {
     // A rate of 0 would mean pause, which the program does not have.
-    if (!canSetLevels() || !(wanted > 0.0)) return;
+    if (!canSetLevels(p) || !(wanted > 0.0)) return;
     const double r = std::clamp(wanted, kMinimumRate, kMaximumRate);
     std::size_t best = 0;
     for (std::size_t i = 1; i < panel::kRate.size(); ++i)
         if (std::abs(panel::kRate[i] - r) < std::abs(panel::kRate[best] - r)) best = i;
-    stepPanelTo(panel::Speed, scale(panel::Speed).lowest + static_cast<int>(best));
+    loadedControlPanel(p).setLevel(panel::Speed, scale(panel::Speed).lowest + static_cast<int>(best));
 }
 
-void raise() {
-    Program& p = P();
+void raise(Program& p) {
     if (p.ending() || p.mainWindow == nullptr || !p.mainWindow->isVisible()) return;
     if (p.mainWindow->isMinimized()) p.mainWindow->showNormal();
     p.mainWindow->raise();
     p.mainWindow->activateWindow();
 }
 
-void quit() {
-    if (acceptsInput()) P().mainWindow->cmdEND->click();
+void quit(Program& p) {
+    if (acceptsInput(p)) p.mainWindow->quit();
 }
 
 }  // namespace mivola::mpris

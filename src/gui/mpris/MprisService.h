@@ -10,12 +10,12 @@
 // player and let events run, and a desktop must not wait on them for its
 // reply (nor Quit's reply be lost with the program).
 //
-// The state the interfaces show is spread over the program's state and
-// changed by many procedures, from the windows as much as from the bus.
-// Rather than a hook in each, the service compares what it would show with
-// what it last announced each time the event loop is about to wait, and
-// sends PropertiesChanged for what differs: every change, from whichever
-// side, is announced once the procedure that made it has run.
+// The state the interfaces show is held by the program's owners (the open
+// disk, the single file, the player, the play state, the control panel's
+// levels), changed from the windows as much as from the bus. The service
+// follows their change signals: after any of them it compares what it would
+// show with what it last announced, once the event loop has its turn again,
+// and sends PropertiesChanged for what differs.
 //
 // Without a session bus, or with the name taken, the program runs as it
 // would without the service, silently.
@@ -50,8 +50,14 @@ public:
     // Sends PropertiesChanged for the player's properties that changed since
     // the last call.
     void announceChanges();
+    Program& program() { return program_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void followProgram();
+    void scheduleAnnounce();
     QVariantMap playerProperties() const;
 
     Program& program_;
@@ -59,6 +65,7 @@ private:
     QVariantMap announced_;
     bool objectRegistered_ = false;
     bool nameOwned_ = false;
+    bool announcePending_ = false;
 };
 
 class MprisRoot : public QDBusAbstractAdaptor {

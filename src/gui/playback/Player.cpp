@@ -19,9 +19,8 @@
 #include "core/disk/DiskRead.h"
 #include "gui/shell/EditPanel.h"
 #include "platform/Files.h"
-#include "platform/MediaPlayer.h"
+#include "media/MediaPlayer.h"
 #include "platform/Waits.h"
-#include "core/text/Cp932.h"
 #include "core/util/Util.h"
 
 namespace mivola {
@@ -49,83 +48,72 @@ std::int32_t roundedPlaySeconds(double seconds) {
     return static_cast<std::int32_t>(util::roundedSeconds(std::llround(seconds * 1e9)));
 }
 
-std::optional<platform::RunError> releasePlayer(KillFailure onFailure) {
-    Program& p = P();
-    SharedState& S = p.state;
-    if (S.player.source != PlayerSource::Nothing) {
-        if (S.play.playing()) {
-            p.ActMovi->stop();
+std::optional<platform::RunError> releasePlayer(Program& p, KillFailure onFailure) {
+    PlayerOwner& player = p.player();
+    if (player.holdsFile()) {
+        if (p.play().playing()) {
+            player.player().stop();
             platform::processPendingEvents();
         }
-        S.player.source = PlayerSource::Nothing;
-        p.ActMovi->setFileName(QString());
-        platform::processPendingEvents();
+        player.letGo();
     }
-    if (S.player.playFileMade) {
-        if (auto failed = platform::deleteFile(S.player.playFilePath)) {
+    if (player.playFileMade()) {
+        if (auto failed = platform::deleteFile(player.playFilePath())) {
             if (onFailure == KillFailure::Return) return failed;
-            MsgBox(kKillFailed);
+            MsgBox(p, kKillFailed);
         } else {
             platform::processPendingEvents();
         }
-        S.player.playFileMade = false;
+        player.setPlayFileMade(false);
     }
     // Playing stays as it is: the play-state polling clears it once the
     // player stands at its start.
     return std::nullopt;
 }
 
-bool switchActiveFile() {
-    SharedState& S = P().state;
-    auto fail = [] {
-        MsgBox(kChangeFailed);
+bool switchActiveFile(Program& p) {
+    const OpenDisk& disk = p.disk();
+    auto fail = [&p] {
+        MsgBox(p, kChangeFailed);
         return false;
     };
 
-    if (S.player.source != PlayerSource::Nothing && releasePlayer(KillFailure::Return)) return fail();
-    if (S.disk.activeRow == 0) return true;
+    if (p.player().holdsFile() && releasePlayer(p, KillFailure::Return)) return fail();
+    if (disk.activeRow() == 0) return true;
 
-    if (!disk::fileExists(platform::fsPath(S.disk.path))) {
-        MsgBox(msg::kDiskNotFound, Icon::Exclamation);
+    if (!disk::fileExists(platform::fsPath(disk.path()))) {
+        MsgBox(p, msg::kDiskNotFound, Icon::Exclamation);
         return fail();
     }
-    int slot = 0;
-    for (int i = 1; i <= S.disk.trackCount && i <= 10; ++i) {
-        if (S.tracks[static_cast<std::size_t>(i)].orderNumber() == S.disk.activeRow) {
-            slot = i;
-            break;
-        }
-    }
+    const int slot = disk.slotOfRow(disk.activeRow());
     if (slot == 0) {
-        MsgBox(kNoSuchOrder + QString::number(S.disk.trackCount + 1) + QStringLiteral("-") +
-               QString::number(S.disk.trackCount));
+        MsgBox(p, kNoSuchOrder + QString::number(disk.trackCount() + 1) + QStringLiteral("-") +
+                      QString::number(disk.trackCount()));
         return fail();
     }
-    if (!copyPlayFileOut(slot)) return fail();
+    if (!copyPlayFileOut(p, slot)) return fail();
     return true;
 }
 
-bool copyPlayFileOut(int slot) {
-    SharedState& S = P().state;
-    if (slot < 0 || slot > 10) {
-        MsgBox(kCopyFailed + QStringLiteral("1"));
+bool copyPlayFileOut(Program& p, int slot) {
+    if (slot < 1 || slot > 10) {
+        MsgBox(p, kCopyFailed + QStringLiteral("1"));
         return false;
     }
-    const disk::CopyResult r = disk::copyTrackOut(
-        platform::fsPath(S.disk.path), S.tracks[static_cast<std::size_t>(slot)], platform::fsPath(S.player.playFilePath));
+    const disk::CopyResult r = disk::copyTrackOut(platform::fsPath(p.disk().path()), p.disk().entry(slot),
+                                                  platform::fsPath(p.player().playFilePath()));
     if (r.ok()) {
-        S.player.playFileMade = true;
+        p.player().setPlayFileMade(true);
         return true;
     }
     int step = disk::stepNumber(r.step);
     switch (r.status) {
         case disk::CopyStatus::BadHeader:
-            MsgBox(msg::kBadDisk, Icon::Critical);
+            MsgBox(p, msg::kBadDisk, Icon::Critical);
             step = 1;
             break;
         case disk::CopyStatus::CheckMismatch:
-            MsgBox(kCheckByte + QString::number(r.byteFound) + QStringLiteral("-") +
-                   QString::number(r.checkByte));
+            MsgBox(p, kCheckByte + QString::number(r.byteFound) + QStringLiteral("-") + QString::number(r.checkByte));
             step = 1;
             break;
         case disk::CopyStatus::NotFound:
@@ -134,124 +122,99 @@ bool copyPlayFileOut(int slot) {
         default:
             break;
     }
-    MsgBox(kCopyFailed + QString::number(step));
+    MsgBox(p, kCopyFailed + QString::number(step));
     return false;
 }
 
-void on_ActMovi_openComplete() {
-    Program& p = P();
-    SharedState& S = p.state;
-    MainWindow& f = *p.mainWindow;
+namespace {
 
-    if (p.ActMovi->fileName().isEmpty()) {
-        S.player.source = PlayerSource::Nothing;
-        return;
-    }
-    if (S.single.opening) {
-        // The single file has opened: its row, play time, names and picture.
-        lightRow(0);
-        S.single.seconds = roundedPlaySeconds(p.ActMovi->durationSeconds());
-        S.single.timeText = fromUtf8(util::timeText(S.single.seconds));
-        f.lblDSKm[0]->setText(S.single.timeText);
-        if (disk::type::isMidi(S.single.type)) {
-            // The probe cannot time MIDI; the player's figure is what a disk
-            // stores for it. The field holds at most 32 767 seconds.
-            S.tracks[0].setSeconds(static_cast<std::int16_t>(
-                std::min<std::int32_t>(S.single.seconds, std::numeric_limits<std::int16_t>::max())));
-            if (!S.single.info.isEmpty()) f.lblDSKt[0]->setText(S.single.info);
-        }
-        if (disk::type::isTaggedMpeg(S.single.type) && S.tags[0].hasTagMark()) {
-            f.lblDSKt[0]->setText(fromUtf8(S.tags[0].title()) + QStringLiteral("  "));
-            f.lblDSKa[0]->setText(QStringLiteral("  ") + fromUtf8(S.tags[0].artist()));
-            platform::processPendingEvents();
-        }
-        f.lblADD->setText(S.single.name);
+// The single file has opened: its row, play time, names and picture.
+void finishSingleOpening(Program& p) {
+    MainWindow& f = *p.mainWindow;
+    SingleFile& single = p.single();
+    lightRow(p, 0);
+    single.markOpened(roundedPlaySeconds(p.player().player().durationSeconds()));
+    f.setRowTime(0, single.timeText());
+    if (disk::type::isMidi(single.type()) && !single.info().isEmpty()) f.setRowTitle(0, single.info());
+    if (disk::type::isTaggedMpeg(single.type()) && single.tag().hasTagMark()) {
+        f.setRowTitle(0, paddedTitle(fromUtf8(single.tag().title())));
+        f.setRowArtist(0, paddedArtist(fromUtf8(single.tag().artist())));
         platform::processPendingEvents();
-        f.imgFILE->setPicture(
-            f.imgP[static_cast<std::size_t>(audio::pictureIndex(S.tracks[0].typeCode()))]);
-        S.single.open = true;
-        S.single.opening = false;
-        platform::processPendingEvents();
-        if (S.disk.open && !S.disk.full) {
-            S.ui.addReady = true;
-            p.editPanel->cmdADD->setEnabled(true);
-        }
-        S.player.source = PlayerSource::SingleFile;
-    } else {
-        S.player.source = PlayerSource::PlayFile;
     }
+    f.setSingleName(single.name());
+    platform::processPendingEvents();
+    f.showFileKind(audio::pictureIndex(single.entry().typeCode()));
+    platform::processPendingEvents();
+    if (p.disk().isOpen() && !p.disk().full()) {
+        p.ui().addReady = true;
+        p.editPanel->setEnabled(EditCommand::Add, true);
+    }
+    p.player().singleOpened();
+}
+
+void onOpenComplete(Program& p) {
+    if (p.player().player().fileName().isEmpty()) return;
+    if (p.single().isOpening()) finishSingleOpening(p);
     platform::showDefaultPointer();
-    if (S.player.autoPlay) {
+    if (p.play().autoPlay()) {
         // Every file that finishes opening in AUTO mode starts at once; the
         // end check waits three ticks so the new file's position 0 is not
         // taken for its end.
-        S.play.holdEndCheck(3);
-        S.play.requestStart();
-        p.ActMovi->run();
+        p.play().holdEndCheck(3);
+        p.play().requestStart();
+        p.player().player().run();
     }
 }
 
-void on_ActMovi_stateChange() {
-    Program& p = P();
-    SharedState& S = p.state;
-    if (S.play.phase() == PlayPhase::Starting) {
+void onStateChange(Program& p) {
+    if (p.play().phase() == PlayPhase::Starting) {
         // The media ended before its first timer tick: it holds nothing to
         // play (an empty WAVE file, one that GStreamer cannot time). It
         // stops as a failed start does; restarting it in repeat mode, or
         // letting AUTO step on, would only end again at once, for ever.
-        endPlayback();
+        endPlayback(p);
         return;
     }
     // The end of the media: repeat play starts the file again; otherwise
     // the play-state tick sees position 0 and ends playback.
-    if (S.player.repeat)
-        p.ActMovi->run();
+    if (p.play().repeat())
+        p.player().player().run();
     else
-        S.play.ending();
+        p.play().ending();
 }
 
-void on_ActMovi_timer() {
-    Program& p = P();
-    SharedState& S = p.state;
-    if (S.play.playing()) return;
+void onTimer(Program& p) {
+    if (p.play().playing()) return;
     // The first tick after run: playback has started.
-    S.play.started();
-    p.mainWindow->tmrDISK->start();
-    p.mainWindow->cmdOPEN->setEnabled(false);
-    S.ui.rowLit = false;
-    if (S.disk.activeRow > 0) updateEditCommands();
+    p.play().started();
+    p.mainWindow->startDiscTimer();
+    p.mainWindow->setOpenEnabled(false);
+    p.ui().rowLit = false;
+    if (p.disk().activeRow() > 0) updateEditCommands(p);
 }
 
-void on_ActMovi_error(int code, const QString& description) {
-    Program& p = P();
-    SharedState& S = p.state;
+void onError(Program& p, int code, const QString& description) {
     // A single file that fails in the player never opened: forget it whole,
     // so that nothing takes a later opening for its completion and the same
     // file can be chosen again.
-    if (S.single.opening) {
-        S.single.opening = false;
-        S.single.path.clear();
-        S.single.name.clear();
-        S.single.info.clear();
-        S.single.type = 0;
-        clearSlots(0, 0);
-    }
+    if (p.single().isOpening()) p.single().forget();
     // The player is empty before the message waits for the user, so that
     // nothing running meanwhile takes it for holding a file.
-    p.ActMovi->setFileName(QString());
-    S.player.source = PlayerSource::Nothing;
+    p.player().letGo();
     // The opening that showed the hourglass has ended here.
     platform::showDefaultPointer();
-    MsgBox(kPlayerError + QString::number(code) + QStringLiteral("-") + description);
+    MsgBox(p, msg::failureText(kPlayerError, code, description));
 }
 
-void installPlayer(Program& program) {
-    platform::MediaPlayer* m = program.ActMovi;
-    QObject::connect(m, &platform::MediaPlayer::openComplete, &program, [] { on_ActMovi_openComplete(); });
-    QObject::connect(m, &platform::MediaPlayer::stateChange, &program, [] { on_ActMovi_stateChange(); });
-    QObject::connect(m, &platform::MediaPlayer::timer, &program, [] { on_ActMovi_timer(); });
-    QObject::connect(m, &platform::MediaPlayer::error, &program,
-                     [](int code, const QString& text) { on_ActMovi_error(code, text); });
+}  // namespace
+
+void installPlayer(Program& p) {
+    media::MediaPlayer* m = &p.player().player();
+    QObject::connect(m, &media::MediaPlayer::openComplete, &p, [&p] { onOpenComplete(p); });
+    QObject::connect(m, &media::MediaPlayer::stateChange, &p, [&p] { onStateChange(p); });
+    QObject::connect(m, &media::MediaPlayer::timer, &p, [&p] { onTimer(p); });
+    QObject::connect(m, &media::MediaPlayer::error, &p,
+                     [&p](int code, const QString& text) { onError(p, code, text); });
 }
 
 }  // namespace mivola

@@ -29,28 +29,24 @@ enum class KillFailure { Report, Return };
 
 // Stops the player if it plays, empties it and deletes the play file if this
 // run made one. Returns the failed deletion with KillFailure::Return.
-std::optional<platform::RunError> releasePlayer(KillFailure onFailure = KillFailure::Report);
+std::optional<platform::RunError> releasePlayer(Program& p, KillFailure onFailure = KillFailure::Report);
 
-// Makes the player ready for ActiveTrack (already set by the caller; 0 is the
-// single file): empties the player and, for a disk track, copies the track
-// into the play file. It never hands the play file to the player. On failure
+// Makes the player ready for the active row (already set by the caller; 0
+// is the single file): empties the player and, for a disk track, copies the
+// track into the play file. It never hands the play file to the player. On failure
 // it has shown its messages and returns false.
-bool switchActiveFile();
+bool switchActiveFile(Program& p);
 
-// Copies the track of TrackTable slot `slot` from the disk file into the play
+// Copies the track of the open disk's slot `slot` (1..10) into the play
 // file; sets playFileMade, or shows its messages and returns false.
-bool copyPlayFileOut(int slot);
-
-// The player's events.
-void on_ActMovi_openComplete();
-void on_ActMovi_stateChange();
-void on_ActMovi_timer();
-void on_ActMovi_error(int code, const QString& description);
+bool copyPlayFileOut(Program& p, int slot);
 
 // Whole seconds of a duration, halves to even, at least 1 (AddSeconds).
 std::int32_t roundedPlaySeconds(double seconds);
 
-// Connects the player's events to their handlers.
+// Connects the player's events (open complete, end of media, the timer,
+// an error) to their handlers, which also finish the opening of a single
+// file.
 void installPlayer(Program& program);
 
 }  // namespace mivola

@@ -1,15 +1,13 @@
 #include "gui/playback/Selection.h"
 
-#include <QPushButton>
-#include <QTimer>
-
+#include "gui/dialogs/ControlPanel.h"
+#include "gui/dialogs/LabelEdits.h"
+#include "gui/playback/Player.h"
+#include "gui/shell/EditPanel.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/Program.h"
-#include "gui/dialogs/ControlPanel.h"
-#include "gui/shell/EditPanel.h"
-#include "platform/MediaPlayer.h"
+#include "media/MediaPlayer.h"
 #include "platform/Waits.h"
-#include "gui/playback/Player.h"
 
 namespace mivola {
 
@@ -26,232 +24,223 @@ const QString kBackToNormal = QStringLiteral("通常再生に戻します。　�
 // the first.
 bool selecting = false;
 
-bool startingOrRunning(const platform::MediaPlayer& player) {
-    using State = platform::MediaPlayer::State;
+bool startingOrRunning(const media::MediaPlayer& player) {
+    using State = media::MediaPlayer::State;
     return player.state() == State::Opening || player.state() == State::Running;
 }
-}  // namespace
 
-// The track commands come back only for a disk track's lit row; with the
-// single file active no track row is lit, so they stay off.
-void endPlayback() {
-    Program& p = P();
-    SharedState& S = p.state;
-    S.play.stopped();
-    p.mainWindow->tmrDISK->stop();
-    p.mainWindow->cmdOPEN->setEnabled(true);
-    S.ui.rowLit = S.disk.activeRow > 0;
-    if (S.disk.activeRow > 0) updateEditCommands();
+// What a press on a track row asks before it does anything: a disk in the
+// list, a row it holds, nothing playing.
+bool rowPressAllowed(Program& p, int row) {
+    if (p.editState() != EditState::Disk && p.editState() != EditState::Both) return false;
+    if (row < 1 || row > 10 || row > p.disk().trackCount()) return false;
+    if (p.play().playing()) {
+        MsgBox(p, msg::kNoSelectWhilePlaying, Icon::Exclamation);
+        return false;
+    }
+    return true;
 }
 
-void on_lblDSKt_pressed(int index, Qt::MouseButton button) {
-    if (index == 0) {
-        on_lblADD_clicked();
-        return;
+// Makes `row` the active one (0: the single file) and has the player's file
+// ready for it; on failure the old row stays active and the player empty.
+bool makeActive(Program& p, int row, bool editPanelToo) {
+    setBusy(p, true, editPanelToo);
+    const int old = p.disk().activeRow();
+    p.disk().setActiveRow(row);
+    if (!switchActiveFile(p)) {
+        p.disk().setActiveRow(old);
+        setBusy(p, false, editPanelToo);
+        return false;
     }
-    const platform::ReentryGuard guard(selecting);
-    if (!guard) return;
-    Program& p = P();
-    SharedState& S = p.state;
-    if (S.editState() != EditState::Disk && S.editState() != EditState::Both) return;
-    if (index < 1 || index > 10 || index > S.disk.trackCount) return;
-    if (S.play.playing()) {
-        MsgBox(msg::kNoSelectWhilePlaying, Icon::Exclamation);
-        return;
-    }
-
-    if (button != Qt::LeftButton) {
-        if (S.disk.activeRow == index && p.editTrackLabel) p.editTrackLabel(index);
-        return;
-    }
-    if (S.disk.activeRow == index) return;
-
-    setBusy(true, true);
-    const std::int16_t old = S.disk.activeRow;
-    S.disk.activeRow = static_cast<std::int16_t>(index);
-    if (!switchActiveFile()) {
-        // The player stays empty; the old row stays lit and active.
-        S.disk.activeRow = old;
-        setBusy(false, true);
-        return;
-    }
-    unlightRow(old);
-    lightRow(index);
-    // A disk track is active now: the single file cannot be added from here.
-    S.ui.addReady = false;
-    S.ui.rowLit = true;
-    p.editPanel->cmdADD->setEnabled(false);
-    updateEditCommands();
-    setBusy(false, true);
-    S.player.source = PlayerSource::PlayFile;
-    p.ActMovi->setFileName(S.player.playFilePath);
-    platform::processPendingEvents();
+    unlightRow(p, old);
+    lightRow(p, row);
+    return true;
 }
 
-void on_lblADD_clicked() {
-    const platform::ReentryGuard guard(selecting);
-    if (!guard) return;
-    Program& p = P();
-    SharedState& S = p.state;
-    if (S.editState() != EditState::Both || S.disk.activeRow <= 0) return;
-    if (S.play.playing()) {
-        MsgBox(msg::kNoSelectWhilePlaying, Icon::Exclamation);
-        return;
-    }
-
-    setBusy(true, false);
-    const std::int16_t old = S.disk.activeRow;
-    S.disk.activeRow = 0;
-    if (!switchActiveFile()) {
-        S.disk.activeRow = old;
-        setBusy(false, false);
-        return;
-    }
-    unlightRow(old);
-    lightRow(0);
-    if (!S.disk.full) {
-        S.ui.addReady = true;
-        p.editPanel->cmdADD->setEnabled(true);
-    }
-    S.ui.rowLit = false;
-    updateEditCommands();
-    setBusy(false, false);
-
-    if (!S.single.path.isEmpty()) {
-        S.player.source = PlayerSource::SingleFile;
-        p.ActMovi->setFileName(S.single.path);
-        platform::processPendingEvents();
-    } else {
-        MsgBox(kNoSingleFile);
-    }
-}
-
-void on_imgMIV_pressed(Qt::MouseButton button) {
-    Program& p = P();
-    SharedState& S = p.state;
-    if (S.player.source == PlayerSource::Nothing) return;
-    if (button != Qt::LeftButton) {
-        showControlPanel();
-        return;
-    }
-    if (S.play.playing()) {
-        // A stop press ends repeat too, or the end of the file would start
-        // it again.
-        if (S.player.repeat) {
-            S.player.repeat = false;
-            p.mainWindow->cmdAUTO[2]->hide();
-        }
-        S.play.ending();
-        p.ActMovi->stop();
-    } else {
-        if (S.player.autoPlay) S.play.holdEndCheck(3);
-        S.play.requestStart();
-        p.ActMovi->run();
-    }
-}
-
-void on_cmdAUTO_pressed(int index, Qt::MouseButton button) {
-    Program& p = P();
-    SharedState& S = p.state;
-    MainWindow& f = *p.mainWindow;
-    f.Command1->setFocus();
-
-    if (button == Qt::LeftButton) {
-        switch (index) {
-            case 0:
-                S.player.autoPlay = true;
-                f.cmdAUTO[0]->hide();
-                break;
-            case 1:
-                S.player.autoPlay = false;
-                f.cmdAUTO[0]->show();
-                break;
-            case 2:
-                S.player.repeat = false;
-                f.cmdAUTO[2]->hide();
-                break;
-            default:
-                break;
-        }
-        return;
-    }
-
-    if (!S.player.repeat) {
-        if (S.player.source == PlayerSource::Nothing) return;
-        if (MsgBox(kAskRepeat, Icon::Question, Buttons::OkCancel) != platform::Answer::Ok) return;
-        turnRepeatOn();
-    } else {
-        MsgBox(kBackToNormal, Icon::Information);
-        S.player.repeat = false;
-        f.cmdAUTO[2]->hide();
-    }
-}
-
-void turnRepeatOn() {
-    Program& p = P();
-    SharedState& S = p.state;
-    if (S.player.repeat || S.player.source == PlayerSource::Nothing) return;
-    S.player.repeat = true;
-    p.mainWindow->cmdAUTO[2]->show();
-    // A file standing at its start begins at once; one that plays goes on
-    // and repeats from its end.
-    if (p.ActMovi->positionSeconds() == 0) {
-        S.play.requestStart();
-        p.ActMovi->run();
-    }
-}
-
-void on_tmrDISK_timeout() {
+// One tick of tmrDISK.
+void onDiscTick(Program& p) {
     // Stepping AUTO on selects the next row, which lets pending events run;
     // a tick arriving meanwhile must not step again.
     static bool inTick = false;
     const platform::ReentryGuard guard(inTick);
     if (!guard) return;
-    Program& p = P();
-    SharedState& S = p.state;
-    MainWindow& f = *p.mainWindow;
+    PlayState& play = p.play();
+    const media::MediaPlayer& player = p.player().player();
 
-    if (S.play.takeHeldTick()) {
+    if (play.takeHeldTick()) {
         // The file just started may still read position 0.
-    } else if (S.play.playing() && p.ActMovi->positionSeconds() == 0) {
-        if (S.disk.activeRow > 0 && S.player.autoPlay) {
-            if (S.disk.activeRow >= S.disk.trackCount) {
+    } else if (play.playing() && player.positionSeconds() == 0) {
+        if (p.disk().activeRow() > 0 && play.autoPlay()) {
+            if (p.disk().activeRow() >= p.disk().trackCount()) {
                 // The last track has played: AUTO switches itself off.
-                S.player.autoPlay = false;
-                f.cmdAUTO[0]->show();
-                endPlayback();
+                play.setAutoPlay(false);
+                endPlayback(p);
                 return;
             }
-            S.play.stepToNext();
-            S.play.holdEndCheck(3);
-            on_lblDSKt_pressed(S.disk.activeRow + 1, Qt::LeftButton);
-        } else if (!S.player.repeat) {
-            endPlayback();
+            play.stepToNext();
+            play.holdEndCheck(3);
+            selectRow(p, p.disk().activeRow() + 1);
+        } else if (!play.repeat()) {
+            endPlayback(p);
         }
         // In repeat mode the player's end event has already started the file
         // again.
-    } else if (!S.play.playing() && !startingOrRunning(*p.ActMovi)) {
+    } else if (!play.playing() && !startingOrRunning(player)) {
         // The timer runs without playback only while AUTO steps to the next
         // track. When that track never reached the player (its copy failed,
         // the player could not open it) or was not started (AUTO was turned
         // off meanwhile), nothing will play: the disc stops turning and the
         // open button comes back rather than waiting for a start that never
         // comes.
-        endPlayback();
+        endPlayback(p);
         return;
     }
-
-    f.frameIndex = (f.frameIndex + 1) % 4;
-    f.imgMIV->setPicture(f.imgDISK[static_cast<std::size_t>(f.frameIndex)]);
+    p.mainWindow->turnDisc();
 }
 
-void installSelection(Program& program) {
-    MainWindow* f = program.mainWindow;
-    QObject::connect(f, &MainWindow::lblDSKtPressed, f, &on_lblDSKt_pressed);
-    QObject::connect(f, &MainWindow::lblADDClicked, f, &on_lblADD_clicked);
-    QObject::connect(f, &MainWindow::imgMIVPressed, f, &on_imgMIV_pressed);
-    QObject::connect(f, &MainWindow::cmdAUTOPressed, f, &on_cmdAUTO_pressed);
-    QObject::connect(f->tmrDISK, &QTimer::timeout, f, &on_tmrDISK_timeout);
+}  // namespace
+
+// The track commands come back only for a disk track's lit row; with the
+// single file active no track row is lit, so they stay off.
+void endPlayback(Program& p) {
+    p.play().stopped();
+    p.mainWindow->stopDiscTimer();
+    p.mainWindow->setOpenEnabled(true);
+    p.ui().rowLit = p.disk().activeRow() > 0;
+    if (p.disk().activeRow() > 0) updateEditCommands(p);
+}
+
+void selectRow(Program& p, int row) {
+    if (row == 0) {
+        selectSingleFile(p);
+        return;
+    }
+    const platform::ReentryGuard guard(selecting);
+    if (!guard) return;
+    if (!rowPressAllowed(p, row) || p.disk().activeRow() == row) return;
+    if (!makeActive(p, row, true)) return;
+    // A disk track is active now: the single file cannot be added from here.
+    p.ui().addReady = false;
+    p.ui().rowLit = true;
+    p.editPanel->setEnabled(EditCommand::Add, false);
+    updateEditCommands(p);
+    setBusy(p, false, true);
+    p.player().handBack();
+}
+
+void editRowTexts(Program& p, int row) {
+    if (row == 0) {
+        selectSingleFile(p);
+        return;
+    }
+    const platform::ReentryGuard guard(selecting);
+    if (!guard) return;
+    if (!rowPressAllowed(p, row)) return;
+    if (p.disk().activeRow() == row) editTrackTexts(p, row);
+}
+
+void selectSingleFile(Program& p) {
+    const platform::ReentryGuard guard(selecting);
+    if (!guard) return;
+    if (p.editState() != EditState::Both || p.disk().activeRow() <= 0) return;
+    if (p.play().playing()) {
+        MsgBox(p, msg::kNoSelectWhilePlaying, Icon::Exclamation);
+        return;
+    }
+    if (!makeActive(p, 0, false)) return;
+    if (!p.disk().full()) {
+        p.ui().addReady = true;
+        p.editPanel->setEnabled(EditCommand::Add, true);
+    }
+    p.ui().rowLit = false;
+    updateEditCommands(p);
+    setBusy(p, false, false);
+
+    if (p.single().path().isEmpty()) {
+        MsgBox(p, kNoSingleFile);
+        return;
+    }
+    p.player().handBack();
+}
+
+void startPlaying(Program& p) {
+    if (!p.player().holdsFile() || p.play().playing()) return;
+    if (p.play().autoPlay()) p.play().holdEndCheck(3);
+    p.play().requestStart();
+    p.player().player().run();
+}
+
+void stopPlaying(Program& p) {
+    if (!p.player().holdsFile() || !p.play().playing()) return;
+    // A stop press ends repeat too, or the end of the file would start it
+    // again.
+    p.play().setRepeat(false);
+    p.play().ending();
+    p.player().player().stop();
+}
+
+void playOrStop(Program& p) {
+    if (p.play().playing())
+        stopPlaying(p);
+    else
+        startPlaying(p);
+}
+
+void setAutoPlay(Program& p, bool on) { p.play().setAutoPlay(on); }
+
+void setRepeat(Program& p, bool on) {
+    if (!on) {
+        p.play().setRepeat(false);
+        return;
+    }
+    if (p.play().repeat() || !p.player().holdsFile()) return;
+    p.play().setRepeat(true);
+    // A file standing at its start begins at once; one that plays goes on
+    // and repeats from its end.
+    if (p.player().player().positionSeconds() == 0) {
+        p.play().requestStart();
+        p.player().player().run();
+    }
+}
+
+void askRepeat(Program& p) {
+    if (!p.play().repeat()) {
+        if (!p.player().holdsFile()) return;
+        if (MsgBox(p, kAskRepeat, Icon::Question, Buttons::OkCancel) != platform::Answer::Ok) return;
+        setRepeat(p, true);
+    } else {
+        MsgBox(p, kBackToNormal, Icon::Information);
+        setRepeat(p, false);
+    }
+}
+
+void installSelection(Program& p) {
+    MainWindow* f = p.mainWindow;
+    QObject::connect(f, &MainWindow::lblDSKtPressed, f, [&p](int row, Qt::MouseButton button) {
+        if (button == Qt::LeftButton)
+            selectRow(p, row);
+        else
+            editRowTexts(p, row);
+    });
+    QObject::connect(f, &MainWindow::lblADDClicked, f, [&p] { selectSingleFile(p); });
+    QObject::connect(f, &MainWindow::imgMIVPressed, f, [&p](Qt::MouseButton button) {
+        if (!p.player().holdsFile()) return;
+        if (button == Qt::LeftButton)
+            playOrStop(p);
+        else
+            showControlPanel(p);
+    });
+    QObject::connect(f, &MainWindow::cmdAUTOPressed, f, [&p, f](int index, Qt::MouseButton button) {
+        f->focusSink();
+        if (button != Qt::LeftButton) {
+            askRepeat(p);
+        } else if (index == 0 || index == 1) {
+            setAutoPlay(p, index == 0);
+        } else {
+            setRepeat(p, false);
+        }
+    });
+    QObject::connect(f, &MainWindow::tmrDISKTimeout, f, [&p] { onDiscTick(p); });
 }
 
 }  // namespace mivola

@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QPushButton>
 
-#include "gui/shell/Artwork.h"
+#include "gui/art/Artwork.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/Program.h"
 #include "platform/Controls.h"
@@ -49,6 +49,12 @@ EditPanel::EditPanel(Program& program, QWidget* owner) : QWidget(owner), prog_(p
 
     connect(cmdCLOSE, &QPushButton::clicked, this, &EditPanel::on_cmdCLOSE_clicked);
     connect(cmdDISK, &QPushButton::clicked, this, &EditPanel::on_cmdDISK_clicked);
+    connect(cmdNEW, &QPushButton::clicked, this, &EditPanel::cmdNEWClicked);
+    connect(cmdADD, &QPushButton::clicked, this, &EditPanel::cmdADDClicked);
+    connect(cmdUP, &QPushButton::clicked, this, &EditPanel::cmdUPClicked);
+    connect(cmdDOWN, &QPushButton::clicked, this, &EditPanel::cmdDOWNClicked);
+    connect(cmdWRITE, &QPushButton::clicked, this, &EditPanel::cmdWRITEClicked);
+    connect(cmdDELETE, &QPushButton::clicked, this, &EditPanel::cmdDELETEClicked);
 
     setFixedSize(kPanelWidth - platform::kFrameWidth, kPanelHeight - platform::kFrameHeight);
 }
@@ -57,37 +63,60 @@ int EditPanel::outerWidth() const { return width() + platform::kFrameWidth; }
 int EditPanel::outerHeight() const { return height() + platform::kFrameHeight; }
 
 void EditPanel::load() {
-    const SharedState& S = prog_.state;
     setFixedSize(kPanelWidth - platform::kFrameWidth, kPanelHeight - platform::kFrameHeight);
-    if (S.ui.listShown) cmdDISK->setText(msg::kHideList);
-    if (!S.disk.full && S.ui.addReady) cmdADD->setEnabled(true);
-    if (S.disk.activeRow > 0) updateEditCommands();
+    if (prog_.ui().listShown) cmdDISK->setText(msg::kHideList);
+    if (!prog_.disk().full() && prog_.ui().addReady) cmdADD->setEnabled(true);
+    if (prog_.disk().activeRow() > 0) updateEditCommands(prog_);
 }
 
-void EditPanel::on_cmdEDIT_clicked() {
+void EditPanel::openBesideMainWindow() {
     MainWindow& f = *prog_.mainWindow;
-    f.Command1->setFocus();
+    f.focusSink();
     // Against the main window's right edge as the window system draws it,
     // wherever the main window has been moved.
     const QRect main = f.frameGeometry();
     move(main.x() + main.width(), main.y());
     show();
-    f.cmdEDIT->setEnabled(false);
+    f.setEditEnabled(false);
 }
 
 void EditPanel::on_cmdCLOSE_clicked() {
     Command1->setFocus();
-    prog_.mainWindow->cmdEDIT->setEnabled(true);
+    prog_.mainWindow->setEditEnabled(true);
     hide();
 }
 
 void EditPanel::on_cmdDISK_clicked() {
     Command1->setFocus();
-    if (prog_.state.ui.listShown)
-        hideDiskList();
+    if (prog_.ui().listShown)
+        hideDiskList(prog_);
     else
-        showDiskList();
+        showDiskList(prog_);
 }
+
+QPushButton* EditPanel::commandButton(EditCommand command) const {
+    switch (command) {
+        case EditCommand::New:
+            return cmdNEW;
+        case EditCommand::Add:
+            return cmdADD;
+        case EditCommand::Up:
+            return cmdUP;
+        case EditCommand::WriteOut:
+            return cmdWRITE;
+        case EditCommand::Down:
+            return cmdDOWN;
+        case EditCommand::Delete:
+            return cmdDELETE;
+    }
+    return cmdINFO;
+}
+
+void EditPanel::setEnabled(EditCommand command, bool enabled) { commandButton(command)->setEnabled(enabled); }
+bool EditPanel::isEnabled(EditCommand command) const { return commandButton(command)->isEnabled(); }
+void EditPanel::showListButtonText(bool listShown) { cmdDISK->setText(listShown ? msg::kHideList : msg::kShowList); }
+void EditPanel::focusSink() { Command1->setFocus(); }
+void EditPanel::setScratchText(const QString& text) { lblOUT->setText(text); }
 
 void EditPanel::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -104,14 +133,14 @@ void EditPanel::closeEvent(QCloseEvent* e) {
     on_cmdCLOSE_clicked();
 }
 
-void updateEditCommands() {
-    const SharedState& S = P().state;
-    EditPanel& f = *P().editPanel;
-    const bool lit = S.ui.rowLit;
-    f.cmdDELETE->setEnabled(lit);
-    f.cmdWRITE->setEnabled(lit);
-    f.cmdUP->setEnabled(lit && S.disk.activeRow != 1);
-    f.cmdDOWN->setEnabled(lit && S.disk.activeRow != S.disk.trackCount);
+void updateEditCommands(Program& p) {
+    EditPanel& f = *p.editPanel;
+    const bool lit = p.ui().rowLit;
+    const int row = p.disk().activeRow();
+    f.setEnabled(EditCommand::Delete, lit);
+    f.setEnabled(EditCommand::WriteOut, lit);
+    f.setEnabled(EditCommand::Up, lit && row != 1);
+    f.setEnabled(EditCommand::Down, lit && row != p.disk().trackCount());
 }
 
 }  // namespace mivola

@@ -8,8 +8,9 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QWindowStateChangeEvent>
+#include <algorithm>
 
-#include "gui/shell/Artwork.h"
+#include "gui/art/Artwork.h"
 #include "gui/shell/SplashWindow.h"
 #include "gui/shell/Program.h"
 #include "gui/shell/EditPanel.h"
@@ -52,28 +53,73 @@ MainWindow::MainWindow(Program& program) : QWidget(nullptr), prog_(program) {
     setFont(platform::gothicFont(12));
     build();
     setHeight(geometry::CaptionHeight);
+    // The AUTO and repeat buttons show the play modes, whoever changes them.
+    connect(&prog_.play(), &PlayState::changed, this, &MainWindow::showPlayModes);
+    // The caption carries the pending mark of the open disk.
+    connect(&prog_.disk(), &OpenDisk::changed, this, [this] {
+        if (prog_.disk().pending() == captionPending_) return;
+        captionPending_ = prog_.disk().pending();
+        setWindowTitle(captionPending_ ? msg::kDirtyTitle : msg::kTitle);
+    });
+    // The toggle under the disc shows or hides the list.
+    connect(this, &MainWindow::imgDSKocClicked, this, [this](int i) {
+        if (i % 2 == 0)
+            hideDiskList(prog_);
+        else
+            showDiskList(prog_);
+    });
 }
 
 MainWindow::~MainWindow() = default;
 
 void MainWindow::build() {
-    const QColor black(0, 0, 0), yellow(255, 255, 0), pink = kNumberText, magenta(255, 0, 255);
-
     imgFILE = new ImageBox(this, QStringLiteral("imgFILE"));
     imgFILE->setGeometry(16, 8, 38, 27);
     imgFILE->setTip(msg::kTipFile);
 
-    lblADD = label(this, QStringLiteral("lblADD"), {64, 8, 225, 25}, black, yellow, Qt::AlignHCenter);
+    lblADD = label(this, QStringLiteral("lblADD"), {64, 8, 225, 25}, Qt::black, QColor(255, 255, 0),
+                   Qt::AlignHCenter);
     lblADD->setFont(platform::gothicFont(15, true));
     lblADD->setToolTip(msg::kTipActive);
     lblADD->setAcceptsDrops(true);
 
     cmdOPEN = button(this, "cmdOPEN", msg::kOpenButton, {296, 8, 145, 25});
 
+    buildRows();
+    buildPlayerControls();
+    buildDiskLabels();
+
+    Label1 = new Label(this, QStringLiteral("Label1"));
+    Label1->setGeometry(24, 192, 193, 17);
+    Label1->setText(msg::kListHeading);
+    {
+        QPalette pal = Label1->palette();
+        pal.setColor(QPalette::WindowText, Qt::black);
+        Label1->setPalette(pal);
+    }
+
+    Command1 = button(this, "Command1", QStringLiteral("Command1"), {464, 8, 73, 25});
+
+    picICON = new ImageBox(this, QStringLiteral("picICON"));
+    picICON->setGeometry(472, 400, 33, 33);
+
+    buildMenuAndTimers();
+
+    connect(lblADD, &Label::click, this, &MainWindow::lblADDClicked);
+    connect(lblADD, &Label::dropped, this, &MainWindow::lblADDDropped);
+    connect(imgFILE, &ImageBox::mouseDown, this, &MainWindow::imgFILEPressed);
+    connect(cmdOPEN, &QPushButton::clicked, this, &MainWindow::cmdOPENClicked);
+    connect(cmdEDIT, &QPushButton::clicked, this, &MainWindow::cmdEDITClicked);
+    connect(cmdEND, &QPushButton::clicked, this, &MainWindow::quit);
+
+    takePictures();
+}
+
+void MainWindow::buildRows() {
     // Row 0 at top 40, rows 1 to 10 from 208 down, 16 apart.
     for (int r = 0; r <= 10; ++r) {
         const int top = r == 0 ? 40 : 208 + 16 * (r - 1);
-        lblNUM[r] = label(this, controlName("lblNUM", r), {16, top, 25, 17}, black, pink, Qt::AlignLeft);
+        lblNUM[r] = label(this, controlName("lblNUM", r), {16, top, 25, 17}, Qt::black, kNumberText, Qt::AlignLeft);
         lblNUM[r]->setText(r == 0 ? QStringLiteral(" *") : QStringLiteral("%1").arg(r, 2));
         lblDSKt[r] = label(this, controlName("lblDSKt", r), {40, top, 177, 17}, kUnlitBack, kUnlitText,
                            Qt::AlignRight);
@@ -92,20 +138,19 @@ void MainWindow::build() {
             pal.setColor(QPalette::Mid, QColor(72, 72, 80));
             l->setPalette(pal);
         }
-        connect(lblDSKt[r], &Label::mouseDown, this,
-                [this, r](Qt::MouseButton b) { emit lblDSKtPressed(r, b); });
         // A press anywhere on a row but its number acts as a press on its
         // title.
-        connect(lblDSKm[r], &Label::mouseDown, this,
-                [this, r](Qt::MouseButton b) { emit lblDSKtPressed(r, b); });
-        connect(lblDSKa[r], &Label::mouseDown, this,
-                [this, r](Qt::MouseButton b) { emit lblDSKtPressed(r, b); });
+        for (Label* l : {lblDSKt[r], lblDSKm[r], lblDSKa[r]})
+            connect(l, &Label::mouseDown, this, [this, r](Qt::MouseButton b) { emit lblDSKtPressed(r, b); });
     }
     lblDSKt[0]->setToolTip(msg::kTipActive);
+}
 
+void MainWindow::buildPlayerControls() {
     imgMIV = new ImageBox(this, QStringLiteral("imgMIV"));
     imgMIV->setGeometry(288, 72, 49, 46);
     imgMIV->setTip(msg::kTipPlayer);
+    connect(imgMIV, &ImageBox::mouseDown, this, &MainWindow::imgMIVPressed);
 
     cmdEDIT = button(this, "cmdEDIT", msg::kEditButton, {352, 72, 89, 25});
     cmdEND = button(this, "cmdEND", msg::kEndButton, {352, 104, 89, 41});
@@ -126,50 +171,40 @@ void MainWindow::build() {
         imgDSKoc[i] = new ImageBox(this, controlName("imgDSKoc", i));
         imgDSKoc[i]->setGeometry(296, 144, 44, 12);
         imgDSKoc[i]->setTip(i % 2 == 0 ? msg::kTipClose : msg::kTipOpen);
-        connect(imgDSKoc[i], &ImageBox::click, this, [i] {
-            if (i % 2 == 0)
-                hideDiskList();
-            else
-                showDiskList();
-        });
+        connect(imgDSKoc[i], &ImageBox::click, this, [this, i] { emit imgDSKocClicked(i); });
     }
+}
 
-    lblVOL[0] = label(this, controlName("lblVOL", 0), {16, 168, 209, 25}, black, yellow, Qt::AlignHCenter);
+void MainWindow::buildDiskLabels() {
+    const QColor yellow(255, 255, 0), magenta(255, 0, 255);
+    lblVOL[0] = label(this, controlName("lblVOL", 0), {16, 168, 209, 25}, Qt::black, yellow, Qt::AlignHCenter);
     lblVOL[0]->setFont(platform::gothicFont(15, true));
     lblVOL[0]->setToolTip(msg::kTipVolume);
     lblVOL[0]->setAcceptsDrops(true);
-    lblVOL[1] = label(this, controlName("lblVOL", 1), {272, 168, 169, 17}, black, pink, Qt::AlignHCenter);
-    lblVOL[2] = label(this, controlName("lblVOL", 2), {272, 184, 65, 17}, black, magenta, Qt::AlignHCenter);
-    lblVOL[3] = label(this, controlName("lblVOL", 3), {336, 184, 105, 17}, black, magenta, Qt::AlignHCenter);
+    lblVOL[1] = label(this, controlName("lblVOL", 1), {272, 168, 169, 17}, Qt::black, kNumberText,
+                      Qt::AlignHCenter);
+    lblVOL[2] = label(this, controlName("lblVOL", 2), {272, 184, 65, 17}, Qt::black, magenta, Qt::AlignHCenter);
+    lblVOL[3] = label(this, controlName("lblVOL", 3), {336, 184, 105, 17}, Qt::black, magenta, Qt::AlignHCenter);
     for (int i = 1; i <= 3; ++i) lblVOL[i]->setFont(platform::gothicFont(13));
     for (int i = 0; i <= 3; ++i)
-        connect(lblVOL[i], &Label::mouseDown, this,
-                [this, i](Qt::MouseButton b) { emit lblVOLPressed(i, b); });
+        connect(lblVOL[i], &Label::mouseDown, this, [this, i](Qt::MouseButton b) { emit lblVOLPressed(i, b); });
+    connect(lblVOL[0], &Label::dropped, this, [this](const platform::DropData& d) { emit lblVOLDropped(0, d); });
 
     imgICON = new ImageBox(this, QStringLiteral("imgICON"));
     imgICON->setGeometry(232, 168, 32, 32);
     imgICON->setTip(msg::kTipFile);
+    connect(imgICON, &ImageBox::mouseDown, this, &MainWindow::imgICONPressed);
+}
 
-    Label1 = new Label(this, QStringLiteral("Label1"));
-    Label1->setGeometry(24, 192, 193, 17);
-    Label1->setText(msg::kListHeading);
-    {
-        QPalette pal = Label1->palette();
-        pal.setColor(QPalette::WindowText, Qt::black);
-        Label1->setPalette(pal);
-    }
-
-    Command1 = button(this, "Command1", QStringLiteral("Command1"), {464, 8, 73, 25});
-
-    picICON = new ImageBox(this, QStringLiteral("picICON"));
-    picICON->setGeometry(472, 400, 33, 33);
-
+void MainWindow::buildMenuAndTimers() {
     tmrDISK = new QTimer(this);
     tmrDISK->setObjectName(QStringLiteral("tmrDISK"));
     tmrDISK->setInterval(200);
+    connect(tmrDISK, &QTimer::timeout, this, &MainWindow::tmrDISKTimeout);
     tmrREG = new QTimer(this);
     tmrREG->setObjectName(QStringLiteral("tmrREG"));
     tmrREG->setInterval(500);
+    connect(tmrREG, &QTimer::timeout, this, &MainWindow::tmrREGTimeout);
 
     mnuPOP_UP = new QMenu(QStringLiteral("POP-UP"), this);
     mnuPOP_UP->setObjectName(QStringLiteral("mnuPOP_UP"));
@@ -181,20 +216,12 @@ void MainWindow::build() {
     mnuPOP_UP->addSeparator();
     mnuREFRESH = mnuPOP_UP->addAction(msg::kMenuRefresh);
     mnuREFRESH->setObjectName(QStringLiteral("mnuREFRESH"));
+    connect(mnuDISK_CLOSE, &QAction::triggered, this, &MainWindow::mnuDISK_CLOSETriggered);
+    connect(mnuICON_EDIT, &QAction::triggered, this, &MainWindow::mnuICON_EDITTriggered);
+    connect(mnuREFRESH, &QAction::triggered, this, &MainWindow::mnuREFRESHTriggered);
+}
 
-    connect(lblADD, &Label::click, this, &MainWindow::lblADDClicked);
-    connect(lblADD, &Label::dropped, this, &MainWindow::lblADDDropped);
-    connect(lblVOL[0], &Label::dropped, this,
-            [this](const platform::DropData& d) { emit lblVOLDropped(0, d); });
-    connect(imgMIV, &ImageBox::mouseDown, this, &MainWindow::imgMIVPressed);
-    connect(imgICON, &ImageBox::mouseDown, this, &MainWindow::imgICONPressed);
-    connect(imgFILE, &ImageBox::mouseDown, this, &MainWindow::imgFILEPressed);
-    connect(cmdOPEN, &QPushButton::clicked, this, &MainWindow::cmdOPENClicked);
-    connect(cmdEND, &QPushButton::clicked, this, [this] {
-        Command1->setFocus();
-        closeByCode();
-    });
-
+void MainWindow::takePictures() {
     // The pictures last: they are drawn beside the start (art::drawAhead)
     // while the controls above are made.
     imgNO_DSK = art::noDiskIcon();
@@ -209,10 +236,10 @@ void MainWindow::build() {
 }
 
 void MainWindow::load() {
-    const SharedState& S = prog_.state;
+    const WindowState& ui = prog_.ui();
     hide();
     setHeight(geometry::CaptionHeight);
-    move(S.ui.windowLeft, S.ui.windowTop);
+    move(ui.windowLeft, ui.windowTop);
 
     imgICON->setPicture(imgNO_DSK);
     imgMIV->setPicture(imgDISK[0]);
@@ -232,6 +259,107 @@ void MainWindow::load() {
     setEnabled(false);
     show();
     prog_.editPanel->load();
+}
+
+// ---- what other parts change ------------------------------------------------
+
+Label* MainWindow::rowLabel(const std::array<Label*, 11>& column, int row) const {
+    return column[static_cast<std::size_t>(std::clamp(row, 0, 10))];
+}
+
+QString MainWindow::rowTitle(int row) const { return rowLabel(lblDSKt, row)->text(); }
+QString MainWindow::rowArtist(int row) const { return rowLabel(lblDSKa, row)->text(); }
+void MainWindow::setRowTitle(int row, const QString& text) { rowLabel(lblDSKt, row)->setText(text); }
+void MainWindow::setRowTime(int row, const QString& text) { rowLabel(lblDSKm, row)->setText(text); }
+void MainWindow::setRowArtist(int row, const QString& text) { rowLabel(lblDSKa, row)->setText(text); }
+
+void MainWindow::clearRow(int row) {
+    for (const auto* column : {&lblDSKt, &lblDSKm, &lblDSKa}) rowLabel(*column, row)->clear();
+}
+
+void MainWindow::exchangeRows(int a, int b) {
+    for (const auto* column : {&lblDSKt, &lblDSKm, &lblDSKa}) {
+        Label* la = rowLabel(*column, a);
+        Label* lb = rowLabel(*column, b);
+        const QString t = la->text();
+        la->setText(lb->text());
+        lb->setText(t);
+    }
+}
+
+void MainWindow::paintRow(int row, bool lit) {
+    for (const auto* column : {&lblDSKt, &lblDSKm, &lblDSKa})
+        rowLabel(*column, row)->setColours(lit ? kLitBack : kUnlitBack, lit ? kLitText : kUnlitText);
+}
+
+QString MainWindow::diskLabel(DiskLabel which) const { return lblVOL[static_cast<std::size_t>(which)]->text(); }
+void MainWindow::setDiskLabel(DiskLabel which, const QString& text) {
+    lblVOL[static_cast<std::size_t>(which)]->setText(text);
+}
+void MainWindow::clearDiskLabels() {
+    for (Label* l : lblVOL) l->clear();
+}
+
+QString MainWindow::singleName() const { return lblADD->text(); }
+void MainWindow::setSingleName(const QString& text) { lblADD->setText(text); }
+
+void MainWindow::showFileKind(int picture) {
+    imgFILE->setPicture(imgP[static_cast<std::size_t>(std::clamp(picture, 0, 8))]);
+}
+
+void MainWindow::showDiskIcon(const QPixmap& icon) { imgICON->setPicture(icon); }
+
+void MainWindow::drawDiskIcon(const QPixmap& icon) {
+    // The canvas lends its image to imgICON and is cleared.
+    QPixmap canvas(picICON->size());
+    canvas.fill(Qt::transparent);
+    {
+        QPainter painter(&canvas);
+        painter.drawPixmap(0, 0, icon);
+    }
+    picICON->setPicture(canvas);
+    imgICON->setPicture(picICON->picture());
+    picICON->setPicture(QPixmap());
+}
+
+void MainWindow::showNoDiskIcon() { imgICON->setPicture(imgNO_DSK); }
+
+void MainWindow::showListToggleFor(int index) {
+    for (int i = 0; i < 4; ++i) imgDSKoc[i]->setVisible(i == index);
+}
+
+void MainWindow::setOpenEnabled(bool enabled) { cmdOPEN->setEnabled(enabled); }
+void MainWindow::setEditEnabled(bool enabled) { cmdEDIT->setEnabled(enabled); }
+void MainWindow::startDiscTimer() { tmrDISK->start(); }
+void MainWindow::stopDiscTimer() { tmrDISK->stop(); }
+bool MainWindow::discTimerRunning() const { return tmrDISK->isActive(); }
+
+void MainWindow::turnDisc() {
+    frameIndex_ = (frameIndex_ + 1) % 4;
+    imgMIV->setPicture(imgDISK[static_cast<std::size_t>(frameIndex_)]);
+}
+
+void MainWindow::startRegistrationTimer() { tmrREG->start(); }
+void MainWindow::stopRegistrationTimer() { tmrREG->stop(); }
+void MainWindow::focusSink() { Command1->setFocus(); }
+
+void MainWindow::popUpMenu(QPoint at) {
+    // Every item is offered whenever the menu opens: closing the disk, and
+    // registering and refreshing its icon.
+    for (QAction* a : {mnuDISK_CLOSE, mnuICON_EDIT, mnuREFRESH}) a->setEnabled(true);
+    prog_.modal().popup(*mnuPOP_UP, at);
+}
+
+void MainWindow::showPlayModes() {
+    // AUTO on hides the AUTO button to show the release under it; repeat
+    // lies above both.
+    cmdAUTO[0]->setVisible(!prog_.play().autoPlay());
+    cmdAUTO[2]->setVisible(prog_.play().repeat());
+}
+
+void MainWindow::quit() {
+    Command1->setFocus();
+    closeByCode();
 }
 
 int MainWindow::outerWidth() const { return geometry::WindowWidth; }
@@ -268,7 +396,7 @@ void MainWindow::placeCrest() {
 void MainWindow::paintEvent(QPaintEvent*) {
     // Keeps the splash window above the top-left corner as a crest.
     placeCrest();
-    if (!prog_.state.ui.listShown) underPainted_ = true;
+    if (!prog_.ui().listShown) underPainted_ = true;
 
     QPainter p(this);
     p.drawPixmap(0, 0, art::skin());
@@ -311,7 +439,7 @@ void MainWindow::changeEvent(QEvent* e) {
                 prog_.splashWindow->hide();
             }
             if (tmrDISK->isActive()) {
-                timerWasOn = true;
+                timerWasOn_ = true;
                 tmrDISK->stop();
             }
         } else if (!minimised && wasMinimised) {
@@ -324,8 +452,8 @@ void MainWindow::changeEvent(QEvent* e) {
                 prog_.splashWindow->setWindowState(prog_.splashWindow->windowState() & ~Qt::WindowMinimized);
                 prog_.splashWindow->show();
             }
-            if (timerWasOn) {
-                timerWasOn = false;
+            if (timerWasOn_) {
+                timerWasOn_ = false;
                 tmrDISK->start();
             }
         }
@@ -340,7 +468,7 @@ void MainWindow::closeEvent(QCloseEvent* e) {
     }
     const UnloadMode mode = unloadByCode_ ? UnloadMode::Code : UnloadMode::ControlMenu;
     unloadByCode_ = false;
-    if (prog_.QueryUnload && prog_.QueryUnload(mode)) {
+    if (prog_.queryUnload && prog_.queryUnload(mode)) {
         e->ignore();
         return;
     }
@@ -350,64 +478,52 @@ void MainWindow::closeEvent(QCloseEvent* e) {
 
 // ---- procedures -----------------------------------------------------------
 
-namespace {
-void colourRow(int row, const QColor& back, const QColor& fore) {
-    MainWindow& f = *P().mainWindow;
-    for (Label* l : {f.lblDSKt[row], f.lblDSKm[row], f.lblDSKa[row]}) l->setColours(back, fore);
-}
-}  // namespace
-
-void unlightRow(int row) {
+void unlightRow(Program& p, int row) {
     if (row < 0 || row > 10) return;
-    colourRow(row, kUnlitBack, kUnlitText);
+    p.mainWindow->paintRow(row, false);
     if (row > 0) {
-        P().state.ui.rowLit = false;
-        updateEditCommands();
+        p.ui().rowLit = false;
+        updateEditCommands(p);
     }
 }
 
-void lightRow(int row) {
+void lightRow(Program& p, int row) {
     if (row < 0 || row > 10) return;
-    SharedState& S = P().state;
-    colourRow(row, kLitBack, kLitText);
+    p.mainWindow->paintRow(row, true);
     if (row > 0) {
-        S.ui.rowLit = true;
-        updateEditCommands();
+        p.ui().rowLit = true;
+        updateEditCommands(p);
     }
-    if (!S.disk.full && S.disk.open && S.single.open) {
-        S.ui.addReady = true;
-        P().editPanel->cmdADD->setEnabled(true);
+    if (!p.disk().full() && p.disk().isOpen() && p.single().isOpen()) {
+        p.ui().addReady = true;
+        p.editPanel->setEnabled(EditCommand::Add, true);
     }
 }
 
-void showListToggle() {
-    const SharedState& S = P().state;
-    const int shown = (S.disk.open ? 2 : 0) + (S.ui.listShown ? 0 : 1);
-    for (int i = 0; i < 4; ++i) P().mainWindow->imgDSKoc[i]->setVisible(i == shown);
+void showListToggle(Program& p) {
+    p.mainWindow->showListToggleFor((p.disk().isOpen() ? 2 : 0) + (p.ui().listShown ? 0 : 1));
 }
 
-void hideDiskList() {
-    Program& p = P();
+void hideDiskList(Program& p) {
     p.mainWindow->setHeight(geometry::ShortHeight);
-    p.state.ui.currentHeight = geometry::ShortHeight;
-    p.state.ui.listShown = false;
-    showListToggle();
-    p.editPanel->cmdDISK->setText(msg::kShowList);
-    paintBottomStrip();
+    p.ui().currentHeight = geometry::ShortHeight;
+    p.ui().listShown = false;
+    showListToggle(p);
+    p.editPanel->showListButtonText(false);
+    paintBottomStrip(p);
 }
 
-void showDiskList() {
-    Program& p = P();
+void showDiskList(Program& p) {
     p.mainWindow->setBottomStripPainted(false);
     p.mainWindow->setHeight(geometry::TallHeight);
-    p.state.ui.currentHeight = geometry::TallHeight;
-    p.state.ui.listShown = true;
-    showListToggle();
-    p.editPanel->cmdDISK->setText(msg::kHideList);
+    p.ui().currentHeight = geometry::TallHeight;
+    p.ui().listShown = true;
+    showListToggle(p);
+    p.editPanel->showListButtonText(true);
 }
 
-void paintBottomStrip() {
-    P().mainWindow->setBottomStripPainted(true);
+void paintBottomStrip(Program& p) {
+    p.mainWindow->setBottomStripPainted(true);
     platform::processPendingEvents();
 }
 

@@ -4,6 +4,15 @@
 
 #include <QString>
 
+namespace mivola::disk {
+struct SysError;
+struct Violation;
+}  // namespace mivola::disk
+
+namespace mivola {
+class Program;
+}  // namespace mivola
+
 namespace mivola::msg {
 
 inline const QString kTitle = QStringLiteral("ミヴォラ");
@@ -17,10 +26,6 @@ inline const QString kLeftoverPlayFile =
     QStringLiteral("エラー！\n\nソフトのフォルダに前回のテンポラリファイルが残っています。");
 inline const QString kFileNotFound = QStringLiteral("ファイルが見つかりません！　　　");
 
-// A failed step of the opening sequence: "エラー！　" number "-" description "-pre".
-inline QString openingFailed(int number, const QString& description) {
-    return QStringLiteral("エラー！　%1-%2-pre").arg(number).arg(description);
-}
 
 // Messages several procedures of the main window show.
 inline const QString kBadDisk = QStringLiteral("ディスクファイル 不正！　　　　");
@@ -31,6 +36,19 @@ inline const QString kNoSelectWhilePlaying = QStringLiteral("再生中は選択�
 inline const QString kCloseDiskQuestion =
     QStringLiteral("現在のディスクファイルを閉じます。　よろしいですか？　　　　");
 inline const QString kErrorHead = QStringLiteral("エラー！　");
+// A routine's failure named by its fixed tag, then the failure's number
+// and description: head number "-" description.
+QString failureText(const QString& head, int number, const QString& description);
+// The routines' common failure message: "エラー！　" number "-" description.
+QString errorText(int number, const QString& description);
+QString errorText(const disk::SysError& error);
+// The first failed step of the opening and of the closing sequence, reported
+// at their ends: the common failure message, then "-pre" or "over".
+QString openingFailed(int number, const QString& description);
+QString closingFailed(int number, const QString& description);
+// What is wrong with a damaged disk, in the user's words: the rule the file
+// breaks and where.
+QString describeDamage(const disk::Violation& problem);
 // Every command that changes what is open or what a disk holds waits for
 // the player to stop.
 inline const QString kStopFirst = QStringLiteral("再生を停止して下さい！　　　　");
@@ -72,3 +90,9 @@ inline const QString kClosePanel = QStringLiteral("．．．閉じる");
 inline const QString kFileInfo = QStringLiteral("ファイル情報");
 
 }  // namespace mivola::msg
+
+namespace mivola {
+// A damaged disk refused: the system's message "ディスクファイル 不正！", then
+// what was found, both critical.
+void reportDamagedDisk(Program& p, const disk::Violation& problem);
+}  // namespace mivola

@@ -1,12 +1,14 @@
 #pragma once
-// The running program: the shared state, the windows, the modal seam and the
-// media player control, reachable from every procedure through P().
+// The running program: the owners of its state (the open disk, the single
+// file, the player, the play state), the windows, the modal seam. Every
+// procedure of the windows' parts is handed the Program it works on; there
+// is no other way to reach it.
 //
 // Start-up order follows the program's entry: main() refuses a second copy,
-// builds the Program (which creates the windows hidden and lets every
-// subsystem connect its handlers), then runs start, whose splash window loads
-// the main window and the edit panel. From then on everything happens in
-// answer to events.
+// builds the Program (which creates the windows hidden), lets every part
+// connect its handlers, then runs start, whose splash window loads the main
+// window and the edit panel. From then on everything happens in answer to
+// events.
 
 #include <QObject>
 #include <QString>
@@ -14,15 +16,21 @@
 #include <memory>
 
 #include "gui/shell/Messages.h"
-#include "gui/shell/SharedState.h"
+#include "gui/shell/OpenDisk.h"
+#include "gui/shell/PlayState.h"
+#include "gui/shell/PlayerOwner.h"
+#include "gui/shell/SingleFile.h"
+#include "gui/shell/WindowState.h"
 #include "platform/Modal.h"
 
 namespace mivola {
 
 namespace platform {
 class InstanceLock;
-class MediaPlayer;
 }  // namespace platform
+namespace media {
+class MediaPlayer;
+}  // namespace media
 
 class MainWindow;
 class SplashWindow;
@@ -43,33 +51,41 @@ public:
     explicit Program(std::unique_ptr<platform::Modal> modal);
     ~Program() override;
 
-    SharedState state;
-    platform::MediaPlayer* ActMovi = nullptr;
+    // ---- the state's owners ------------------------------------------------
+    OpenDisk& disk() { return disk_; }
+    const OpenDisk& disk() const { return disk_; }
+    SingleFile& single() { return single_; }
+    const SingleFile& single() const { return single_; }
+    PlayerOwner& player() { return *player_; }
+    const PlayerOwner& player() const { return *player_; }
+    PlayState& play() { return play_; }
+    const PlayState& play() const { return play_; }
+    WindowState& ui() { return ui_; }
+    const WindowState& ui() const { return ui_; }
 
-    // The windows. MainWindow owns the others (they are its owned windows and go
-    // with it). Forms 4, 5, 6 and 8 are created by the subsystems they belong
-    // to, parented to mainWindow.
-    MainWindow* mainWindow = nullptr;  // main window
+    // What the edit commands can work on: the single file, the disk, both.
+    EditState editState() const {
+        return static_cast<EditState>((single_.isOpen() ? 1 : 0) + (disk_.isOpen() ? 2 : 0));
+    }
+
+    // The windows. MainWindow owns the others (they are its owned windows
+    // and go with it). The input dialog, the file information window, the
+    // control panel and the closing window are made by the parts they
+    // belong to, parented to mainWindow.
+    MainWindow* mainWindow = nullptr;
     SplashWindow* splashWindow = nullptr;  // splash window and crest
-    EditPanel* editPanel = nullptr;  // edit panel
-    InputDialog* inputDialog = nullptr;  // input dialog
-    FileInfoWindow* fileInfoWindow = nullptr;  // file information
-    ControlPanel* controlPanel = nullptr;  // control panel
-    WorkingWindow* workingWindow = nullptr;  // working window
-    ClosingWindow* closingWindow = nullptr;  // closing window
+    EditPanel* editPanel = nullptr;
+    InputDialog* inputDialog = nullptr;
+    FileInfoWindow* fileInfoWindow = nullptr;
+    ControlPanel* controlPanel = nullptr;
+    WorkingWindow* workingWindow = nullptr;
+    ClosingWindow* closingWindow = nullptr;
 
     platform::Modal& modal() { return *modal_; }
 
-    // Hooks the later subsystems set; empty ones do nothing.
-    // Opens the file named on the command line (the opening sequence has
-    // checked that it exists).
-    std::function<void(const QString& path)> openCommandLine;
+    // A hook the shutdown sets; without it the close goes ahead at once.
     // The main window is asked to close; returning true cancels the close.
-    // Without a hook the close goes ahead at once.
-    std::function<bool(UnloadMode mode)> QueryUnload;
-    // The other button on the active track's row: edit its title and artist
-    // in the input dialog. Set by the input dialog's subsystem.
-    std::function<void(int row)> editTrackLabel;
+    std::function<bool(UnloadMode mode)> queryUnload;
 
     // Steps 2 to 7 of the program's entry: keeps the command line, computes
     // the geometry, loads the splash window (which loads the main window and
@@ -90,36 +106,31 @@ public:
 
 signals:
     void startUpFinished();
+    // The control panel was made (it is made the first time it is needed).
+    void controlPanelMade();
 
 private:
     std::unique_ptr<platform::Modal> modal_;
+    std::unique_ptr<media::MediaPlayer> mediaPlayer_;
+    OpenDisk disk_;
+    SingleFile single_;
+    PlayState play_;
+    WindowState ui_;
+    PlayerOwner* player_ = nullptr;
     std::unique_ptr<MainWindow> mainWindow_;
     bool ending_ = false;
     bool ended_ = false;
     bool startedUp_ = false;
 };
 
-// The running program. Valid between the Program's construction and its end.
-Program& P();
-
 // A message box through the modal seam, titled "ミヴォラ" unless told.
-platform::Answer MsgBox(const QString& text, platform::Icon icon = platform::Icon::None,
-                        platform::Buttons buttons = platform::Buttons::Ok,
-                        const QString& title = msg::kTitle);
+platform::Answer MsgBox(Program& p, const QString& text, platform::Icon icon = platform::Icon::None,
+                        platform::Buttons buttons = platform::Buttons::Ok, const QString& title = msg::kTitle);
 
 // A long operation begins (busy) or ends: the hourglass pointer, and the main
 // window and, unless told otherwise, the edit panel disabled meanwhile. The
 // end restores both, also after a failure.
-void setBusy(bool busy, bool editPanelToo = true);
-
-// Empties slots of the track and tag tables. mode 0: slot 0; mode 1: slots 1
-// to 10; mode 2: the given slot; any other mode does nothing. A cleared tag
-// carries genre 148.
-void clearSlots(int slot, int mode);
-
-// Step 1 of the entry, before any window: when another copy runs, says so
-// and returns true (the program then ends at once).
-bool refuseSecondCopy(platform::InstanceLock& lock, platform::Modal& modal);
+void setBusy(Program& p, bool busy, bool editPanelToo = true);
 
 
 }  // namespace mivola

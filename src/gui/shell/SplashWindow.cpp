@@ -1,16 +1,12 @@
 #include "gui/shell/SplashWindow.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QCloseEvent>
 #include <QFile>
-#include <QFileInfo>
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 
-#include "gui/shell/Artwork.h"
+#include "gui/art/Artwork.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/Program.h"
 #include "platform/ErrTrap.h"
@@ -23,9 +19,9 @@ namespace {
 constexpr int kSplashWidth = 461;
 constexpr int kSplashLoadHeight = 49;
 constexpr int kSplashHeight = 25;  // the logo alone, while the main window is low
-constexpr int kCrestHeight = 49;   // after the opening blind
 constexpr int kFlashTicks = 6;     // the sixth tick ends the flashing
 constexpr int kTwipsPerPixel = 15;
+}  // namespace
 
 // For measuring only (bench/startup_bench): MIVOLA_BENCH_NO_ANIMATION=1 opens
 // straight to the final window, without the flashing caption and the blind,
@@ -34,7 +30,6 @@ bool animationSkipped() {
     static const bool skip = qEnvironmentVariable("MIVOLA_BENCH_NO_ANIMATION") == QLatin1String("1");
     return skip;
 }
-}  // namespace
 
 RegionData crestRegionRects(const QImage& logo) {
     RegionData d;
@@ -93,18 +88,18 @@ SplashWindow::SplashWindow(Program& program, QWidget* owner) : QWidget(owner), p
 void SplashWindow::setHeight(int h) { setFixedSize(kSplashWidth, h); }
 
 void SplashWindow::load() {
-    SharedState& S = prog_.state;
+    const WindowState& ui = prog_.ui();
     setHeight(kSplashLoadHeight);
-    applyCrestRegion(crestRegionRects(art::logo()));
+    applyCrestRegion(prog_, crestRegionRects(art::logo()));
     if (prog_.ended()) return;
-    move(S.ui.windowLeft, S.ui.windowTop - geometry::CrestOffset);
+    move(ui.windowLeft, ui.windowTop - geometry::CrestOffset);
     prog_.mainWindow->load();
     platform::processPendingEvents();
     setHeight(kSplashHeight);
     setEnabled(false);
     show();
     if (animationSkipped()) {
-        QTimer::singleShot(0, this, [] { finishOpening(); });
+        QTimer::singleShot(0, this, [this] { endFlashing(); });
         return;
     }
     tmrFLASH->setInterval(300);
@@ -116,7 +111,13 @@ void SplashWindow::on_tmrFLASH_timeout() {
     if (flashCount < kFlashTicks)
         prog_.mainWindow->flashCaption(true);
     else
-        finishOpening();
+        endFlashing();
+}
+
+void SplashWindow::endFlashing() {
+    tmrFLASH->stop();
+    prog_.mainWindow->flashCaption(false);
+    emit flashingDone();
 }
 
 void SplashWindow::paintEvent(QPaintEvent*) {
@@ -132,12 +133,11 @@ void SplashWindow::closeEvent(QCloseEvent* e) {
     e->accept();
 }
 
-void applyCrestRegion(const RegionData& data) {
-    Program& p = P();
+void applyCrestRegion(Program& p, const RegionData& data) {
     platform::processPendingEvents();
     const std::optional<QRegion> region = createRegion(data);
     if (!region) {
-        MsgBox(msg::kRegionDataFailed, platform::Icon::Critical, platform::Buttons::Ok, msg::kFatalTitle);
+        MsgBox(p, msg::kRegionDataFailed, platform::Icon::Critical, platform::Buttons::Ok, msg::kFatalTitle);
         platform::processPendingEvents();
         p.endProgram();
         return;
@@ -146,17 +146,10 @@ void applyCrestRegion(const RegionData& data) {
     p.splashWindow->setMask(*region);
     p.splashWindow->update();
     if (p.splashWindow->mask() != *region) {
-        MsgBox(msg::kSplashFailed, platform::Icon::Critical, platform::Buttons::Ok, msg::kFatalTitle);
+        MsgBox(p, msg::kSplashFailed, platform::Icon::Critical, platform::Buttons::Ok, msg::kFatalTitle);
         platform::processPendingEvents();
         p.endProgram();
     }
-}
-
-void finishOpening() {
-    Program& p = P();
-    p.splashWindow->tmrFLASH->stop();
-    p.mainWindow->flashCaption(false);
-    runOpeningSequence();
 }
 
 int blindHeight(int step, int currentHeight) {
@@ -164,75 +157,18 @@ int blindHeight(int step, int currentHeight) {
     return geometry::roundHalfEven(step * stepTwips, kTwipsPerPixel);
 }
 
-void runOpeningBlind() {
-    Program& p = P();
+void runOpeningBlind(Program& p) {
     for (int i = animationSkipped() ? kBlindSteps : 1; i <= kBlindSteps; ++i) {
-        p.mainWindow->setHeight(blindHeight(i, p.state.ui.currentHeight));
+        p.mainWindow->setHeight(blindHeight(i, p.ui().currentHeight));
         if (!animationSkipped()) platform::waitMs(kBlindStepMs);
     }
 }
 
-void runClosingBlind() {
-    Program& p = P();
+void runClosingBlind(Program& p) {
     for (int i = kBlindSteps; i >= 1; --i) {
-        p.mainWindow->setHeight(blindHeight(i, p.state.ui.currentHeight));
+        p.mainWindow->setHeight(blindHeight(i, p.ui().currentHeight));
         platform::waitMs(kBlindStepMs);
     }
-}
-
-namespace {
-// A play file of an earlier run: any directory entry at that path, a
-// dangling link included.
-bool entryExists(const QString& path) {
-    struct stat st {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
-}
-}  // namespace
-
-void runOpeningSequence() {
-    Program& p = P();
-    SharedState& S = p.state;
-    platform::ErrTrap trap;
-
-    trap.step([] {
-        if (!animationSkipped()) platform::waitMs(kBlindPauseMs);
-    });
-    trap.step([] { runOpeningBlind(); });
-    trap.step([] { hideDiskList(); });
-    trap.step([&] {
-        platform::processPendingEvents();
-        p.mainWindow->setEnabled(true);
-        p.splashWindow->setHeight(kCrestHeight);
-        // Where the compositor places every window itself (native Wayland)
-        // the crest could not stay above the main window and would float
-        // over whatever lies where it was put; it ends with the splash.
-        if (!platform::windowsCanBePlaced()) p.splashWindow->hide();
-        p.mainWindow->Command1->setFocus();
-    });
-    if (trap.failed())
-        MsgBox(msg::openingFailed(trap.number(), trap.description()), platform::Icon::None,
-               platform::Buttons::Ok);
-    platform::processPendingEvents();
-
-    // Removes the link itself, never what it points to.
-    if (!S.player.playFilePath.isEmpty() && entryExists(S.player.playFilePath)) {
-        if (::unlink(QFile::encodeName(S.player.playFilePath).constData()) == 0)
-            platform::processPendingEvents();
-        else
-            MsgBox(msg::kLeftoverPlayFile, platform::Icon::Exclamation, platform::Buttons::Ok);
-    }
-    S.player.playFileMade = false;
-
-    if (S.ui.commandLinePending) {
-        if (QFileInfo(S.ui.commandLine).isFile()) {
-            if (p.openCommandLine) p.openCommandLine(S.ui.commandLine);
-        } else {
-            MsgBox(msg::kFileNotFound + S.ui.commandLine, platform::Icon::Exclamation, platform::Buttons::Ok);
-        }
-        S.ui.commandLinePending = false;
-        S.ui.commandLine.clear();
-    }
-    p.finishStartUp();
 }
 
 }  // namespace mivola

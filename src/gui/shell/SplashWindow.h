@@ -56,6 +56,13 @@ public:
     void setHeight(int h);
 
     void on_tmrFLASH_timeout();
+    // Ends the flashing: the caption back to its normal look.
+    void endFlashing();
+
+signals:
+    // The caption has flashed its five times (or the animation is skipped):
+    // the opening sequence may run.
+    void flashingDone();
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -67,11 +74,9 @@ private:
 
 // Builds the region from the data and applies it to the splash window; ends
 // the program when either fails.
-void applyCrestRegion(const RegionData& data);
-// Ends the flashing and starts the opening.
-void finishOpening();
-// The opening blind and the start-up work after it.
-void runOpeningSequence();
+void applyCrestRegion(Program& p, const RegionData& data);
+// Whether the start skips its animations (the blinds, the flashing).
+bool animationSkipped();
 
 // The main window's height at step i (1..32) of a blind towards
 // currentHeight: the step is currentHeight / 32 in twips (15 to the pixel)
@@ -80,11 +85,13 @@ int blindHeight(int step, int currentHeight);
 inline constexpr int kBlindSteps = 32;
 inline constexpr int kBlindStepMs = 30;
 inline constexpr int kBlindPauseMs = 200;
+// The crest's height once the opening blind has run.
+inline constexpr int kCrestHeight = 49;
 
 // Unrolls the main window from its caption to CurrentHeight.
-void runOpeningBlind();
+void runOpeningBlind(Program& p);
 // Rolls the main window up from CurrentHeight; the caller then sets
 // CaptionHeight and waits kBlindPauseMs.
-void runClosingBlind();
+void runClosingBlind(Program& p);
 
 }  // namespace mivola

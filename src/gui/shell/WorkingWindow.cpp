@@ -3,7 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "gui/shell/Artwork.h"
+#include "gui/art/Artwork.h"
 #include "platform/Controls.h"
 #include "platform/Waits.h"
 

@@ -16,22 +16,22 @@ namespace mivola {
 
 // The main window is asked to close (Program::QueryUnload): runs the road
 // the reason and the window's state choose. True cancels the close.
-bool queryUnload(UnloadMode mode);
+bool queryUnload(Program& p, UnloadMode mode);
 
 // The closing sequence with its two-second chance to cancel; afterwards
 // UpdateCancelled tells whether the user cancelled. Failed steps are passed
 // over and the first one is reported once at the end.
-void runClosingSequence();
+void runClosingSequence(Program& p);
 
 // The short road of a minimised window: caption "強制終了！", playback and
 // play file released, the directory written, about one second in all.
-void runForcedClose();
+void runForcedClose(Program& p);
 
 // A request to end from outside the windows (a signal): it takes the close
 // box's road as soon as the program can take it, that is once no rewrite
 // holds the main window disabled; an open question is answered with Cancel
 // first.
-void requestCloseFromOutside();
+void requestCloseFromOutside(Program& p);
 
 void installShutdown(Program& program);
 

@@ -1,9 +1,10 @@
 // The program's entry.
 #include <QApplication>
 
-#include "gui/Subsystems.h"
-#include "gui/files/Shutdown.h"
-#include "gui/shell/Artwork.h"
+#include "gui/app/Subsystems.h"
+#include "gui/app/Shutdown.h"
+#include "gui/app/Startup.h"
+#include "gui/art/Artwork.h"
 #include "gui/shell/Program.h"
 #include "platform/Controls.h"
 #include "platform/Instance.h"
@@ -39,7 +40,7 @@ int main(int argc, char** argv) {
     // pending changes are written and the play file goes.
     mivola::platform::QuitSignals quitSignals;
     QObject::connect(&quitSignals, &mivola::platform::QuitSignals::received, &program,
-                     [] { mivola::requestCloseFromOutside(); });
+                     [&program] { mivola::requestCloseFromOutside(program); });
     program.start(args.join(QLatin1Char(' ')), QCoreApplication::applicationDirPath());
     if (program.ended()) return 0;
     return QApplication::exec();

@@ -1,7 +1,7 @@
 #pragma once
-// Waiting in a player test: the events run until the condition holds. The
-// limit only keeps a broken pipeline from hanging the run; no test asserts
-// how long anything took.
+// The one wait of the tests: the events run until the condition holds. The
+// limit only keeps a broken pipeline or window from hanging the run; no test
+// asserts how long anything took.
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

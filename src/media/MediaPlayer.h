@@ -33,7 +33,7 @@
 #include <QString>
 #include <memory>
 
-namespace mivola::platform {
+namespace mivola::media {
 
 class MediaPlayer : public QObject {
     Q_OBJECT
@@ -88,4 +88,4 @@ private:
     std::unique_ptr<Impl> d;
 };
 
-}  // namespace mivola::platform
+}  // namespace mivola::media

@@ -1,4 +1,4 @@
-#include "gui/files/Shutdown.h"
+#include "gui/app/Shutdown.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -10,12 +10,13 @@
 #include "gui/dialogs/ControlPanel.h"
 #include "gui/disk/SaveDirectory.h"
 #include "gui/playback/Player.h"
-#include "gui/shell/ClosingWindow.h"
+#include "gui/app/ClosingWindow.h"
 #include "gui/shell/EditPanel.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/SplashWindow.h"
 #include "platform/ErrTrap.h"
-#include "platform/MediaPlayer.h"
+#include "media/MediaPlayer.h"
+#include "gui/shell/Program.h"
 #include "platform/Waits.h"
 
 namespace mivola {
@@ -29,32 +30,25 @@ constexpr int kSplashClosingHeight = 25;
 // How often a request from outside looks again whether it can be taken.
 constexpr int kOutsideRetryMs = 100;
 
-// "エラー！　" number "-" description "over".
-QString closingFailed(int number, const QString& description) {
-    return msg::kErrorHead + QString::number(number) + QStringLiteral("-") + description +
-           QStringLiteral("over");
-}
 
 // Writes pending directory changes; true when nothing is pending any more.
-bool writeBackPending() {
-    if (!P().state.disk.directoryDirty) return true;
-    saveDirectory();
-    return !P().state.disk.directoryDirty;
+bool writeBackPending(Program& p) {
+    if (!p.disk().pending()) return true;
+    saveDirectory(p);
+    return !p.disk().pending();
 }
 
 // Stops the player, empties it and deletes the play file. The play file
 // goes even when the player no longer holds it (after a failed opening),
 // so nothing is left in the program folder for the next start to find.
-void releasePlayerAndPlayFile() { releasePlayer(KillFailure::Report); }
+void releasePlayerAndPlayFile(Program& p) { releasePlayer(p, KillFailure::Report); }
 
 bool g_closing = false;  // a close is under way: further requests are refused
 bool g_outsidePending = false;
 
 }  // namespace
 
-void runClosingSequence() {
-    Program& p = P();
-    SharedState& S = p.state;
+void runClosingSequence(Program& p) {
     MainWindow& f1 = *p.mainWindow;
     ClosingWindow& f8 = *p.closingWindow;
     platform::ErrTrap trap;
@@ -62,9 +56,9 @@ void runClosingSequence() {
     trap.step([&] { f8.showClosing(); });
     std::int64_t deadline = platform::msNow() + kCancelWindowMs;
     trap.step([&] {
-        if (S.play.playing()) {
-            S.play.ending();
-            p.ActMovi->stop();
+        if (p.play().playing()) {
+            p.play().ending();
+            p.player().player().stop();
             platform::processPendingEvents();
         }
     });
@@ -72,28 +66,27 @@ void runClosingSequence() {
         // A write-back that failed has said so in a message box, which may
         // have outlasted the cancel window: the user gets the whole two
         // seconds after it to keep the program, and the changes, alive.
-        if (!writeBackPending()) deadline = std::max(deadline, platform::msNow() + kCancelWindowMs);
+        if (!writeBackPending(p)) deadline = std::max(deadline, platform::msNow() + kCancelWindowMs);
     });
     while (platform::msNow() < deadline) {
         platform::waitMs(static_cast<int>(std::min<std::int64_t>(deadline - platform::msNow(), 20)));
-        if (S.ui.updateCancelled) return;
+        if (p.ui().updateCancelled) return;
     }
-    if (S.ui.updateCancelled) return;
+    if (p.ui().updateCancelled) return;
 
     trap.step([&] {
-        f8.Label3->hide();
-        f8.Command1->hide();
+        f8.endCancelWindow();
         platform::processPendingEvents();
     });
     trap.step([&] {
         if (p.controlPanel != nullptr && p.controlPanel->isVisible()) p.controlPanel->hide();
         if (p.editPanel != nullptr && p.editPanel->isVisible()) p.editPanel->hide();
     });
-    trap.step([&] { f1.tmrDISK->stop(); });
-    trap.step([&] { releasePlayerAndPlayFile(); });
+    trap.step([&] { f1.stopDiscTimer(); });
+    trap.step([&] { releasePlayerAndPlayFile(p); });
     trap.step([&] { p.splashWindow->setHeight(kSplashClosingHeight); });
     trap.step([&] { f1.setEnabled(false); });
-    trap.step([&] { runClosingBlind(); });
+    trap.step([&] { runClosingBlind(p); });
     trap.step([&] { f8.hide(); });
     trap.step([&] {
         f1.setHeight(geometry::CaptionHeight);
@@ -104,22 +97,21 @@ void runClosingSequence() {
         p.splashWindow->hide();
         f1.hide();
     });
-    if (trap.failed()) MsgBox(closingFailed(trap.number(), trap.description()));
+    if (trap.failed()) MsgBox(p, msg::closingFailed(trap.number(), trap.description()));
     platform::processPendingEvents();
 }
 
-void runForcedClose() {
-    Program& p = P();
+void runForcedClose(Program& p) {
     MainWindow& f1 = *p.mainWindow;
     const std::int64_t start = platform::msNow();
     platform::ErrTrap trap;
     trap.step([&] { f1.setWindowTitle(kForcedCaption); });
-    trap.step([&] { f1.tmrDISK->stop(); });
-    trap.step([&] { releasePlayerAndPlayFile(); });
+    trap.step([&] { f1.stopDiscTimer(); });
+    trap.step([&] { releasePlayerAndPlayFile(p); });
     trap.step([&] {
         // The write-back returns the caption to its plain form; the window
         // still says that it is being forced to end.
-        writeBackPending();
+        writeBackPending(p);
         f1.setWindowTitle(kForcedCaption);
     });
     // Nothing here stops the close; what failed has shown its own message.
@@ -128,28 +120,25 @@ void runForcedClose() {
             static_cast<int>(std::min<std::int64_t>(start + kForcedCloseMs - platform::msNow(), 50)));
 }
 
-bool queryUnload(UnloadMode mode) {
-    Program& p = P();
-    SharedState& S = p.state;
+bool queryUnload(Program& p, UnloadMode mode) {
     // A second request while one close runs (the quit button pressed again,
     // a signal during the cancel window) is refused; the first one decides.
     const platform::ReentryGuard guard(g_closing);
     if (!guard) return true;
 
     if (mode == UnloadMode::ControlMenu && p.mainWindow->isMinimized()) {
-        runForcedClose();
+        runForcedClose(p);
         return false;
     }
-    runClosingSequence();
-    if (S.ui.updateCancelled) {
-        S.ui.updateCancelled = false;
+    runClosingSequence(p);
+    if (p.ui().updateCancelled) {
+        p.ui().updateCancelled = false;
         return true;
     }
     return false;
 }
 
-void requestCloseFromOutside() {
-    Program& p = P();
+void requestCloseFromOutside(Program& p) {
     if (p.ending()) return;
     if (g_closing) return;  // the close under way ends the program anyway
     g_outsidePending = true;
@@ -163,21 +152,20 @@ void requestCloseFromOutside() {
         return;
     }
     // A rewrite or the opening sequence holds the window: try again soon.
-    QTimer::singleShot(kOutsideRetryMs, &p, [] {
-        if (g_outsidePending) requestCloseFromOutside();
+    QTimer::singleShot(kOutsideRetryMs, &p, [&p] {
+        if (g_outsidePending) requestCloseFromOutside(p);
     });
 }
 
-void installShutdown(Program& program) {
-    if (program.closingWindow == nullptr)
-        program.closingWindow = new ClosingWindow(program, program.mainWindow);
-    program.QueryUnload = [](UnloadMode mode) { return queryUnload(mode); };
+void installShutdown(Program& p) {
+    if (p.closingWindow == nullptr)
+        p.closingWindow = new ClosingWindow(p, p.mainWindow);
+    p.queryUnload = [&p](UnloadMode mode) { return queryUnload(p, mode); };
     g_closing = false;
     g_outsidePending = false;
     // The desktop session ends: the program's own road, as the quit button
     // takes it. A cancel in the closing window asks the session to wait.
-    QObject::connect(qApp, &QGuiApplication::commitDataRequest, &program, [](QSessionManager& manager) {
-        Program& p = P();
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, &p, [&p](QSessionManager& manager) {
         if (p.ending() || g_closing) return;
         p.mainWindow->closeByCode();
         if (!p.ending()) manager.cancel();

@@ -1,4 +1,4 @@
-#include "platform/MediaPlayer.h"
+#include "media/MediaPlayer.h"
 
 #include <fcntl.h>
 #include <gst/gst.h>
@@ -25,7 +25,7 @@
 #include "media/Feed.h"
 #include "media/Levels.h"
 
-namespace mivola::platform {
+namespace mivola::media {
 
 namespace {
 
@@ -641,4 +641,4 @@ void MediaPlayer::setAudioSink(const QString& description) {
     d->sinkDirty = true;
 }
 
-}  // namespace mivola::platform
+}  // namespace mivola::media

@@ -1,10 +1,10 @@
-#include "gui/shell/ClosingWindow.h"
+#include "gui/app/ClosingWindow.h"
 
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 
-#include "gui/shell/Artwork.h"
+#include "gui/art/Artwork.h"
 #include "gui/shell/Program.h"
 #include "platform/Controls.h"
 #include "platform/Waits.h"
@@ -48,7 +48,7 @@ ClosingWindow::ClosingWindow(Program& program, QWidget* owner) : QWidget(owner),
 void ClosingWindow::load() {
     Command1->setGeometry(kCancelPlace.translated(0, kLoadShift));
     Command1->show();
-    if (prog_.state.disk.directoryDirty) {
+    if (prog_.disk().pending()) {
         Label3->setGeometry(kUpdatingPlace.translated(0, kLoadShift));
         Label3->show();
     } else {
@@ -65,8 +65,13 @@ void ClosingWindow::showClosing() {
     platform::processPendingEvents();
 }
 
+void ClosingWindow::endCancelWindow() {
+    Label3->hide();
+    Command1->hide();
+}
+
 void ClosingWindow::on_Command1_clicked() {
-    prog_.state.ui.updateCancelled = true;
+    prog_.ui().updateCancelled = true;
     hide();
 }
 

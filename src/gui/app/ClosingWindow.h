@@ -18,9 +18,6 @@ class ClosingWindow : public QWidget {
 public:
     ClosingWindow(Program& program, QWidget* owner);
 
-    QPushButton* Command1 = nullptr;  // "キャンセル"
-    QLabel* Label3 = nullptr;         // "只今、設定を更新中！", shown while changes are written
-
     // The Load event: the controls from their design places, the cancel
     // button 4 pixels down, and the note shown (also 4 down) when directory
     // changes are pending. Runs every time the window is shown anew.
@@ -28,12 +25,17 @@ public:
     // Loads it and shows it modeless, centred on its owner, and lets it paint.
     void showClosing();
 
-    void on_Command1_clicked();
+    // The two seconds are over: the cancel button and the note go.
+    void endCancelWindow();
 
 protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
+    void on_Command1_clicked();
+
+    QPushButton* Command1 = nullptr;  // "キャンセル"
+    QLabel* Label3 = nullptr;         // "只今、設定を更新中！", shown while changes are written
     Program& prog_;
 };
 

@@ -1,0 +1,78 @@
+#pragma once
+// The one owner of the media player control (ActMovi) and of the play file.
+//
+// The player holds one of three things (PlayerSource): nothing, the single
+// file in place, or the play file, which holds a copy of the active disk
+// track. Whoever must write, delete or copy a file the player holds first
+// lets go of it (letGo) and afterwards hands the player back what the
+// program has active (handBack), by one rule:
+//
+//   a disk track is active and the play file holds it  -> the play file
+//   the single file is active and open                   -> the single file
+//   anything else                                        -> nothing
+//
+// so source() always says what the player really holds. changed() announces
+// every change of what it holds.
+
+#include <QObject>
+#include <QString>
+
+namespace mivola {
+
+namespace media {
+class MediaPlayer;
+}
+class OpenDisk;
+class SingleFile;
+
+// Where the player's file comes from.
+enum class PlayerSource {
+    Nothing,
+    SingleFile,  // the single audio file, played in place
+    PlayFile,    // a disk track, copied into the play file
+};
+
+class PlayerOwner : public QObject {
+    Q_OBJECT
+public:
+    PlayerOwner(media::MediaPlayer& player, const OpenDisk& disk, const SingleFile& single, QObject* parent);
+
+    media::MediaPlayer& player() { return player_; }
+    const media::MediaPlayer& player() const { return player_; }
+    PlayerSource source() const { return source_; }
+    bool holdsFile() const { return source_ != PlayerSource::Nothing; }
+
+    // The program folder (ending in "/") and the play file in it.
+    const QString& appFolder() const { return appFolder_; }
+    const QString& playFilePath() const { return playFilePath_; }
+    void setAppFolder(const QString& folder);
+    // The play file exists because this run wrote it.
+    bool playFileMade() const { return playFileMade_; }
+    void setPlayFileMade(bool made) { playFileMade_ = made; }
+
+    // Empties the player at once (the file is released, nothing plays).
+    void letGo();
+    // Gives the player what the program has active, by the rule above.
+    void handBack();
+    // Opens a single file that is still being opened (not active yet): its
+    // opening completes when the player reports it open.
+    void openSingle(const QString& path);
+    // The player reports the single file open: it is what the player holds.
+    void singleOpened();
+
+signals:
+    void changed();
+
+private:
+    void hold(PlayerSource source, const QString& file);
+
+    media::MediaPlayer& player_;
+    const OpenDisk& disk_;
+    const SingleFile& single_;
+    QString appFolder_;
+    QString playFilePath_;
+    PlayerSource source_ = PlayerSource::Nothing;
+    bool playFileMade_ = false;
+};
+
+}  // namespace mivola
