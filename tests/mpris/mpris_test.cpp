@@ -118,6 +118,15 @@ protected:
             {track("One", 3.0, 300, "A1"), track("Two", 3.0, 400, "A2"), track("Three", 3.0, 500, "A3")});
     }
     bool waitFor(const std::function<bool()>& pred) { return waitUntil(pred, 10000); }
+    // The service answers a request at once and carries it out afterwards,
+    // as a queued call posted before its reply went out; a queued call
+    // posted now, after the reply came, runs after it. Waiting for that one
+    // shows what the request did, or that it did nothing.
+    void settle() {
+        bool done = false;
+        QMetaObject::invokeMethod(prog.get(), [&done] { done = true; }, Qt::QueuedConnection);
+        EXPECT_TRUE(waitFor([&done] { return done; }));
+    }
     bool announcedAs(const QString& name, const QVariant& value) {
         return waitFor([&] { return announced.last(name) == value; });
     }
@@ -147,7 +156,7 @@ TEST_F(Mpris, PlayPauseStartsAndStopsTheActiveTrackAsTheDiscDoes) {
     // Nothing in the player: the disc does nothing, nor does the bus.
     EXPECT_EQ(get(kPlayer, QStringLiteral("CanPlay")), QStringLiteral("<false>"));
     player(QStringLiteral("PlayPause"));
-    platform::waitMs(200);
+    settle();
     EXPECT_EQ(prog->play().phase(), PlayPhase::Idle);
 
     openThreeTracks();
@@ -163,7 +172,7 @@ TEST_F(Mpris, PlayPauseStartsAndStopsTheActiveTrackAsTheDiscDoes) {
     // without the window's message.
     EXPECT_EQ(announced.last(QStringLiteral("CanGoNext")), QVariant(false));
     player(QStringLiteral("Next"));
-    platform::waitMs(200);
+    settle();
     EXPECT_EQ(prog->disk().activeRow(), 1);
 
     // There is no pause: Pause stops, as the disc's second press does.
@@ -232,7 +241,7 @@ TEST_F(Mpris, VolumeAndRateMoveTheControlPanelAndFollowIt) {
     // Nothing in the player and no panel shown: the disc's other button
     // would not open the panel, so the bus cannot move it either.
     set(QStringLiteral("Volume"), QStringLiteral("<0.5>"));
-    platform::waitMs(200);
+    settle();
     EXPECT_EQ(prog->controlPanel, nullptr);
     EXPECT_EQ(get(kPlayer, QStringLiteral("Volume")), QStringLiteral("<1.0>"));
 
@@ -313,7 +322,7 @@ TEST_F(Mpris, QuitTakesTheEndButtonsRoadAndWritesAPendingTitle) {
     // A busy window refuses the end button, and so the bus's Quit.
     setBusy(*prog, true);
     call(kRoot + QStringLiteral(".Quit"));
-    platform::waitMs(200);
+    settle();
     EXPECT_TRUE(asked.empty());
     setBusy(*prog, false);
 
