@@ -1,4 +1,6 @@
-# The two commands of the README: `make run` and `make test`.
+# The targets behind the README's two commands, `./setup run` and `./setup test`
+# (which install make and the rest first); `make run` and `make test` once
+# make is there.
 BUILD ?= build
 MAKEFLAGS += --no-print-directory
 JOBS ?= $(shell nproc)
@@ -58,7 +60,7 @@ bench: configure
 	@scripts/run-bench $(BUILD)
 
 # Formats every C++ source with the project's .clang-format.
-format:
+format: deps
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:

@@ -35,11 +35,14 @@ set(CPACK_STRIP_FILES ON)
 # The libraries the binaries link come from dpkg-shlibdeps; what the program
 # only loads at run time is named here: the window system's plugin, the
 # drawings' reader, the GStreamer elements of every audio format, the MIDI
-# soundfont, the fonts and Qt's Japanese button texts.
+# soundfont, the fonts and Qt's Japanese button texts, and ALSA's own sink,
+# the one autoaudiosink plays through on a machine with no sound server.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "qt6-qpa-plugins, libqt6svg6, qt6-translations-l10n, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-plugins-bad, gstreamer1.0-plugins-ugly, gstreamer1.0-libav, timgm6mb-soundfont, fonts-ipafont-gothic, fonts-dejavu-core, shared-mime-info, hicolor-icon-theme")
+    "qt6-qpa-plugins, libqt6svg6, qt6-translations-l10n, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-plugins-bad, gstreamer1.0-plugins-ugly, gstreamer1.0-libav, gstreamer1.0-alsa, timgm6mb-soundfont, fonts-ipafont-gothic, fonts-dejavu-core, shared-mime-info, hicolor-icon-theme")
 # Where the desktop names no icon theme, the icons of file types come from
-# Adwaita.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "adwaita-icon-theme")
+# Adwaita. On a desktop with a sound server (PulseAudio, or PipeWire's
+# PulseAudio service, Debian 12's default) autoaudiosink prefers its sink, so
+# the program shares the server rather than asking ALSA for the card.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "adwaita-icon-theme, gstreamer1.0-pulseaudio")
 include(CPack)

@@ -7,6 +7,8 @@
 set -euo pipefail
 build=$(cd "${1:?build folder}" && pwd)
 command -v dpkg-deb >/dev/null || { echo "FAIL: dpkg-deb is missing: run scripts/install-deps" >&2; exit 1; }
+# CPack's dependency lookup (dpkg-shlibdeps) asks `file` about every binary.
+command -v file >/dev/null || { echo "FAIL: file is missing: run scripts/install-deps" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 (cd "$work" && cpack --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1) ||
@@ -30,7 +32,7 @@ for size in 16 22 24 32 48 64 128 256; do
     done
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-for p in libqt6widgets6 qt6-qpa-plugins gstreamer1.0-plugins-good timgm6mb-soundfont fonts-ipafont-gothic; do
+for p in libqt6widgets6 qt6-qpa-plugins gstreamer1.0-plugins-good gstreamer1.0-alsa timgm6mb-soundfont fonts-ipafont-gothic; do
     [[ $depends == *"$p"* ]] || { echo "FAIL: the package does not depend on $p: $depends" >&2; status=1; }
 done
 exit $status
