@@ -27,8 +27,12 @@ e2e_setup() {
     export QT_QPA_PLATFORM=xcb
 
     # A display number of the server's own choosing, so parallel runs never
-    # collide. A test may ask for a larger screen in E2E_SCREEN.
-    Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-1024x768x24}" -nolisten tcp 3>"$E2E_WORK/display" 2>"$E2E_WORK/xvfb.log" &
+    # collide. A test may ask for a larger screen in E2E_SCREEN. By default
+    # the server resets whenever its last client leaves, and refuses whoever
+    # connects meanwhile: a short-lived xdotool leaving as the program starts
+    # was enough for the program to find no display.
+    Xvfb -displayfd 3 -noreset -screen 0 "${E2E_SCREEN:-1024x768x24}" -nolisten tcp \
+        3>"$E2E_WORK/display" 2>"$E2E_WORK/xvfb.log" &
     E2E_XVFB=$!
     for _ in $(seq 100); do
         [ -s "$E2E_WORK/display" ] && break
