@@ -4,6 +4,11 @@
 # accessibility bus shows them), which is kept in $E2E_KEEP: by default
 # e2e-failures/<test> in the build folder beside the program, emptied when
 # the test starts again.
+#
+# Waiting goes through e2e_wait_for, which polls for what a step needs and
+# fails naming what did not come.
+
+E2E_SKIP=77
 
 e2e_setup() {
     E2E_WORK=$(mktemp -d "${TMPDIR:-/tmp}/mivola-e2e.XXXXXX")
@@ -34,21 +39,20 @@ e2e_setup() {
     Xvfb -displayfd 3 -noreset -screen 0 "${E2E_SCREEN:-1024x768x24}" -nolisten tcp \
         3>"$E2E_WORK/display" 2>"$E2E_WORK/xvfb.log" &
     E2E_XVFB=$!
-    for _ in $(seq 100); do
-        [ -s "$E2E_WORK/display" ] && break
-        sleep 0.1
-    done
-    [ -s "$E2E_WORK/display" ] || e2e_fail "Xvfb did not start: $(cat "$E2E_WORK/xvfb.log")"
+    e2e_wait_for 30 "Xvfb to start" e2e_has_content "$E2E_WORK/display" "$E2E_WORK/xvfb.log"
     export DISPLAY=":$(head -n1 "$E2E_WORK/display")"
 }
 
 e2e_cleanup() {
-    local p
+    local status=$? p
     for p in "${E2E_PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
     for p in "${E2E_PIDS[@]}"; do wait "$p" 2>/dev/null || true; done
     e2e_a11y_cleanup
     [ -n "${E2E_XVFB:-}" ] && kill "$E2E_XVFB" 2>/dev/null && wait "$E2E_XVFB" 2>/dev/null
-    if [ -n "${E2E_FAILED:-}" ]; then
+    # A failure inside a command substitution ends only that subshell; the
+    # test then ends with its status, which is what tells a failure here.
+    if [ -n "${E2E_FAILED:-}" ] || { [ "$status" -ne 0 ] && [ "$status" -ne "$E2E_SKIP" ]; }; then
+        mkdir -p "$E2E_KEEP"
         cp "$E2E_WORK"/*.log "$E2E_KEEP/" 2>/dev/null || true
     fi
     rm -rf "$E2E_WORK"
@@ -59,6 +63,8 @@ e2e_shot() {
     import -display "$DISPLAY" -window root "$1" 2>/dev/null || true
 }
 
+# Fails the test: keeps a screenshot and, when the program can be read on the
+# accessibility bus, its windows as the bus shows them.
 e2e_fail() {
     E2E_FAILED=1
     echo "FAIL: $*" >&2
@@ -67,8 +73,63 @@ e2e_fail() {
         e2e_shot "$E2E_KEEP/failure.png"
         echo "screenshot kept: $E2E_KEEP/failure.png" >&2
     fi
+    if [ -n "${E2E_A11Y_PY:-}" ] && [ -n "${E2E_PID:-}" ] && ! e2e_ended "$E2E_PID" 2>/dev/null; then
+        e2e_a11y dump "$E2E_PID" >"$E2E_KEEP/widgets.txt" 2>&1 || true
+        echo "widgets as the bus shows them: $E2E_KEEP/widgets.txt" >&2
+    fi
     echo "logs kept in $E2E_KEEP" >&2
     exit 1
+}
+
+# ---- waiting ----------------------------------------------------------------
+
+# e2e_poll SECONDS COMMAND [ARG...]: runs the command until it succeeds and
+# prints what it printed then; returns 1 after SECONDS without success, with
+# what it said on its last try in E2E_WHY. The one loop of the kit that
+# waits.
+e2e_poll() {
+    local seconds=$1 out now deadline err="$E2E_WORK/poll.$BASHPID"
+    shift
+    now=${EPOCHREALTIME//[!0-9]/}
+    deadline=$(( now + seconds * 1000000 ))
+    E2E_WHY=""
+    while ! out=$("$@" 2>"$err"); do
+        now=${EPOCHREALTIME//[!0-9]/}
+        if (( now >= deadline )); then
+            E2E_WHY=$(cat "$err")
+            rm -f "$err"
+            return 1
+        fi
+        sleep 0.1
+    done
+    rm -f "$err"
+    [ -z "$out" ] || printf '%s\n' "$out"
+}
+
+# e2e_wait_for SECONDS WHAT COMMAND [ARG...]: waits until the command
+# succeeds and prints what it printed; after SECONDS the test fails, naming
+# WHAT and what the command said on its last try.
+e2e_wait_for() {
+    local seconds=$1 what=$2
+    shift 2
+    e2e_poll "$seconds" "$@" || e2e_fail "waited $seconds s for $what${E2E_WHY:+: $E2E_WHY}"
+}
+
+# A file has something in it; else says what the log $2 says.
+e2e_has_content() {
+    [ -s "$1" ] && return 0
+    [ -z "${2:-}" ] || tail -n5 "$2" >&2
+    return 1
+}
+
+# The process has ended (a child that has ended but not been waited for
+# counts as ended).
+e2e_ended() {
+    local state
+    state=$(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | cut -d' ' -f1) || true
+    [ -z "$state" ] || [ "$state" = Z ] && return 0
+    echo "pid $1 is still running" >&2
+    return 1
 }
 
 # Four bytes, little-endian.
@@ -144,7 +205,6 @@ e2e_click() {
 # read back as a screen reader reads it. Call after e2e_setup and before
 # e2e_start. Exits with 77 (a skip) only when the accessibility bus itself
 # cannot be started on this machine.
-E2E_SKIP=77
 e2e_a11y_setup() {
     command -v dbus-daemon >/dev/null || e2e_fail "dbus-daemon is missing: run scripts/install-deps"
     [ -e /usr/share/dbus-1/services/org.a11y.Bus.service ] ||
@@ -160,22 +220,11 @@ e2e_a11y_setup() {
     # the test's output, which the test runner waits on until it closes.
     dbus-daemon --session --nofork --print-address=3 3>"$E2E_WORK/bus" >"$E2E_WORK/dbus.log" 2>&1 &
     E2E_DBUS=$!
-    for _ in $(seq 100); do
-        [ -s "$E2E_WORK/bus" ] && break
-        sleep 0.1
-    done
-    [ -s "$E2E_WORK/bus" ] || e2e_fail "the session bus did not start: $(cat "$E2E_WORK/dbus.log")"
+    e2e_wait_for 30 "the session bus to start" e2e_has_content "$E2E_WORK/bus" "$E2E_WORK/dbus.log"
     export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$E2E_WORK/bus")
     # Starting the accessibility bus here, not on the program's first call,
     # tells a machine that cannot have one from a program that fails.
-    local addr=""
-    for _ in $(seq 50); do
-        addr=$(dbus-send --session --print-reply=literal --reply-timeout=2000 --dest=org.a11y.Bus \
-            /org/a11y/bus org.a11y.Bus.GetAddress 2>>"$E2E_WORK/dbus.log" | tr -d ' ' || true)
-        [ -n "$addr" ] && break
-        sleep 0.1
-    done
-    if [ -z "$addr" ]; then
+    if ! e2e_poll 10 e2e_a11y_address >/dev/null; then
         echo "SKIP: the accessibility bus cannot start here: $(tail -n5 "$E2E_WORK/dbus.log")" >&2
         exit "$E2E_SKIP"
     fi
@@ -188,7 +237,15 @@ e2e_a11y_setup() {
     unset AT_SPI_BUS_ADDRESS NO_AT_BRIDGE
 }
 
-# The reader of a11y.py: e2e_a11y wait-app|dump|center|expect PID ...
+# The accessibility bus's address, which asking for it starts the bus.
+e2e_a11y_address() {
+    local addr
+    addr=$(dbus-send --session --print-reply=literal --reply-timeout=2000 --dest=org.a11y.Bus \
+        /org/a11y/bus org.a11y.Bus.GetAddress 2>>"$E2E_WORK/dbus.log" | tr -d ' ' || true)
+    [ -n "$addr" ] && echo "$addr"
+}
+
+# The reader, a11y.py: e2e_a11y COMMAND PID ... (see a11y.py).
 e2e_a11y() {
     /usr/bin/python3 "$E2E_A11Y_PY" "$@"
 }
@@ -198,7 +255,7 @@ e2e_a11y() {
 e2e_a11y_cleanup() {
     if [ -n "${E2E_A11Y_LAUNCHER:-}" ]; then
         kill "$E2E_A11Y_LAUNCHER" 2>/dev/null || true
-        for _ in $(seq 30); do kill -0 "$E2E_A11Y_LAUNCHER" 2>/dev/null || break; sleep 0.1; done
+        e2e_poll 3 e2e_ended "$E2E_A11Y_LAUNCHER" >/dev/null || true
     fi
     if [ -n "${E2E_DBUS:-}" ]; then
         kill "$E2E_DBUS" 2>/dev/null || true
@@ -207,26 +264,27 @@ e2e_a11y_cleanup() {
     return 0
 }
 
-# Waits up to $2 s until every ID=FIELD=VALUE after it holds for the program
-# of pid $1 (see a11y.py); on failure prints what differs and fails the test.
-e2e_expect() {
-    local pid=$1 seconds=$2 why
-    shift 2
-    why=$(e2e_a11y expect "$pid" "$seconds" "$@" 2>&1) || {
-        mkdir -p "$E2E_KEEP"
-        e2e_a11y dump "$pid" >"$E2E_KEEP/widgets.txt" 2>&1 || true
-        echo "widgets as the bus shows them: $E2E_KEEP/widgets.txt" >&2
-        e2e_fail "$why"
-    }
+# The program of pid $1 is on the accessibility bus, waiting up to $2 s (60).
+e2e_wait_app() {
+    e2e_wait_for "${2:-60}" "the program to appear on the accessibility bus" e2e_a11y app "$1"
 }
 
-# Left click in the middle of a control, at the place the bus gives for it.
-# The pointer then leaves the window at once, so no tooltip rises to cover
-# the next control a test presses.
+# Waits up to $2 s until every NAME=FIELD=VALUE after it holds for the main
+# window of the program of pid $1 (see a11y.py); on failure says what differs.
+e2e_expect() {
+    local pid=$1 seconds=$2
+    shift 2
+    e2e_wait_for "$seconds" "the main window to show $*" e2e_a11y expect "$pid" "$@"
+}
+
+# Left click in the middle of a control, once the bus shows it enabled at its
+# place. The pointer then leaves the window at once, so no tooltip rises to
+# cover the next control a test presses.
 e2e_press() {
-    local pid=$1 name=$2 place
-    place=$(e2e_a11y center "$pid" "$name" 2>&1) || e2e_fail "cannot press $name: $place"
-    xdotool mousemove "${place% *}" "${place#* }" click 1 mousemove 0 0
+    local pid=$1 name=$2 place x y
+    place=$(e2e_wait_for 30 "$name to be shown and enabled" e2e_a11y locate "$pid" "$name") || exit 1
+    read -r x y _ <<<"$place"
+    xdotool mousemove "$x" "$y" click 1 mousemove 0 0
 }
 
 # Waits up to $2 s until the window with the keyboard focus has a title

@@ -21,7 +21,7 @@ cp "$demo" "$E2E_WORK/demo.dsk"
 size=$(stat -c %s "$E2E_WORK/demo.dsk" | sed -e ':a' -e 's/\([0-9]\)\([0-9]\{3\}\)\($\|,\)/\1,\2\3/' -e 'ta')
 
 e2e_start "$E2E_WORK/demo.dsk"
-e2e_a11y wait-app "$E2E_PID" 30 >/dev/null || e2e_fail "the program did not appear on the accessibility bus"
+e2e_wait_app "$E2E_PID"
 
 rows=(
     "lblNUM_1=name= 1" "lblDSKt_1=name=さくらさくら  " "lblDSKm_1=name=00：21" "lblDSKa_1=name=  ミヴォラ合奏団"

@@ -33,7 +33,7 @@ play_file_is() {
 
 e2e_start "$disk"
 pid=$E2E_PID
-e2e_a11y wait-app "$pid" 30 >/dev/null || e2e_fail "the program did not appear on the accessibility bus"
+e2e_wait_app "$pid"
 e2e_expect "$pid" 60 "lblVOL_1=name=demo.dsk" "lblDSKt_2=name=荒城の月  " "cmdOPEN=enabled=true" \
     "cmdAUTO=name=AUTO／リピート"
 play_file_is "$E2E_WORK/track1" 10 || e2e_fail "the play file does not hold track 1 after opening"

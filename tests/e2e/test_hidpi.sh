@@ -22,7 +22,7 @@ cp "$demo" "$E2E_WORK/demo.dsk"
 
 e2e_start "$E2E_WORK/demo.dsk"
 pid=$E2E_PID
-e2e_a11y wait-app "$pid" 30 >/dev/null || e2e_fail "the program did not appear on the accessibility bus"
+e2e_wait_app "$pid"
 main=$(e2e_window "$pid" '^ミヴォラ$' 20) || e2e_fail "the main window did not appear"
 # The disk's list is shown: 457 x 386 window pixels.
 e2e_wait_size "$main" 914 772 60 || e2e_fail "the main window is not twice its tall size: $(e2e_size "$main")"

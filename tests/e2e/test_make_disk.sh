@@ -17,7 +17,7 @@ sox -n -r 8000 -c 1 -b 8 "$E2E_WORK/low.wav" synth 1.2 sine 330
 sox -n -r 8000 -c 1 -b 8 "$E2E_WORK/high.wav" synth 2.2 sine 660
 
 e2e_start
-e2e_a11y wait-app "$E2E_PID" 30 >/dev/null || e2e_fail "the program did not appear on the accessibility bus"
+e2e_wait_app "$E2E_PID"
 e2e_expect "$E2E_PID" 60 "cmdOPEN=enabled=true"
 
 # The panel's buttons, by their places in the panel.
@@ -78,9 +78,10 @@ e2e_expect "$E2E_PID" 10 "lblDSKt_1=name=高い音  " "lblDSKt_2=name=低い音 
 
 # ディスクファイルを閉じる from the disk icon's menu, then OK.
 e2e_press_right() {
-    local place
-    place=$(e2e_a11y center "$E2E_PID" "$1" 2>&1) || e2e_fail "cannot press $1: $place"
-    xdotool mousemove "${place% *}" "${place#* }" click 3
+    local place x y
+    place=$(e2e_a11y locate "$E2E_PID" "$1" 2>&1) || e2e_fail "cannot press $1: $place"
+    read -r x y _ <<<"$place"
+    xdotool mousemove "$x" "$y" click 3
 }
 e2e_press_right imgICON
 sleep 0.5

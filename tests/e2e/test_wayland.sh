@@ -36,7 +36,7 @@ unset DISPLAY
 e2e_start
 pid=$E2E_PID
 export DISPLAY=$x_display
-e2e_a11y wait-app "$pid" 30 >/dev/null || e2e_fail "the program did not appear on the accessibility bus"
+e2e_wait_app "$pid"
 e2e_expect "$pid" 30 "cmdOPEN=enabled=true" "cmdEDIT=enabled=true" "imgDSKoc=name=開く"
 
 # The program's windows as the bus lists them: name, shown or not, and how
