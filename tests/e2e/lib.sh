@@ -1,12 +1,15 @@
-# Helpers for driving the built program under a private Xvfb server.
-# Source it; call e2e_setup <mivola> first. Everything is removed on exit
-# except what a failure leaves (a screenshot, the logs, the widgets as the
-# accessibility bus shows them), which is kept in $E2E_KEEP: by default
-# e2e-failures/<test> in the build folder beside the program, emptied when
-# the test starts again.
+# The one kit of the end-to-end tests: it drives the built program under a
+# private Xvfb server, reads it back through the accessibility bus (a11y.py)
+# and presses its controls by their names. Source it; call e2e_setup <mivola>
+# first. Everything is removed on exit except what a failure leaves (a
+# screenshot, the logs, the widgets as the accessibility bus shows them),
+# which is kept in $E2E_KEEP: by default e2e-failures/<test> in the build
+# folder beside the program, emptied when the test starts again.
 #
-# Waiting goes through e2e_wait_for, which polls for what a step needs and
-# fails naming what did not come.
+# Nothing here acts after a fixed pause. A step waits, through e2e_wait_for,
+# for what it needs (a window mapped, a control showing and enabled on the
+# bus, a file written, a process gone), however long a loaded machine takes,
+# and fails naming what did not come.
 
 E2E_SKIP=77
 
@@ -132,24 +135,16 @@ e2e_ended() {
     return 1
 }
 
-# Four bytes, little-endian.
-e2e_le32() {
-    local v=$1 i
-    for i in 0 8 16 24; do printf "\\x$(printf %02x $(((v >> i) & 255)))"; done
+# Waits until the program of pid $1 (started by e2e_start) has ended after
+# what $2 names, and fails unless it ended with status 0.
+e2e_wait_exit() {
+    local pid=$1 what=$2 status=0
+    e2e_wait_for 30 "the program (pid $pid) to end after $what" e2e_ended "$pid"
+    wait "$pid" || status=$?
+    [ "$status" -eq 0 ] || e2e_fail "the program ended with status $status after $what"
 }
 
-# A mono 8-bit WAVE file at 8 kHz: $2 samples of level $3 (128, silence, if
-# not given).
-e2e_wave() {
-    local n=$2 level=${3:-128}
-    {
-        printf 'RIFF'; e2e_le32 $((36 + n))
-        printf 'WAVEfmt '; e2e_le32 16
-        printf '\x01\x00\x01\x00'; e2e_le32 8000; e2e_le32 8000; printf '\x01\x00\x08\x00'
-        printf 'data'; e2e_le32 "$n"
-        head -c "$n" /dev/zero | tr '\0' "\\$(printf %03o "$level")"
-    } >"$1"
-}
+# ---- the program and its windows ---------------------------------------------
 
 # Starts the program copy with the given arguments; its pid in E2E_PID.
 e2e_start() {
@@ -158,18 +153,39 @@ e2e_start() {
     E2E_PIDS+=("$E2E_PID")
 }
 
-# The first window of a process whose title matches, waiting up to $3 s.
+# The shown (mapped) windows of a process, one id a line.
+e2e_windows() {
+    xdotool search --all --onlyvisible --pid "$1" 2>/dev/null | sort || true
+}
+
+e2e_window_titled() {
+    local w shown=""
+    w=$(xdotool search --all --onlyvisible --pid "$1" --name "$2" 2>/dev/null | head -n1 || true)
+    [ -n "$w" ] && echo "$w" && return 0
+    for w in $(e2e_windows "$1"); do shown+="'$(xdotool getwindowname "$w" 2>/dev/null)' "; done
+    echo "shown: ${shown:-nothing}" >&2
+    return 1
+}
+
+# The first shown window of process $1 whose title matches $2, waiting up to
+# $3 s (30).
 e2e_window() {
-    local pid=$1 name=$2 tries=$(( ${3:-10} * 10 )) w
-    for _ in $(seq "$tries"); do
-        w=$(xdotool search --all --onlyvisible --pid "$pid" --name "$name" 2>/dev/null | head -n1 || true)
-        if [ -n "$w" ]; then
-            echo "$w"
-            return 0
-        fi
-        sleep 0.1
+    e2e_wait_for "${3:-30}" "a window titled /$2/ of pid $1 to be shown" e2e_window_titled "$1" "$2"
+}
+
+e2e_window_new() {
+    local w
+    for w in $(e2e_windows "$1"); do
+        grep -qx "$w" <<<"$2" || { echo "$w"; return 0; }
     done
     return 1
+}
+
+# A window of process $1 that was not among the windows $2 (as e2e_windows
+# listed them before), once it is shown: a pop-up menu, which the bus does
+# not list. $3 names it.
+e2e_new_window() {
+    e2e_wait_for 30 "$3 to be shown" e2e_window_new "$1" "$2"
 }
 
 # "W H" of a window's client area.
@@ -182,13 +198,53 @@ e2e_place() {
     xdotool getwindowgeometry --shell "$1" | awk -F= '/^X/{x=$2} /^Y/{y=$2} END{print x, y}'
 }
 
-# Waits until a window's client area has the given size, up to $4 s.
+# "X Y" of a window's client area on the screen as the X server has it.
+# xdotool's own figure counts a window manager's frame twice.
+e2e_abs_place() {
+    xwininfo -id "$1" | awk -F: '/Absolute upper-left X/{x=$2} /Absolute upper-left Y/{y=$2} END{print x+0, y+0}'
+}
+
+e2e_has_size() {
+    local got
+    got=$(e2e_size "$1")
+    [ "$got" = "$2 $3" ] && return 0
+    echo "its client area is $got" >&2
+    return 1
+}
+
+# Waits until window $1's client area is $2 x $3: what $4 names, up to $5 s
+# (30).
 e2e_wait_size() {
-    local w=$1 want="$2 $3" tries=$(( ${4:-10} * 10 ))
-    for _ in $(seq "$tries"); do
-        [ "$(e2e_size "$w")" = "$want" ] && return 0
-        sleep 0.1
+    e2e_wait_for "${5:-30}" "$4 (a client area of $2 x $3)" e2e_has_size "$1" "$2" "$3"
+}
+
+e2e_window_of_size() {
+    local w
+    for w in $(e2e_windows "$1"); do
+        [ "$(e2e_size "$w")" = "$2 $3" ] && { echo "$w"; return 0; }
     done
+    return 1
+}
+
+# The first shown window of process $1 whose client area is $2 x $3: what
+# $4 names. For the crest, which has no title and no controls to know it by.
+e2e_window_sized() {
+    e2e_wait_for 30 "$4" e2e_window_of_size "$1" "$2" "$3"
+}
+
+# Some shown window of process $1 has its client area at X Y W H ($2-$5) on
+# the screen, give or take the rounding of a scaled program.
+e2e_mapped_at() {
+    local pid=$1 x=$2 y=$3 w=$4 h=$5 win px py sw sh slack
+    slack=${QT_SCALE_FACTOR:-1}
+    slack=${slack%%.*}
+    for win in $(e2e_windows "$pid"); do
+        read -r px py <<<"$(e2e_abs_place "$win")"
+        read -r sw sh <<<"$(e2e_size "$win")"
+        (( (px - x) ** 2 <= slack ** 2 && (py - y) ** 2 <= slack ** 2 &&
+           (sw - w) ** 2 <= slack ** 2 && (sh - h) ** 2 <= slack ** 2 )) && return 0
+    done
+    echo "no shown window of pid $pid has its client area at $x,$y ${w}x$h" >&2
     return 1
 }
 
@@ -200,6 +256,8 @@ e2e_click() {
     y=$(( ${place#* } + $3 ))
     xdotool mousemove "$x" "$y" click 1
 }
+
+# ---- the accessibility bus ----------------------------------------------------
 
 # A private session bus with its own accessibility bus, so the program can be
 # read back as a screen reader reads it. Call after e2e_setup and before
@@ -277,40 +335,113 @@ e2e_expect() {
     e2e_wait_for "$seconds" "the main window to show $*" e2e_a11y expect "$pid" "$@"
 }
 
-# Left click in the middle of a control, once the bus shows it enabled at its
-# place. The pointer then leaves the window at once, so no tooltip rises to
-# cover the next control a test presses.
+# "X Y" on the screen of the middle of a control, once it is showing and
+# enabled at the place the bus gives for it and its window is mapped on the X
+# server, so that a press there is taken: $2 names it and the rest says
+# which control it is, as a11y.py locate takes it.
+e2e_locate() {
+    local pid=$1 what=$2 place cx cy wx wy ww wh
+    shift 2
+    place=$(e2e_wait_for 30 "$what to be shown and enabled" e2e_a11y locate "$pid" "$@") || exit 1
+    read -r cx cy wx wy ww wh <<<"$place"
+    e2e_wait_for 30 "the window of $what to be mapped" e2e_mapped_at "$pid" "$wx" "$wy" "$ww" "$wh"
+    echo "$cx $cy"
+}
+
+# Clicks mouse button $2 in the middle of a control (see e2e_locate). The
+# pointer then leaves the window at once, so no tooltip rises to cover the
+# next control a test presses.
+e2e_press_control() {
+    local pid=$1 button=$2 place
+    shift 2
+    place=$(e2e_locate "$pid" "$@") || exit 1
+    xdotool mousemove "${place% *}" "${place#* }" click "$button" mousemove 0 0
+}
+
+# e2e_press PID NAME [BUTTON]: presses control NAME of the main window (its
+# name in a11y.py's table) with mouse button BUTTON (1, the left).
 e2e_press() {
-    local pid=$1 name=$2 place x y
-    place=$(e2e_wait_for 30 "$name to be shown and enabled" e2e_a11y locate "$pid" "$name") || exit 1
-    read -r x y _ <<<"$place"
-    xdotool mousemove "$x" "$y" click 1 mousemove 0 0
+    e2e_press_control "$1" "${3:-1}" "$2" "$2"
 }
 
-# Waits up to $2 s until the window with the keyboard focus has a title
-# matching $1 (a dialog the program opened has come up), then lets it settle.
+# e2e_press_in PID TITLE NAME [BUTTON]: presses the control of accessible
+# name NAME (a button's text) in the window whose title matches TITLE.
+e2e_press_in() {
+    e2e_press_control "$1" "${4:-1}" "'$3' in the window /$2/" --window "$2" "$3"
+}
+
+# e2e_activate PID [--window TITLE] NAME: the control's own action, as a
+# screen reader triggers it, for what no pointer can reach (a session without
+# X) or must not (a file dialog whose completion list catches clicks).
+e2e_activate() {
+    local pid=$1
+    shift
+    e2e_wait_for 30 "${*: -1} to be shown and enabled for its action" e2e_a11y activate "$pid" "$@"
+}
+
+# Waits until the program of pid $1 shows a message box whose text holds $2.
+e2e_wait_box() {
+    e2e_wait_for 30 "a message box saying '$2'" e2e_a11y box "$1" "$2"
+}
+
+# e2e_answer PID TEXT BUTTON: answers the message box whose text holds TEXT
+# with its button of accessible name BUTTON ("OK", "キャンセル"), and waits
+# until the box has gone.
+e2e_answer() {
+    local pid=$1 text=$2 button=$3
+    e2e_press_control "$pid" 1 "'$button' in the message box saying '$text'" --box "$text" "$button"
+    e2e_wait_for 30 "the message box saying '$text' to close after '$button'" e2e_a11y no-box "$pid" "$text"
+}
+
+# e2e_no_box PID WHAT: fails the test, saying WHAT, when the program shows a
+# message box. The answer comes through the program's event loop, so
+# whatever the program had queued before (a drop's handler) has run.
+e2e_no_box() {
+    local why
+    why=$(e2e_a11y no-box "$1" 2>&1) || e2e_fail "$2: $why"
+}
+
+# Presses the main window's quit button and waits until the program of pid
+# $1 has ended by it.
+e2e_quit() {
+    e2e_press "$1" cmdEND
+    e2e_wait_exit "$1" "the quit button"
+}
+
+# ---- the keyboard ------------------------------------------------------------
+
+e2e_focus_titled() {
+    local name
+    name=$(xdotool getwindowfocus getwindowname 2>/dev/null || true)
+    [[ "$name" =~ $1 ]] && return 0
+    echo "the focus is on '${name:-no window}'" >&2
+    return 1
+}
+
+# Waits up to $2 s (30) until the window with the keyboard focus has a title
+# matching $1: a dialog the program opened has come up and taken the keys.
 e2e_wait_focus() {
-    local want=$1 tries=$(( ${2:-10} * 10 )) name
-    for _ in $(seq "$tries"); do
-        name=$(xdotool getwindowfocus getwindowname 2>/dev/null || true)
-        if [[ "$name" =~ $want ]]; then
-            sleep 0.2
-            return 0
-        fi
-        sleep 0.1
-    done
-    e2e_fail "no window titled '$want' took the focus (focus: '${name:-none}')"
+    e2e_wait_for "${2:-30}" "a window titled /$1/ to take the focus" e2e_focus_titled "$1"
 }
 
-# Types text into the focused window. A character the keyboard has no key
-# for (Japanese) gets a spare key of its own first, and that key is pressed
-# once the program has seen the new keyboard map: xdotool's own remapping
-# takes the key away again before the program has read it, and the
-# character is lost.
+e2e_focus_ends_with() {
+    local text
+    text=$(e2e_a11y focus-text "$1") || return 1
+    [[ "$text" == *"$2" ]] && return 0
+    echo "the focused field holds '$text'" >&2
+    return 1
+}
+
+# e2e_type PID TEXT: types into the focused field of the program of pid PID
+# and waits until the field holds what was typed. A character the keyboard
+# has no key for (Japanese) gets a spare key of its own; the key is given the
+# next such character only once the program has the earlier ones, since the
+# program reads the keyboard map when it handles the key, not when the key
+# was pressed.
 e2e_type() {
     # Characters, not bytes, whatever locale the test runs in.
     local LC_ALL=C.UTF-8
-    local text=$1 i c spare
+    local pid=$1 text=$2 i c spare remapped=""
     spare=$(xmodmap -pke | awk 'NF == 3 { k = $2 } END { print k }')
     [ -n "$spare" ] || e2e_fail "the keyboard map has no spare key"
     for (( i = 0; i < ${#text}; i++ )); do
@@ -318,11 +449,22 @@ e2e_type() {
         if [[ $(printf %d "'$c") -lt 128 ]]; then
             xdotool type -- "$c"
         else
+            [ -z "$remapped" ] ||
+                e2e_wait_for 30 "the program to have '${text:0:i}' typed" e2e_focus_ends_with "$pid" "${text:0:i}"
             xmodmap -e "keycode $spare = $(printf 'U%04X' "'$c")"
-            sleep 0.2
             xdotool key "$(printf 'U%04X' "'$c")"
+            remapped=1
         fi
     done
+    e2e_wait_for 30 "the program to have '$text' typed" e2e_focus_ends_with "$pid" "$text"
+}
+
+# ---- a window manager ----------------------------------------------------------
+
+e2e_wm_running() {
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    tail -n5 "$E2E_WORK/openbox.log" >&2
+    return 1
 }
 
 # Starts openbox on the test's display and waits until it manages windows.
@@ -332,17 +474,7 @@ e2e_window_manager() {
         e2e_fail "xprop or xwininfo is missing: run scripts/install-deps"
     openbox --sm-disable >"$E2E_WORK/openbox.log" 2>&1 &
     E2E_PIDS+=("$!")
-    for _ in $(seq 100); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
-        sleep 0.1
-    done
-    e2e_fail "openbox did not start: $(cat "$E2E_WORK/openbox.log")"
-}
-
-# "X Y" of a window's client area on the screen as the X server has it.
-# xdotool's own figure counts a window manager's frame twice.
-e2e_abs_place() {
-    xwininfo -id "$1" | awk -F: '/Absolute upper-left X/{x=$2} /Absolute upper-left Y/{y=$2} END{print x+0, y+0}'
+    e2e_wait_for 30 "openbox to manage the windows" e2e_wm_running
 }
 
 # "X Y W H" of the frame a window manager draws round a window: the client
@@ -356,18 +488,23 @@ e2e_frame() {
     echo "$(( ${place% *} - l )) $(( ${place#* } - t )) $(( ${size% *} + l + r )) $(( ${size#* } + t + b ))"
 }
 
-# The first visible window of a process whose client area has the given
-# size, waiting up to $4 s.
-e2e_window_sized() {
-    local pid=$1 want="$2 $3" tries=$(( ${4:-10} * 10 )) w
-    for _ in $(seq "$tries"); do
-        for w in $(xdotool search --all --onlyvisible --pid "$pid" 2>/dev/null); do
-            if [ "$(e2e_size "$w")" = "$want" ]; then
-                echo "$w"
-                return 0
-            fi
-        done
-        sleep 0.1
-    done
-    return 1
+# ---- files ---------------------------------------------------------------------
+
+# Four bytes, little-endian.
+e2e_le32() {
+    local v=$1 i
+    for i in 0 8 16 24; do printf "\\x$(printf %02x $(((v >> i) & 255)))"; done
+}
+
+# A mono 8-bit WAVE file at 8 kHz: $2 samples of level $3 (128, silence, if
+# not given).
+e2e_wave() {
+    local n=$2 level=${3:-128}
+    {
+        printf 'RIFF'; e2e_le32 $((36 + n))
+        printf 'WAVEfmt '; e2e_le32 16
+        printf '\x01\x00\x01\x00'; e2e_le32 8000; e2e_le32 8000; printf '\x01\x00\x08\x00'
+        printf 'data'; e2e_le32 "$n"
+        head -c "$n" /dev/zero | tr '\0' "\\$(printf %03o "$level")"
+    } >"$1"
 }
