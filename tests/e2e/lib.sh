@@ -19,7 +19,9 @@ e2e_setup() {
         E2E_KEEP="$(cd "$(dirname "$1")" && pwd)/e2e-failures/$(basename "$0" .sh)"
         rm -rf "$E2E_KEEP"
     fi
+    E2E_BUILD=$(cd "$(dirname "$1")" && pwd)
     E2E_PIDS=()
+    E2E_STARTS=0
     trap e2e_cleanup EXIT
     # The program keeps its play file beside the executable, so each run gets
     # its own copy in its own folder; and its own runtime folder, so the
@@ -62,8 +64,28 @@ e2e_cleanup() {
     return 0
 }
 
+# A screenshot of the whole screen, without the time it was taken, so that
+# two shots of the same screen are the same file.
 e2e_shot() {
-    import -display "$DISPLAY" -window root "$1" 2>/dev/null || true
+    import -display "$DISPLAY" -window root -define png:exclude-chunk=date,time,tIME "$1" 2>/dev/null || true
+}
+
+e2e_shot_again() {
+    e2e_shot "png:$1.next"
+    if cmp -s "$1" "$1.next"; then
+        rm -f "$1.next"
+        return 0
+    fi
+    mv "$1.next" "$1"
+    echo "the screen was still changing" >&2
+    return 1
+}
+
+# A screenshot once the screen has settled: two shots in a row the same, so
+# that what was just shown has been drawn.
+e2e_settled_shot() {
+    rm -f "$1"
+    e2e_wait_for 30 "the screen to settle for $(basename "$1")" e2e_shot_again "$1"
 }
 
 # Fails the test: keeps a screenshot and, when the program can be read on the
@@ -146,9 +168,12 @@ e2e_wait_exit() {
 
 # ---- the program and its windows ---------------------------------------------
 
-# Starts the program copy with the given arguments; its pid in E2E_PID.
+# Starts the program copy with the given arguments; its pid in E2E_PID, its
+# output in E2E_LOG.
 e2e_start() {
-    "$E2E_APP" "$@" >"$E2E_WORK/mivola.$#.log" 2>&1 &
+    E2E_STARTS=$((E2E_STARTS + 1))
+    E2E_LOG="$E2E_WORK/mivola.$E2E_STARTS.log"
+    "$E2E_APP" "$@" >"$E2E_LOG" 2>&1 &
     E2E_PID=$!
     E2E_PIDS+=("$E2E_PID")
 }
@@ -246,15 +271,6 @@ e2e_mapped_at() {
     done
     echo "no shown window of pid $pid has its client area at $x,$y ${w}x$h" >&2
     return 1
-}
-
-# Left click at a point of a window's client area.
-e2e_click() {
-    local place x y
-    place=$(e2e_place "$1")
-    x=$(( ${place% *} + $2 ))
-    y=$(( ${place#* } + $3 ))
-    xdotool mousemove "$x" "$y" click 1
 }
 
 # ---- the accessibility bus ----------------------------------------------------
@@ -489,6 +505,15 @@ e2e_frame() {
 }
 
 # ---- files ---------------------------------------------------------------------
+
+# A copy of the demo disk the build makes beside the program, as
+# $E2E_WORK/demo.dsk; its path in E2E_DEMO.
+e2e_demo_disk() {
+    local demo="$E2E_BUILD/demo/demo.dsk"
+    [ -f "$demo" ] || e2e_fail "no demo disk at $demo"
+    E2E_DEMO="$E2E_WORK/demo.dsk"
+    cp "$demo" "$E2E_DEMO"
+}
 
 # Four bytes, little-endian.
 e2e_le32() {
