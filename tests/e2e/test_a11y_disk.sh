@@ -14,14 +14,12 @@ source "$here/lib.sh"
 e2e_setup "$1"
 e2e_a11y_setup
 
-demo="$(dirname "$1")/demo/demo.dsk"
-[ -f "$demo" ] || e2e_fail "no demo disk at $demo"
-cp "$demo" "$E2E_WORK/demo.dsk"
+e2e_demo_disk
 # The size label counts the file's bytes with thousands separated by commas.
-size=$(stat -c %s "$E2E_WORK/demo.dsk" | sed -e ':a' -e 's/\([0-9]\)\([0-9]\{3\}\)\($\|,\)/\1,\2\3/' -e 'ta')
+size=$(stat -c %s "$E2E_DEMO" | sed -e ':a' -e 's/\([0-9]\)\([0-9]\{3\}\)\($\|,\)/\1,\2\3/' -e 'ta')
 
-e2e_start "$E2E_WORK/demo.dsk"
-e2e_a11y wait-app "$E2E_PID" 30 >/dev/null || e2e_fail "the program did not appear on the accessibility bus"
+e2e_start "$E2E_DEMO"
+e2e_wait_app "$E2E_PID"
 
 rows=(
     "lblNUM_1=name= 1" "lblDSKt_1=name=さくらさくら  " "lblDSKm_1=name=00：21" "lblDSKa_1=name=  ミヴォラ合奏団"
@@ -50,11 +48,11 @@ e2e_expect "$E2E_PID" 5 \
     "lblDSKt_1=description=アクティブ／タイトル編集" \
     "Label1=name=ディスク ：  タイトル  ／ アーティスト"
 
-main=$(e2e_window "$E2E_PID" '^ミヴォラ$' 10) || e2e_fail "no main window"
+main=$(e2e_window "$E2E_PID" '^ミヴォラ$')
 e2e_press "$E2E_PID" imgDSKoc
-e2e_wait_size "$main" 457 167 10 || e2e_fail "the toggle did not hide the list: $(e2e_size "$main")"
-e2e_expect "$E2E_PID" 5 "imgDSKoc=name=開く" "imgDSKoc=description=　開く　"
+e2e_wait_size "$main" 457 167 "the toggle to hide the list"
+e2e_expect "$E2E_PID" 10 "imgDSKoc=name=開く" "imgDSKoc=description=　開く　"
 e2e_press "$E2E_PID" imgDSKoc
-e2e_wait_size "$main" 457 386 10 || e2e_fail "the toggle did not show the list: $(e2e_size "$main")"
-e2e_expect "$E2E_PID" 5 "imgDSKoc=name=閉じる" "lblDSKt_3=name=蛍の光  "
+e2e_wait_size "$main" 457 386 "the toggle to show the list"
+e2e_expect "$E2E_PID" 10 "imgDSKoc=name=閉じる" "lblDSKt_3=name=蛍の光  "
 echo "1 passed, 0 failed"

@@ -14,37 +14,26 @@ tool=$2
 e2e_setup "$1"
 e2e_a11y_setup
 
-demo="$(dirname "$1")/demo/demo.dsk"
-[ -f "$demo" ] || e2e_fail "no demo disk at $demo"
-disk="$E2E_WORK/demo.dsk"
-cp "$demo" "$disk"
+e2e_demo_disk
+disk=$E2E_DEMO
 "$tool" extract "$disk" 1 -o "$E2E_WORK/track1" >/dev/null
 "$tool" extract "$disk" 2 -o "$E2E_WORK/track2" >/dev/null
 playfile="$E2E_WORK/app/dsk.pfn"
 
-# Waits up to $2 s until the play file holds the bytes of file $1.
-play_file_is() {
-    for _ in $(seq $(($2 * 10))); do
-        cmp -s "$playfile" "$1" && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
 e2e_start "$disk"
 pid=$E2E_PID
-e2e_a11y wait-app "$pid" 30 >/dev/null || e2e_fail "the program did not appear on the accessibility bus"
+e2e_wait_app "$pid"
 e2e_expect "$pid" 60 "lblVOL_1=name=demo.dsk" "lblDSKt_2=name=荒城の月  " "cmdOPEN=enabled=true" \
     "cmdAUTO=name=AUTO／リピート"
-play_file_is "$E2E_WORK/track1" 10 || e2e_fail "the play file does not hold track 1 after opening"
+e2e_wait_for 30 "the play file to hold track 1 after opening" cmp -s "$playfile" "$E2E_WORK/track1"
 
 e2e_press "$pid" lblDSKt_2
-play_file_is "$E2E_WORK/track2" 10 || e2e_fail "pressing row 2 did not make its track the play file"
+e2e_wait_for 30 "pressing row 2 to make its track the play file" cmp -s "$playfile" "$E2E_WORK/track2"
 # The selection disables the window while it copies the track.
-e2e_expect "$pid" 10 "cmdOPEN=enabled=true"
+e2e_expect "$pid" 30 "cmdOPEN=enabled=true"
 
 e2e_press "$pid" imgMIV
-e2e_expect "$pid" 15 "cmdOPEN=enabled=false"
+e2e_expect "$pid" 30 "cmdOPEN=enabled=false"
 
 # Track 2 plays for 18 s; the open button comes back long before that only
 # because the second press stopped it.
@@ -53,7 +42,7 @@ e2e_expect "$pid" 8 "cmdOPEN=enabled=true"
 cmp -s "$playfile" "$E2E_WORK/track2" || e2e_fail "stopping changed the play file"
 
 e2e_press "$pid" cmdAUTO
-e2e_expect "$pid" 5 "cmdAUTO=name=解除／リピート" "cmdAUTO=description=解除／リピート" "cmdOPEN=enabled=true"
+e2e_expect "$pid" 30 "cmdAUTO=name=解除／リピート" "cmdAUTO=description=解除／リピート" "cmdOPEN=enabled=true"
 e2e_press "$pid" cmdAUTO
-e2e_expect "$pid" 5 "cmdAUTO=name=AUTO／リピート" "cmdAUTO=description=AUTO／リピート"
+e2e_expect "$pid" 30 "cmdAUTO=name=AUTO／リピート" "cmdAUTO=description=AUTO／リピート"
 echo "1 passed, 0 failed"

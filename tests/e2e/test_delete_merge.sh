@@ -12,6 +12,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
 tool=$2
 e2e_setup "$1"
+e2e_a11y_setup
 
 i=0
 for name in a b c d e; do
@@ -42,85 +43,35 @@ expect_tracks() {
     done
 }
 
-# The window of the program that waits for the user, waiting up to 20 s: a
-# message box (titled as the main window) or, with "dialog", the open dialog
-# (titled otherwise). The main window, the edit panel, the crest ("mivola")
-# and the working window (300 x 64) are not it.
-box() {
-    local w name
-    for _ in $(seq 200); do
-        for w in $(xdotool search --all --onlyvisible --pid "$E2E_PID" --name '.*' 2>/dev/null); do
-            [ "$w" = "$main" ] || [ "$w" = "${panel:-}" ] || [ "$(e2e_size "$w")" = "300 64" ] && continue
-            name=$(xdotool getwindowname "$w" 2>/dev/null) || continue
-            if [ "${1:-}" = dialog ]; then
-                case "$name" in ミヴォラ | 編集 | mivola | "") continue ;; esac
-            else
-                [ "$name" = ミヴォラ ] || continue
-            fi
-            echo "$w"
-            return 0
-        done
-        sleep 0.1
-    done
-    return 1
-}
-shown() { xdotool search --all --onlyvisible --pid "$E2E_PID" --name '.*' 2>/dev/null | grep -qx "$1"; }
-# Answers the next message box: clicks it to take the focus, runs the
-# xdotool command given, and waits until the box has gone.
-answer() {
-    local w
-    w=$(box) || e2e_fail "no box came to answer with: $*"
-    # No window manager gives it the focus: a click on an empty corner does.
-    sleep 0.3
-    e2e_click "$w" 4 4
-    sleep 0.2
-    xdotool "$@"
-    for _ in $(seq 100); do
-        shown "$w" || return 0
-        sleep 0.1
-    done
-    e2e_fail "the box did not go away after: $*"
-}
-wait_play_file() {
-    for _ in $(seq 100); do cmp -s "$E2E_WORK/app/dsk.pfn" "$1" && return 0; sleep 0.1; done
-    e2e_fail "the play file does not hold $(basename "$1")"
-}
-
 e2e_start "$base"
-main=$(e2e_window "$E2E_PID" '^ミヴォラ$' 20) || e2e_fail "the main window did not appear"
-wait_play_file "$E2E_WORK/a.wav"
-e2e_click "$main" 396 84   # cmdEDIT
-panel=$(e2e_window "$E2E_PID" '^編集$' 10) || e2e_fail "the edit panel did not open"
-e2e_click "$main" 128 232  # row 2
-wait_play_file "$E2E_WORK/b.wav"
+pid=$E2E_PID
+playfile="$E2E_WORK/app/dsk.pfn"
+e2e_expect "$pid" 60 "lblVOL_1=name=base.dsk" "lblDSKt_2=name=b  " "cmdOPEN=enabled=true"
+e2e_wait_for 30 "the play file to hold a.wav" cmp -s "$playfile" "$E2E_WORK/a.wav"
+e2e_press "$pid" cmdEDIT
+e2e_press "$pid" lblDSKt_2
+e2e_wait_for 30 "the play file to hold b.wav" cmp -s "$playfile" "$E2E_WORK/b.wav"
 
-e2e_click "$panel" 100 124  # cmdDELETE
-answer key Return          # the question
-answer key Return          # done
+e2e_press_in "$pid" '^編集$' 削除
+e2e_answer "$pid" "を 削除します。　よろしいですか？" OK
+e2e_answer "$pid" "削除 完了！" OK
 expect_tracks a c
-wait_play_file "$E2E_WORK/a.wav"
+e2e_wait_for 30 "the play file to hold a.wav after the delete" cmp -s "$playfile" "$E2E_WORK/a.wav"
 
-e2e_click "$main" 368 20   # cmdOPEN
-# The open dialog: the file name typed whole, then Enter until it closes
-# (the first one may only close the list of completions).
-dialog=$(box dialog) || e2e_fail "the open dialog did not come"
-sleep 0.3
-xdotool type --delay 20 "$added"
-for _ in $(seq 10); do
-    shown "$dialog" || break
-    xdotool key Return
-    sleep 0.5
-done
-shown "$dialog" && e2e_fail "the open dialog did not take the file name"
-answer key Escape          # do not close the open disk: Cancel
-answer key Return          # add all tracks of the chosen disk
-answer key Return          # the counts question
-answer key Return          # done
+# The open dialog: the file name typed whole, then its open button pressed
+# by its own action. The list of completions that typing raises may take an
+# Enter or a click for itself, to close; the action opens the file whatever
+# that list is doing.
+e2e_press "$pid" cmdOPEN
+e2e_wait_focus '^開く$'
+e2e_type "$pid" "$added"
+e2e_activate "$pid" --window '^開く$' '開く(O)'
+e2e_answer "$pid" "現在のディスクファイルを閉じます" キャンセル  # do not close the open disk
+e2e_answer "$pid" "「選択されたディスクファイルの全曲」を" OK
+e2e_answer "$pid" "合計 ＝ 4" OK
+e2e_answer "$pid" "追加完了" OK
 expect_tracks a c d e
-wait_play_file "$E2E_WORK/a.wav"
+e2e_wait_for 30 "the play file to hold a.wav after the merge" cmp -s "$playfile" "$E2E_WORK/a.wav"
 
-e2e_click "$main" 396 124   # cmdEND
-for _ in $(seq 150); do kill -0 "$E2E_PID" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$E2E_PID" 2>/dev/null && e2e_fail "the quit button did not end the program"
-wait "$E2E_PID" || e2e_fail "the program ended with status $?"
+e2e_quit "$pid"
 echo "1 passed, 0 failed"

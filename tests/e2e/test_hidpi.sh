@@ -16,16 +16,14 @@ e2e_setup "$1"
 e2e_a11y_setup
 export QT_SCALE_FACTOR=2
 
-demo="$(dirname "$1")/demo/demo.dsk"
-[ -f "$demo" ] || e2e_fail "no demo disk at $demo"
-cp "$demo" "$E2E_WORK/demo.dsk"
+e2e_demo_disk
 
-e2e_start "$E2E_WORK/demo.dsk"
+e2e_start "$E2E_DEMO"
 pid=$E2E_PID
-e2e_a11y wait-app "$pid" 30 >/dev/null || e2e_fail "the program did not appear on the accessibility bus"
-main=$(e2e_window "$pid" '^ミヴォラ$' 20) || e2e_fail "the main window did not appear"
+e2e_wait_app "$pid"
+main=$(e2e_window "$pid" '^ミヴォラ$')
 # The disk's list is shown: 457 x 386 window pixels.
-e2e_wait_size "$main" 914 772 60 || e2e_fail "the main window is not twice its tall size: $(e2e_size "$main")"
+e2e_wait_size "$main" 914 772 "the main window at twice its tall size" 60
 
 # Each control is looked for at its place in the window, so a control that
 # the scaling moved against the others is not found.
@@ -34,7 +32,7 @@ e2e_expect "$pid" 30 \
     "lblNUM_10=name=10" "lblDSKa_10=name=" "cmdOPEN=enabled=true" "imgMIV=name=再生PS／コントロール" \
     "cmdAUTO=name=AUTO／リピート" "imgDSKoc=name=閉じる" "imgICON=role=image" "Label1=role=label"
 
-crest=$(e2e_window_sized "$pid" 922 98 10) || e2e_fail "no crest of twice its size (461 x 49)"
+crest=$(e2e_window_sized "$pid" 922 98 "a crest of twice its size (461 x 49)")
 # The crest's outline scales with it: the logo's runs and the three pixels
 # of its bottom row span 460 x 48 window pixels.
 shape=$(xwininfo -id "$crest" -shape | sed -n 's/.*Window shape extents: *//p')
@@ -44,16 +42,15 @@ read -r cx cy <<<"$(e2e_place "$crest")"
 [ "$cx" -eq "$mx" ] && [ "$cy" -eq $(( my - 50 )) ] ||
     e2e_fail "the crest is at $cx $cy, not 50 device pixels above the main window at $mx $my"
 
-# cmdEDIT's middle, at twice its place in the window.
-xdotool mousemove $(( mx + 792 )) $(( my + 168 )) click 1 mousemove 0 0
-panel=$(e2e_window "$pid" '^編集$' 10) || e2e_fail "the edit panel did not open"
-e2e_wait_size "$panel" 256 372 5 || e2e_fail "the edit panel is not twice its size: $(e2e_size "$panel")"
+# Pressed where the bus's place of it, scaled, lies on the X screen.
+e2e_press "$pid" cmdEDIT
+panel=$(e2e_window "$pid" '^編集$')
+e2e_wait_size "$panel" 256 372 "the edit panel at twice its size"
 read -r px py <<<"$(e2e_place "$panel")"
 [ "$px" -eq $(( mx + 914 )) ] && [ "$py" -eq "$my" ] ||
     e2e_fail "the edit panel is at $px $py, not against the main window's right edge at $(( mx + 914 )) $my"
 
-sleep 0.5
 mkdir -p "$E2E_KEEP"
-e2e_shot "$E2E_KEEP/hidpi.png"
+e2e_settled_shot "$E2E_KEEP/hidpi.png"
 echo "screenshot: $E2E_KEEP/hidpi.png"
 echo "1 passed, 0 failed"

@@ -14,6 +14,7 @@ for tool in update-mime-database xdg-mime gio; do
     command -v "$tool" >/dev/null || e2e_fail "$tool is missing: run scripts/install-deps"
 done
 e2e_setup "$1"
+e2e_a11y_setup
 
 prefix="$E2E_WORK/prefix"
 cmake --install "$build" --prefix "$prefix" >"$E2E_WORK/install.log" 2>&1 ||
@@ -45,18 +46,20 @@ done
 
 E2E_APP="$prefix/bin/mivola"
 e2e_start "$prefix/share/mivola/demo.dsk"
-main=$(e2e_window "$E2E_PID" '^ミヴォラ$' 20) || e2e_fail "the main window did not appear"
-e2e_wait_size "$main" 457 386 20 || e2e_fail "the disk list was not shown: $(e2e_size "$main")"
-for _ in $(seq 50); do [ -f "$XDG_DATA_HOME/mivola/dsk.pfn" ] && break; sleep 0.1; done
-[ -f "$XDG_DATA_HOME/mivola/dsk.pfn" ] || e2e_fail "the play file is not in the user's data folder"
+pid=$E2E_PID
+main=$(e2e_window "$pid" '^ミヴォラ$')
+e2e_wait_size "$main" 457 386 "the disk list to be shown"
+e2e_wait_for 30 "the play file in the user's data folder" test -f "$XDG_DATA_HOME/mivola/dsk.pfn"
 [ -e "$prefix/bin/dsk.pfn" ] && e2e_fail "the play file was made beside the installed program"
 
-# imgICON against the installed 32-pixel icon laid on the picture's own
-# background (its top-left pixel, where the icon is transparent).
-sleep 0.5
-e2e_shot "$E2E_WORK/shot.png"
-read -r x y < <(e2e_place "$main")
-convert "$E2E_WORK/shot.png" -crop "32x32+$((x + 232))+$((y + 168))" +repage "$E2E_WORK/icon.png"
+# imgICON, where the bus has it, against the installed 32-pixel icon laid on
+# the picture's own background (its top-left pixel, where the icon is
+# transparent).
+e2e_expect "$pid" 60 "cmdOPEN=enabled=true" "lblVOL_1=name=demo.dsk"
+place=$(e2e_locate "$pid" imgICON imgICON)
+read -r x y <<<"$place"
+e2e_settled_shot "$E2E_WORK/shot.png"
+convert "$E2E_WORK/shot.png" -crop "32x32+$((x - 16))+$((y - 16))" +repage "$E2E_WORK/icon.png"
 bg=$(convert "$E2E_WORK/icon.png" -format '%[pixel:p{0,0}]' info:)
 convert -size 32x32 "xc:$bg" "$prefix/share/icons/hicolor/32x32/mimetypes/application-x-mivola-disk.png" \
     -composite "$E2E_WORK/expected.png"
@@ -67,8 +70,5 @@ if [ "${differ%%.*}" -gt 60 ]; then
     e2e_fail "imgICON is not the disk type's icon ($differ of 1024 pixels differ)"
 fi
 
-e2e_click "$main" 396 124   # cmdEND
-for _ in $(seq 150); do kill -0 "$E2E_PID" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$E2E_PID" 2>/dev/null && e2e_fail "the quit button did not end the program"
-wait "$E2E_PID" || e2e_fail "the program ended with status $?"
+e2e_quit "$pid"
 echo "1 passed, 0 failed"

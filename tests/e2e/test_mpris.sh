@@ -10,21 +10,16 @@
 #
 #   test_mpris.sh <mivola> <mivola-disk>
 set -euo pipefail
-if [ -z "${MIVOLA_E2E_OWN_BUS:-}" ]; then
-    command -v dbus-run-session >/dev/null || { echo "SKIP: dbus-run-session is missing" >&2; exit 77; }
-    export MIVOLA_E2E_OWN_BUS=1
-    exec dbus-run-session -- bash "$0" "$@"
-fi
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
 tool=$2
 e2e_setup "$1"
+# The session bus of the test's own, which the accessibility bus rides on.
+e2e_a11y_setup
 command -v gdbus >/dev/null || e2e_fail "gdbus is missing: run scripts/install-deps"
 
-demo="$(dirname "$1")/demo/demo.dsk"
-[ -f "$demo" ] || e2e_fail "no demo disk at $demo"
-disk="$E2E_WORK/demo.dsk"
-cp "$demo" "$disk"
+e2e_demo_disk
+disk=$E2E_DEMO
 "$tool" extract "$disk" 2 -o "$E2E_WORK/track2" >/dev/null
 playfile="$E2E_WORK/app/dsk.pfn"
 
@@ -34,25 +29,36 @@ player=org.mpris.MediaPlayer2.Player
 bus() { gdbus call --session --dest "$name" --object-path "$path" --method "$@"; }
 prop() { bus org.freedesktop.DBus.Properties.Get "$1" "$2"; }
 
-# Waits up to $1 s until property $2 of the player reads $3 (as gdbus prints
-# it, without the reply's tuple).
-wait_prop() {
-    local seconds=$1 what=$2 want=$3 got=""
-    for _ in $(seq $((seconds * 10))); do
-        got=$(prop "$player" "$what" 2>/dev/null || true)
-        [ "$got" = "($want,)" ] && return 0
-        sleep 0.1
-    done
-    e2e_fail "$what reads $got, not $want"
+# Property $1 of the player reads $2 (as gdbus prints it, without the
+# reply's tuple).
+prop_is() {
+    local got
+    got=$(prop "$player" "$1" 2>&1) || true
+    [ "$got" = "($2,)" ] && return 0
+    echo "$1 reads $got" >&2
+    return 1
 }
+wait_prop() {
+    e2e_wait_for "$1" "$2 to read $3" prop_is "$2" "$3"
+}
+owned() {
+    gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+        --method org.freedesktop.DBus.NameHasOwner "$name" 2>/dev/null | grep -q true
+}
+# The bus routes the player's signals to the monitor: its match rule is in.
+monitoring() {
+    local rules
+    rules=$(dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.Debug.Stats.GetAllMatchRules 2>&1)
+    grep -qF "path='$path'" <<<"$rules" && return 0
+    echo "$rules" >&2
+    return 1
+}
+announced() { grep -q "PropertiesChanged ('$player', {.*'PlaybackStatus': <'Playing'>" "$E2E_WORK/monitor.log"; }
 
 e2e_start "$disk"
 pid=$E2E_PID
-for _ in $(seq 100); do
-    gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
-        --method org.freedesktop.DBus.NameHasOwner "$name" 2>/dev/null | grep -q true && break
-    sleep 0.1
-done
+e2e_wait_for 60 "the program to own $name" owned
 xml=$(gdbus introspect --session --dest "$name" --object-path "$path") || e2e_fail "the program does not own $name"
 for part in "interface org.mpris.MediaPlayer2 {" "interface org.mpris.MediaPlayer2.Player {" \
     "readonly s Identity = 'ミヴォラ';" "readonly s DesktopEntry = 'mivola';" "readonly b CanQuit = true;"; do
@@ -61,58 +67,58 @@ done
 
 # The opening sequence reads the disk and hands track 1 to the player.
 wait_prop 60 CanPlay "<true>"
+# Where the end button is, as the bus has it, for the run without a bus.
+main=$(e2e_window "$pid" '^ミヴォラ$')
+end=$(e2e_locate "$pid" cmdEND cmdEND)
+read -r mx my <<<"$(e2e_abs_place "$main")"
+end_x=$(( ${end% *} - mx )) end_y=$(( ${end#* } - my ))
+
 gdbus monitor --session --dest "$name" --object-path "$path" >"$E2E_WORK/monitor.log" 2>&1 &
 E2E_PIDS+=($!)
-for _ in $(seq 50); do [ -s "$E2E_WORK/monitor.log" ] && break; sleep 0.1; done
-sleep 0.5
+e2e_wait_for 30 "the monitor to listen to the player" monitoring
 
 bus "$player.PlayPause" >/dev/null
-wait_prop 15 PlaybackStatus "<'Playing'>"
-for _ in $(seq 50); do
-    grep -q "PropertiesChanged ('$player', {.*'PlaybackStatus': <'Playing'>" "$E2E_WORK/monitor.log" && break
-    sleep 0.1
-done
-grep -q "'PlaybackStatus': <'Playing'>" "$E2E_WORK/monitor.log" ||
-    e2e_fail "no PropertiesChanged for Playing: $(cat "$E2E_WORK/monitor.log")"
+wait_prop 30 PlaybackStatus "<'Playing'>"
+e2e_wait_for 30 "a PropertiesChanged for Playing" announced
 meta=$(prop "$player" Metadata)
 for part in "'xesam:title': <'さくらさくら'>" "'xesam:artist': <['ミヴォラ合奏団']>" \
     "'xesam:album': <'ミヴォラ　デモディスク'>" "'xesam:trackNumber': <1>"; do
     grep -qF "$part" <<<"$meta" || e2e_fail "Metadata lacks $part: $meta"
 done
 
-# A track plays: the window refuses another row, and so does Next.
-wait_prop 5 CanGoNext "<false>"
+# A track plays: the window refuses another row, and so does Next. The
+# program takes a call in turn with what it had queued before, so the
+# metadata read after Next's answer comes after Next has been handled.
+wait_prop 30 CanGoNext "<false>"
 bus "$player.Next" >/dev/null
-sleep 0.5
 prop "$player" Metadata | grep -qF "'xesam:trackNumber': <1>" || e2e_fail "Next changed the track while it played"
 
 bus "$player.Stop" >/dev/null
-wait_prop 10 PlaybackStatus "<'Stopped'>"
-wait_prop 10 CanGoNext "<true>"
+wait_prop 30 PlaybackStatus "<'Stopped'>"
+wait_prop 30 CanGoNext "<true>"
 bus "$player.Next" >/dev/null
-for _ in $(seq 100); do cmp -s "$playfile" "$E2E_WORK/track2" && break; sleep 0.1; done
-cmp -s "$playfile" "$E2E_WORK/track2" || e2e_fail "Next did not make track 2 the play file"
+e2e_wait_for 30 "Next to make track 2 the play file" cmp -s "$playfile" "$E2E_WORK/track2"
 prop "$player" Metadata | grep -qF "'xesam:title': <'荒城の月'>" || e2e_fail "Metadata does not show row 2"
 
 bus org.mpris.MediaPlayer2.Quit >/dev/null
-for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$pid" 2>/dev/null && e2e_fail "Quit did not end the program"
-wait "$pid" || e2e_fail "the program ended with status $? after Quit"
+e2e_wait_exit "$pid" "Quit"
 
 # No session bus at all: the program comes up, ends by its end button, and
-# says nothing.
+# says nothing. Without a session bus there is no accessibility bus either,
+# so nothing tells when the window takes clicks (its opening sequence has
+# run); the end button is pressed, where the bus had it in the first run,
+# until the program ends.
 DBUS_SESSION_BUS_ADDRESS="unix:path=$E2E_WORK/no-bus" e2e_start "$disk"
 pid=$E2E_PID
-log="$E2E_WORK/mivola.1.log"
-main=$(e2e_window "$pid" '^ミヴォラ$' 30) || e2e_fail "no main window without a session bus"
-# The window takes clicks once its opening sequence has run; until then the
-# end button is disabled and the clicks do nothing.
-for _ in $(seq 60); do
-    kill -0 "$pid" 2>/dev/null || break
-    e2e_click "$main" 396 124 2>/dev/null || true  # ソフト終了
-    sleep 0.5
-done
-kill -0 "$pid" 2>/dev/null && e2e_fail "the end button did not end the program without a session bus"
-wait "$pid" || e2e_fail "the program ended with status $? without a session bus"
+log=$E2E_LOG
+main=$(e2e_window "$pid" '^ミヴォラ$')
+press_end() {
+    local x y
+    read -r x y <<<"$(e2e_abs_place "$main")"
+    xdotool mousemove $(( x + end_x )) $(( y + end_y )) click 1 mousemove 0 0
+    e2e_ended "$pid"
+}
+e2e_wait_for 60 "the end button to end the program without a session bus" press_end
+e2e_wait_exit "$pid" "the end button without a session bus"
 if grep -qi "bus\|mpris" "$log"; then e2e_fail "the program spoke of the bus: $(cat "$log")"; fi
 echo "1 passed, 0 failed"

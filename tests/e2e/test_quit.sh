@@ -10,6 +10,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
 tool=$2
 e2e_setup "$1"
+e2e_a11y_setup
 
 e2e_wave "$E2E_WORK/a.wav" 4000
 disk="$E2E_WORK/quit.dsk"
@@ -20,54 +21,31 @@ volume_title() { "$tool" info "$disk" | sed -n 's/^volume title  //p'; }
 
 # Starts the program on the disk and changes the volume title to $1 as a
 # user does: the other button on the title, OK to the note, the new title
-# typed into the input dialog and confirmed. Sets main to the main window.
+# typed into the input dialog and confirmed.
 start_and_retitle() {
     e2e_start "$disk"
-    main=$(e2e_window "$E2E_PID" '^ミヴォラ$' 20) || e2e_fail "the main window did not appear"
-    e2e_wait_size "$main" 457 386 20 || e2e_fail "the disk list was not shown: $(e2e_size "$main")"
-    for _ in $(seq 50); do [ -e "$E2E_WORK/app/dsk.pfn" ] && break; sleep 0.1; done
-    [ -e "$E2E_WORK/app/dsk.pfn" ] || e2e_fail "no play file while the disk is open"
-    sleep 0.5
-    local place x y box w
-    place=$(e2e_place "$main")
-    x=$(( ${place% *} + 120 )); y=$(( ${place#* } + 180 ))   # lblVOL(0)
-    xdotool mousemove "$x" "$y" click 3
-    box=""
-    for _ in $(seq 50); do
-        for w in $(xdotool search --onlyvisible --pid "$E2E_PID" --name '^ミヴォラ$' 2>/dev/null); do
-            [ "$w" != "$main" ] && box=$w
-        done
-        [ -n "$box" ] && break
-        sleep 0.1
-    done
-    [ -n "$box" ] || e2e_fail "the volume title's note did not come"
-    xdotool windowfocus --sync "$box"
-    xdotool key Return
-    local dialog
-    dialog=$(e2e_window "$E2E_PID" 'ボリューム' 10) || e2e_fail "the input dialog did not come"
-    xdotool windowfocus --sync "$dialog"
+    local main
+    main=$(e2e_window "$E2E_PID" '^ミヴォラ$')
+    e2e_wait_size "$main" 457 386 "the disk list to be shown"
+    e2e_wait_for 30 "a play file while the disk is open" test -e "$E2E_WORK/app/dsk.pfn"
+    e2e_press "$E2E_PID" lblVOL_0 3
+    e2e_answer "$E2E_PID" "ボリューム（タイトル）を変更します" OK
+    e2e_wait_focus 'ボリューム'
     xdotool key ctrl+a
-    xdotool type --delay 20 "$1"
-    e2e_click "$dialog" 380 24   # cmdRENEW
-    e2e_window "$E2E_PID" '＜更新＞' 10 >/dev/null || e2e_fail "the caption does not show the pending change"
-}
-
-ended() {
-    for _ in $(seq 150); do kill -0 "$E2E_PID" 2>/dev/null || break; sleep 0.1; done
-    kill -0 "$E2E_PID" 2>/dev/null && return 1
-    wait "$E2E_PID"
+    e2e_type "$E2E_PID" "$1"
+    e2e_press_in "$E2E_PID" 'ボリューム' 更新
+    e2e_window "$E2E_PID" '＜更新＞' >/dev/null
 }
 
 start_and_retitle "NEW TITLE"
 [ "$(volume_title)" = "OLD" ] || e2e_fail "the title reached the file before the end: $(volume_title)"
-e2e_click "$main" 396 124   # cmdEND
-ended || e2e_fail "the quit button did not end the program"
+e2e_quit "$E2E_PID"
 [ "$(volume_title)" = "NEW TITLE" ] || e2e_fail "the new title was lost: $(volume_title)"
 [ ! -e "$E2E_WORK/app/dsk.pfn" ] || e2e_fail "the play file was left behind"
 
 start_and_retitle "SIGNAL TITLE"
 kill -TERM "$E2E_PID"
-ended || e2e_fail "SIGTERM did not end the program"
+e2e_wait_exit "$E2E_PID" "SIGTERM"
 [ "$(volume_title)" = "SIGNAL TITLE" ] || e2e_fail "SIGTERM lost the new title: $(volume_title)"
 [ ! -e "$E2E_WORK/app/dsk.pfn" ] || e2e_fail "SIGTERM left the play file behind"
 echo "1 passed, 0 failed"

@@ -9,33 +9,28 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
 e2e_setup "$1"
+e2e_a11y_setup
 
 echo "old track" >"$E2E_WORK/app/dsk.pfn"
 e2e_start
 first=$E2E_PID
-main=$(e2e_window "$first" '^ミヴォラ$' 20) || e2e_fail "the main window did not appear"
-e2e_wait_size "$main" 457 167 20 || e2e_fail "the main window did not unroll to the short height: $(e2e_size "$main")"
-for _ in $(seq 50); do [ -e "$E2E_WORK/app/dsk.pfn" ] || break; sleep 0.1; done
-[ ! -e "$E2E_WORK/app/dsk.pfn" ] || e2e_fail "the leftover play file was not removed"
+main=$(e2e_window "$first" '^ミヴォラ$')
+e2e_wait_size "$main" 457 167 "the main window to unroll to the short height"
+e2e_wait_for 30 "the leftover play file to be removed" test ! -e "$E2E_WORK/app/dsk.pfn"
 
 e2e_start
 second=$E2E_PID
-box=$(e2e_window "$second" '^ミヴォラ$' 20) || e2e_fail "the second copy showed no message"
-windows=$(xdotool search --onlyvisible --pid "$second" 2>/dev/null | wc -l)
+e2e_wait_box "$second" "「 Mivola ミヴォラ」は既に起動しています！"
+box=$(e2e_window "$second" '^ミヴォラ$')
+windows=$(e2e_windows "$second" | wc -l)
 [ "$windows" -eq 1 ] || e2e_fail "the second copy opened $windows windows"
 [ "$(e2e_size "$box")" != "457 167" ] || e2e_fail "the second copy opened a main window"
 
-xdotool windowfocus --sync "$box"
-xdotool key Return
-for _ in $(seq 100); do kill -0 "$second" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$second" 2>/dev/null && e2e_fail "the second copy did not end after its message"
-wait "$second" || e2e_fail "the second copy ended with status $?"
+e2e_answer "$second" "は既に起動しています" OK
+e2e_wait_exit "$second" "its message was answered"
 
-kill -0 "$first" 2>/dev/null || e2e_fail "the first copy ended"
+e2e_ended "$first" 2>/dev/null && e2e_fail "the first copy ended"
 [ "$(e2e_size "$main")" = "457 167" ] || e2e_fail "the first copy changed: $(e2e_size "$main")"
 
-e2e_click "$main" 396 124   # cmdEND
-for _ in $(seq 150); do kill -0 "$first" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$first" 2>/dev/null && e2e_fail "the quit button did not end the program"
-wait "$first" || e2e_fail "the program ended with status $?"
+e2e_quit "$first"
 echo "1 passed, 0 failed"

@@ -3,7 +3,7 @@
 # named on its command line; a left click on the file's picture opens the file
 # information window, tall with the tag; "編集" unlocks the fields, a Japanese
 # title is typed over the old one and "更新" writes it, answering the two
-# questions with Enter. The tool then reads the title back from the file.
+# questions with OK. The tool then reads the title back from the file.
 #
 #   test_tag_edit.sh <mivola> <mivola-disk>
 set -euo pipefail
@@ -12,6 +12,7 @@ source "$here/lib.sh"
 tool=$2
 command -v lame >/dev/null || { echo "SKIP: lame is not installed (scripts/install-deps)" >&2; exit 77; }
 e2e_setup "$1"
+e2e_a11y_setup
 
 # Two seconds of a quiet 16-bit mono tone at 44.1 kHz, made into an MP3 with
 # an ID3v1 tag.
@@ -30,57 +31,33 @@ length=$(stat -c %s "$song")
 
 e2e_start "$song"
 pid=$E2E_PID
-main=$(e2e_window "$pid" '^ミヴォラ$' 20) || e2e_fail "the main window did not appear"
-e2e_wait_size "$main" 457 167 20 || e2e_fail "the main window did not open: $(e2e_size "$main")"
-sleep 1
+main=$(e2e_window "$pid" '^ミヴォラ$')
+e2e_wait_size "$main" 457 167 "the main window to open"
+# The picture opens the information window only once the file is open,
+# which is after the window has become enabled; the file's name in its row
+# says it is.
+e2e_expect "$pid" 60 "lblADD=name=song.mp3"
 
-# The program's visible message box (titled "ミヴォラ" like the main window).
-box() {
-    xdotool search --all --onlyvisible --pid "$pid" --name '^ミヴォラ$' 2>/dev/null | grep -vx "$main" | head -n1 || true
-}
-# Waits for a message box and presses Enter (its OK) in it.
-answer_ok() {
-    local b=""
-    for _ in $(seq 100); do
-        b=$(box)
-        [ -n "$b" ] && break
-        sleep 0.1
-    done
-    [ -n "$b" ] || e2e_fail "no message box came ($1)"
-    sleep 0.3
-    xdotool key Return
-    for _ in $(seq 50); do
-        xdotool search --all --onlyvisible --pid "$pid" --name '^ミヴォラ$' 2>/dev/null | grep -qx "$b" || return 0
-        sleep 0.1
-    done
-    e2e_fail "the message box did not close ($1)"
-}
+e2e_press "$pid" imgFILE
+info_title='^ファイル情報 \* song\.mp3$'
+info=$(e2e_window "$pid" "$info_title")
+e2e_wait_size "$info" 263 287 "the information window to be tall with the tag"
 
-e2e_click "$main" 35 20  # imgFILE
-info=$(e2e_window "$pid" '^ファイル情報 \* song\.mp3$' 10) || e2e_fail "the information window did not open"
-e2e_wait_size "$info" 263 287 10 || e2e_fail "the window is not tall with the tag: $(e2e_size "$info")"
-
-e2e_click "$info" 126 268  # cmdEDIT: 編集
-sleep 0.5
-e2e_click "$info" 160 161  # the title field
+# 編集 unlocks the fields and gives the title field the keys.
+e2e_press_in "$pid" "$info_title" 編集
+e2e_wait_for 30 "the title field to take the keys" e2e_focus_ends_with "$pid" "Old"
 xdotool key ctrl+a BackSpace
-e2e_type "春の日本語"
-sleep 0.5
-e2e_click "$info" 126 268  # cmdEDIT: 更新
-answer_ok "設定を更新します"
-answer_ok "ID3-TAG 更新完了"
+e2e_type "$pid" "春の日本語"
+e2e_press_in "$pid" "$info_title" 更新
+e2e_answer "$pid" "設定を更新します" OK
+e2e_answer "$pid" "ID3-TAG 更新完了" OK
 
 json=$("$tool" probe --json "$song")
 grep -q '"title": "春の日本語", "artist": "Singer"' <<<"$json" || e2e_fail "the tag was not written: $json"
 [ "$(stat -c %s "$song")" -eq "$length" ] || e2e_fail "the file changed its length"
 
-e2e_click "$info" 212 268  # cmdCLOSE
-for _ in $(seq 50); do
-    e2e_window "$pid" '^ファイル情報' 0 >/dev/null 2>&1 || break
-    sleep 0.1
-done
-e2e_click "$main" 396 124  # cmdEND
-for _ in $(seq 150); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$pid" 2>/dev/null && e2e_fail "the quit button did not end the program"
-wait "$pid" || e2e_fail "the program ended with status $?"
+e2e_press_in "$pid" "$info_title" 閉じる
+info_closed() { ! xdotool search --all --onlyvisible --pid "$pid" --name '^ファイル情報' >/dev/null 2>&1; }
+e2e_wait_for 30 "the information window to close" info_closed
+e2e_quit "$pid"
 echo "1 passed, 0 failed"
