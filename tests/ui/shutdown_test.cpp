@@ -186,14 +186,17 @@ TEST_F(Shutdown, ASignalTakesTheCloseBoxRoadOnceNoRewriteHoldsTheWindow) {
     retitle("合図");
     platform::QuitSignals quitSignals;
     ASSERT_TRUE(quitSignals.installed());
-    QObject::connect(&quitSignals, &platform::QuitSignals::received, prog.get(),
-                     [this] { requestCloseFromOutside(*prog); });
+    int received = 0;
+    QObject::connect(&quitSignals, &platform::QuitSignals::received, prog.get(), [this, &received] {
+        ++received;
+        requestCloseFromOutside(*prog);
+    });
     prog->finishStartUp();
 
-    // A rewrite holds the window: the request waits for it.
+    // A rewrite holds the window: the request, once taken, waits for it.
     setBusy(*prog, true);
     ::raise(SIGTERM);
-    platform::waitMs(400);
+    ASSERT_TRUE(waitUntil([&] { return received == 1; }, 5000));
     EXPECT_FALSE(prog->ending());
     EXPECT_EQ(titleIn(disk), "VOL");
     setBusy(*prog, false);
