@@ -13,6 +13,9 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitUsage = 1;  // usage, missing file, I/O error
 inline constexpr int kExitDamaged = 2;
 inline constexpr int kExitInconsistent = 3;
+// Another writer held the disk's lock for longer than the command waited
+// (EX_TEMPFAIL of sysexits.h: trying again later can succeed).
+inline constexpr int kExitBusy = 75;
 
 // A JSON string literal for UTF-8 text, quotes included.
 std::string jsonString(std::string_view utf8);

@@ -55,6 +55,18 @@ int rewriteFailure(const std::string& path, bool replaced, const SysError& e) {
     return ioFailure(path, e);
 }
 
+// Another writer held the lock for the whole wait: nothing was written.
+int busy(const std::string& path) {
+    return fail(kExitBusy, path + ": another writer is changing this disk; nothing was written "
+                                  "(try again, or wait longer with --wait SECONDS)");
+}
+
+// The file is not the one read under the lock: a writer that does not take
+// the lock changed it in between. Nothing was written.
+int changedOutside(const std::string& path, Difference d) {
+    return fail(kExitUsage, path + ": " + differenceText(d) + " since it was read; nothing was written");
+}
+
 // A folder is named as such instead of "no such disk file".
 int refuseFolder(const std::string& path) {
     struct stat st {};
@@ -242,6 +254,10 @@ int save(const std::string& path, const DiskHeader& header, std::span<const Trac
             return rewriteFailure(path, r.replaced, r.error);
         case SaveStatus::EmptyDisk:
             return fail(kExitUsage, path + ": " + saveProblem(r));
+        case SaveStatus::Busy:
+            return busy(path);
+        case SaveStatus::ChangedOutside:
+            return changedOutside(path, r.changed);
         case SaveStatus::NoTag:
             return damaged(path, "slot " + n2s(r.tagSlot) + " has no whole \"TAG\" record at offset " +
                                      n2s(r.tagOffset) + " (byte " + n2s(r.byteFound) +
@@ -402,6 +418,10 @@ int cmdDelete(const Words& words) {
             return damaged(path, "the file ends inside the data to keep");
         case DeleteStatus::Damaged:
             return damaged(path, d.problem);
+        case DeleteStatus::Busy:
+            return busy(path);
+        case DeleteStatus::ChangedOutside:
+            return changedOutside(path, d.changed);
         case DeleteStatus::IoError:
             return rewriteFailure(path, d.replaced, d.error);
     }
@@ -485,6 +505,10 @@ int cmdMerge(const Words& words) {
             return damaged(path, "a header holds a negative data length");
         case MergeStatus::TooLarge:
             return fail(kExitUsage, "the merged disk would exceed the format's 2 GiB limit");
+        case MergeStatus::Busy:
+            return busy(path);
+        case MergeStatus::ChangedOutside:
+            return changedOutside(path, m.changed);
         case MergeStatus::IoError:
             return rewriteFailure(path, m.replaced, ioErr);
     }
@@ -656,6 +680,10 @@ int reportAdd(const std::string& path, const std::string& file, std::int64_t sec
             return damaged(path, res.problem);
         case AddStatus::TooLarge:
             return fail(kExitUsage, "the disk would exceed the format's 2 GiB limit");
+        case AddStatus::Busy:
+            return busy(path);
+        case AddStatus::ChangedOutside:
+            return changedOutside(path, res.changed);
         case AddStatus::IoError:
             return rewriteFailure(path, res.replaced, res.error);
     }

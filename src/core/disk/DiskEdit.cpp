@@ -53,22 +53,119 @@ TagPlace tagPlace(const io::ByteSource& src, const TrackEntry& entry, std::int64
     return mark[0] == 'T' && mark[1] == 'A' && mark[2] == 'G' && whole ? TagPlace::Whole : TagPlace::Missing;
 }
 
+// How a rewrite may start: under the disk's lock, on the file the caller
+// read.
+enum class Start { Ok, Busy, Changed, LockFailed, Failed };
+
+// Takes (or checks) the lock, opens the old file and compares it with what
+// the caller expects. A file that is gone when the caller expected one has
+// changed outside; without an expectation a failed open is the caller's
+// error (err, openErrno).
+Start startRewrite(DiskRewrite& rewrite, const DiskSnapshot* expected, const DiskLock* held, SysError& err,
+                   Difference& changed, int& openErrno) {
+    switch (rewrite.lock(held, err)) {
+        case LockStatus::Ok:
+            break;
+        case LockStatus::Busy:
+            return Start::Busy;
+        case LockStatus::IoError:
+            return Start::LockFailed;
+    }
+    openErrno = rewrite.open(err);
+    if (openErrno != 0) {
+        if (expected && expected->taken && openErrno == ENOENT) {
+            err = {};
+            changed = Difference::Gone;
+            return Start::Changed;
+        }
+        return Start::Failed;
+    }
+    changed = rewrite.differsFrom(expected);
+    return changed == Difference::None ? Start::Ok : Start::Changed;
+}
+
+// The entries the file's directory holds, from its snapshot.
+std::vector<TrackEntry> entriesOf(const DiskSnapshot& snap) {
+    std::vector<TrackEntry> out(snap.directory.size() / kEntrySize);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        std::copy_n(snap.directory.begin() + static_cast<std::ptrdiff_t>(i * kEntrySize), kEntrySize,
+                    out[i].raw.begin());
+    }
+    return out;
+}
+
+// Whether the caller's entry is the file's but for what a caller may have
+// changed in memory before the write: the order number (a move), the title
+// and the artist. Every other byte (where the track lies, its size, check
+// byte, type, play time, source name) must be the file's, or the new file
+// would describe other bytes or drop an outside change.
+bool sameButEdits(const TrackEntry& mine, const TrackEntry& file) {
+    for (std::size_t i = 0; i < kEntrySize; ++i) {
+        const bool editable = i == 3 || (i >= 17 && i < 77);
+        if (!editable && mine.raw[i] != file.raw[i]) return false;
+    }
+    return true;
+}
+
+// Whether the caller's entries may be written over the file's directory:
+// as many as the file has, slot for slot the same tracks. With a snapshot
+// compared first, the edits are the caller's own; without one they may undo
+// an outside title change, which only the snapshot can tell.
+bool entriesMatchFile(std::span<const TrackEntry> mine, const DiskSnapshot& file) {
+    const auto theirs = entriesOf(file);
+    if (theirs.size() != mine.size()) return false;
+    for (std::size_t i = 0; i < mine.size(); ++i) {
+        if (!sameButEdits(mine[i], theirs[i])) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 // --- Creating ---------------------------------------------------------------
 
-CreateResult createDisk(const std::string& path, std::string_view volumeTitle) {
+CreateResult createDisk(const std::string& path, std::string_view volumeTitle, const DiskSnapshot* expected,
+                        const DiskLock* held) {
     CreateResult res;
     res.header.setMagic();
     res.header.setTrackCount(0);
     res.header.setDataLength(0);
     res.header.setVolumeTitle(volumeTitle);
+    DiskLock own;
+    switch (lockForWrite(path, held, own, res.error)) {
+        case LockStatus::Ok:
+            break;
+        case LockStatus::Busy:
+            res.status = CreateStatus::Busy;
+            return res;
+        case LockStatus::IoError:
+            return res;
+    }
+    if (expected) {
+        DiskSnapshot now;
+        io::FileSource old;
+        if (int e = old.open(path)) {
+            if (e != ENOENT) {
+                res.error = SysError::fromErrno(e, "open " + path);
+                return res;
+            }
+        } else if (!snapshotOf(old.fd(), now, res.error)) {
+            return res;
+        }
+        res.changed = compareSnapshots(*expected, now);
+        if (res.changed != Difference::None) {
+            res.status = CreateStatus::ChangedOutside;
+            return res;
+        }
+    }
     NewFile plan;
     plan.write(0, res.header.raw);
     auto w = writeNewFile(path, Durability::Flush, LinkPolicy::Follow, plan);
     res.replaced = w.replaced;
     res.error = w.error;
     res.ok = w.ok();
+    if (w.replaced) res.after = std::move(w.after);
+    res.status = res.ok ? CreateStatus::Ok : CreateStatus::IoError;
     return res;
 }
 
@@ -218,10 +315,28 @@ AddResult addTrack(const AddInput& in) {
     if (!in.playFilePath.empty() && !writeAddedPlayFile(in, single, res)) return res;
 
     DiskRewrite rewrite(in.diskPath);
-    if (rewrite.open(res.error) != 0) return res;
+    int openErrno = 0;
+    switch (startRewrite(rewrite, in.expected, in.held, res.error, res.changed, openErrno)) {
+        case Start::Ok:
+            break;
+        case Start::Busy:
+            return finish(res, AddStatus::Busy);
+        case Start::Changed:
+            return finish(res, AddStatus::ChangedOutside);
+        case Start::LockFailed:
+            return finish(res, AddStatus::IoError);
+        case Start::Failed:
+            return finish(res, openErrno == ENOENT ? AddStatus::DiskNotFound : AddStatus::IoError);
+    }
     DiskHeader fileHeader;
     if (readExact(rewrite.old(), 0, fileHeader.raw, res.error) == ReadOutcome::Error) return res;
     if (!checkDiskForAdd(rewrite, fileHeader, res)) return res;
+    // The directory written is the caller's: it must describe the file's
+    // data, or the new file would point its entries at other bytes.
+    if (!entriesMatchFile(in.entries, rewrite.snapshot())) {
+        res.changed = Difference::Directory;
+        return finish(res, AddStatus::ChangedOutside);
+    }
     const std::int64_t oldLength = fileHeader.dataLength();
     res.header = fileHeader;
     res.header.setTrackCount(static_cast<std::uint8_t>(res.slot));
@@ -231,6 +346,7 @@ AddResult addTrack(const AddInput& in) {
     auto w = rewrite.replace(addPlan(in, single, oldLength, res));
     res.replaced = w.replaced;
     res.error = w.error;
+    if (w.replaced) res.after = std::move(w.after);
     // The single file shrank while it was copied.
     if (w.failed == RewriteStep::SourceEnded) res.status = AddStatus::SingleChanged;
     if (w.ok()) res.status = AddStatus::Ok;
@@ -321,8 +437,7 @@ bool readAddedDisk(const io::FileSource& added, const MergeInput& in, int a, Mer
 
 // The added tracks follow the base tracks in the data area and in the play
 // order, keeping their own order among themselves.
-bool placeAfterBase(std::vector<TrackEntry>& addedEntries, const MergeInput& in, int a, MergeResult& res) {
-    const std::int64_t baseLength = in.header.dataLength();
+bool placeAfterBase(std::vector<TrackEntry>& addedEntries, std::int64_t baseLength, int a, MergeResult& res) {
     for (auto& e : addedEntries) {
         std::int64_t pos = std::int64_t{e.position()} + baseLength;
         if (!fitsInt32(pos)) {
@@ -371,6 +486,23 @@ MergeResult mergeDisk(const MergeInput& in) {
     if (b == 0) return finish(res, MergeStatus::AddedEmpty);
     if (a + b > kMaxTracks) return finish(res, MergeStatus::TooManyTracks);
 
+    // The base disk is locked first, so that the added disk is read once the
+    // base can no longer change.
+    DiskRewrite base(in.basePath);
+    int openErrno = 0;
+    switch (startRewrite(base, in.expected, in.held, res.error, res.changed, openErrno)) {
+        case Start::Ok:
+            break;
+        case Start::Busy:
+            return finish(res, MergeStatus::Busy);
+        case Start::Changed:
+            return finish(res, MergeStatus::ChangedOutside);
+        case Start::LockFailed:
+            return finish(res, MergeStatus::IoError);
+        case Start::Failed:
+            return finish(res, openErrno == ENOENT ? MergeStatus::BaseNotFound : MergeStatus::IoError);
+    }
+
     io::FileSource added;
     if (int e = added.open(in.addedPath)) {
         res.error = SysError::fromErrno(e, "open " + in.addedPath);
@@ -378,16 +510,23 @@ MergeResult mergeDisk(const MergeInput& in) {
     }
     std::vector<TrackEntry> addedEntries;
     if (!readAddedDisk(added, in, a, res, addedEntries)) return res;
-    if (!placeAfterBase(addedEntries, in, a, res)) return res;
 
-    DiskRewrite base(in.basePath);
-    if (base.open(res.error) != 0) return finish(res, MergeStatus::IoError);
     DiskHeader fileHeader;
     if (readExact(base.old(), 0, fileHeader.raw, res.error) == ReadOutcome::Error) {
         return finish(res, MergeStatus::IoError);
     }
     if (!checkBaseForMerge(base, fileHeader, in, res)) return res;
+    // The directory written is the caller's base entries followed by the
+    // added ones: they must be the file's (see the header), or an outside
+    // change to the base disk would be dropped or mispointed.
+    if (!entriesMatchFile(in.entries, base.snapshot())) {
+        res.changed = Difference::Directory;
+        return finish(res, MergeStatus::ChangedOutside);
+    }
     const std::int64_t fileLength = fileHeader.dataLength();
+    // Positions move by the data length of the file the data is appended
+    // to, never by a figure held elsewhere.
+    if (!placeAfterBase(addedEntries, fileLength, a, res)) return res;
     const std::int64_t addedLength = in.addedHeader.dataLength();
     res.header = fileHeader;
     res.header.setTrackCount(static_cast<std::uint8_t>(a + b));
@@ -399,6 +538,7 @@ MergeResult mergeDisk(const MergeInput& in) {
     auto w = base.replace(mergePlan(added, fileLength, addedLength, res));
     res.replaced = w.replaced;
     res.error = w.error;
+    if (w.replaced) res.after = std::move(w.after);
     if (w.failed == RewriteStep::SourceEnded) return finish(res, MergeStatus::AddedTruncated);
     return finish(res, w.ok() ? MergeStatus::Ok : MergeStatus::IoError);
 }
@@ -512,13 +652,36 @@ DeleteResult deleteTrack(const DeleteInput& in) {
 
     res.stage = DeleteStage::Rewrite;
     DiskRewrite rewrite(in.diskPath);
-    if (rewrite.open(res.error) != 0) return finish(res, DeleteStatus::IoError);
+    int openErrno = 0;
+    switch (startRewrite(rewrite, in.expected, in.held, res.error, res.changed, openErrno)) {
+        case Start::Ok:
+            break;
+        case Start::Busy:
+            res.stage = DeleteStage::None;
+            return finish(res, DeleteStatus::Busy);
+        case Start::Changed:
+            res.stage = DeleteStage::None;
+            return finish(res, DeleteStatus::ChangedOutside);
+        case Start::LockFailed:
+            // The folder refuses the lock file as it would the new disk.
+            res.stage = DeleteStage::Replace;
+            return finish(res, DeleteStatus::IoError);
+        case Start::Failed:
+            return finish(res, DeleteStatus::IoError);
+    }
     DiskHeader fileHeader;
     if (readExact(rewrite.old(), 0, fileHeader.raw, res.error) == ReadOutcome::Error) {
         return finish(res, DeleteStatus::IoError);
     }
     KeptData kept;
     if (!checkDiskForDelete(rewrite, in, fileHeader, res, kept)) return res;
+    // The new directory is the caller's entries less one: they must be the
+    // file's (see the header), or an outside change would be dropped.
+    if (!entriesMatchFile(in.entries, rewrite.snapshot())) {
+        res.stage = DeleteStage::None;
+        res.changed = Difference::Directory;
+        return finish(res, DeleteStatus::ChangedOutside);
+    }
 
     const TrackEntry& victim = in.entries[static_cast<std::size_t>(res.slot - 1)];
     res.header = fileHeader;
@@ -531,6 +694,7 @@ DeleteResult deleteTrack(const DeleteInput& in) {
     auto w = rewrite.replace(deletePlan(rewrite.old(), kept, res));
     res.replaced = w.replaced;
     res.error = w.error;
+    if (w.replaced) res.after = std::move(w.after);
     if (w.failed == RewriteStep::SourceEnded) return finish(res, DeleteStatus::Truncated);
     if (!w.ok()) {
         res.stage = stageOf(w);
@@ -594,13 +758,23 @@ bool checkTagPlaces(const io::ByteSource& src, const SaveInput& in, SaveResult& 
 SaveResult saveDirectory(const SaveInput& in) {
     SaveResult res;
     DiskRewrite rewrite(in.diskPath);
-    if (int e = rewrite.open(res.error)) {
-        // No file reads as zero bytes: the magic check refuses it.
-        if (e == ENOENT) {
-            res.error = {};
-            return finish(res, SaveStatus::BadMagic);
-        }
-        return finish(res, SaveStatus::IoError);
+    int openErrno = 0;
+    switch (startRewrite(rewrite, in.expected, in.held, res.error, res.changed, openErrno)) {
+        case Start::Ok:
+            break;
+        case Start::Busy:
+            return finish(res, SaveStatus::Busy);
+        case Start::Changed:
+            return finish(res, SaveStatus::ChangedOutside);
+        case Start::LockFailed:
+            return finish(res, SaveStatus::IoError);
+        case Start::Failed:
+            // No file reads as zero bytes: the magic check refuses it.
+            if (openErrno == ENOENT) {
+                res.error = {};
+                return finish(res, SaveStatus::BadMagic);
+            }
+            return finish(res, SaveStatus::IoError);
     }
     if (!checkDirectoryPlace(rewrite.old(), in, res)) return res;
     if (!checkTagPlaces(rewrite.old(), in, res)) return res;
@@ -630,6 +804,7 @@ SaveResult saveDirectory(const SaveInput& in) {
     auto w = rewrite.replaceWithPatches(patches);
     res.replaced = w.replaced;
     res.error = w.error;
+    if (w.replaced) res.after = std::move(w.after);
     return finish(res, w.ok() ? SaveStatus::Ok : SaveStatus::IoError);
 }
 
@@ -667,7 +842,18 @@ bool checkTrackTagPlace(const io::ByteSource& src, const TagWriteInput& in, TagW
 TagWriteResult writeTrackTag(const TagWriteInput& in) {
     TagWriteResult res;
     DiskRewrite rewrite(in.diskPath);
-    if (rewrite.open(res.error) != 0) return finish(res, TagWriteStatus::IoError);
+    int openErrno = 0;
+    switch (startRewrite(rewrite, in.expected, in.held, res.error, res.changed, openErrno)) {
+        case Start::Ok:
+            break;
+        case Start::Busy:
+            return finish(res, TagWriteStatus::Busy);
+        case Start::Changed:
+            return finish(res, TagWriteStatus::ChangedOutside);
+        case Start::LockFailed:
+        case Start::Failed:
+            return finish(res, TagWriteStatus::IoError);
+    }
     if (!checkTrackTagPlace(rewrite.old(), in, res)) return res;
     if (!passedGate(rewrite.checkOld(res.problem, res.error), res, TagWriteStatus::Damaged,
                     TagWriteStatus::IoError)) {
@@ -682,6 +868,7 @@ TagWriteResult writeTrackTag(const TagWriteInput& in) {
     auto w = rewrite.replaceWithPatches(std::span(&patch, 1));
     res.replaced = w.replaced;
     res.error = w.error;
+    if (w.replaced) res.after = std::move(w.after);
     return finish(res, w.ok() ? TagWriteStatus::Ok : TagWriteStatus::IoError);
 }
 

@@ -31,6 +31,22 @@
 //   bytes, missing bytes filled with zeros). The directory write-back and
 //   the tag write also check the file as it would be after the change, so
 //   that memory that no longer matches the file is not written into it.
+// - Two writers never interleave, and nothing is written over a file that
+//   changed since the caller read it. Every operation holds the disk's lock
+//   (core/disk/DiskLock) from reading the old file to the rename and the
+//   folder flush: the caller's (`held`, which must be this disk's), or one
+//   taken here with kDefaultLockWait; a lock another writer still holds
+//   after the wait is status Busy, and nothing is written. Given `expected`
+//   (the snapshot of the file the caller read, from openDisk or from the
+//   `after` of its last write), the operation refuses with ChangedOutside
+//   when the file is not that one any more (`changed` says how), under the
+//   lock, so no other writer can slip in between the check and the rename.
+//   Add, delete and merge never write a directory that does not match the
+//   file: the caller's entries must be the file's, slot for slot, but for
+//   order numbers, titles and artists (edits pending in memory); otherwise
+//   ChangedOutside. An outside change of a title alone is caught only by
+//   `expected`, which every caller that read the disk earlier should give. Every result
+//   that replaced the file carries `after`, the new file's snapshot.
 // - Track bytes are copied in bounded chunks (or shared, where the file
 //   system clones); memory use does not grow with the disk.
 // - Nothing is shown and nothing exits.
@@ -41,7 +57,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/disk/DiskLock.h"
 #include "core/disk/DiskRead.h"
+#include "core/disk/DiskSnapshot.h"
 #include "core/disk/Io.h"
 #include "core/disk/Records.h"
 
@@ -49,16 +67,28 @@ namespace mivola::disk {
 
 // --- Creating a disk ---------------------------------------------------------
 
+enum class CreateStatus {
+    Ok,
+    Busy,            // another writer holds the disk's lock
+    ChangedOutside,  // the file at path is not the expected one: changed
+    IoError,         // error
+};
+
 struct CreateResult {
     bool ok = false;
+    CreateStatus status = CreateStatus::IoError;
     bool replaced = false;  // only the flush of the folder failed (see above)
     SysError error;     // shown as its number "-" description
     DiskHeader header;  // the new Header: "DSK", no tracks, the volume title
+    Difference changed = Difference::None;  // ChangedOutside
+    DiskSnapshot after;                     // the new file, when it took the path
 };
 
 // Writes the 38-byte header of an empty disk at path, replacing any file of
 // that name whole (an existing file stays as it was if the write fails).
-CreateResult createDisk(const std::string& path, std::string_view volumeTitle);
+// expected: the file there must still be the one the caller read.
+CreateResult createDisk(const std::string& path, std::string_view volumeTitle,
+                        const DiskSnapshot* expected = nullptr, const DiskLock* held = nullptr);
 
 // --- Adding the single file -------------------------------------------------
 
@@ -78,6 +108,8 @@ struct AddInput {
     std::int64_t seconds = 0;             // AddSeconds
     ProvisionalTag provisionalTag = ProvisionalTag::No;
     std::string playFilePath;  // the play file to write; empty: none
+    const DiskSnapshot* expected = nullptr;  // the disk as the caller read it (see above)
+    const DiskLock* held = nullptr;          // the disk's lock, when the caller holds it
 };
 
 enum class AddStatus {
@@ -93,6 +125,8 @@ enum class AddStatus {
     NegativeDataLength,  // the file's header holds a negative data length
     TooLarge,            // the new sizes do not fit the 32-bit fields
     Damaged,             // the disk file breaks a rule of the format: problem
+    Busy,                // another writer holds the disk's lock
+    ChangedOutside,      // the disk file is not the one the caller read: changed
     IoError,             // "エラー！　" number "-" description
 };
 
@@ -110,6 +144,8 @@ struct AddResult {
     std::int64_t fileCount = 0;     // count read from the file (CountMismatch)
     std::int64_t singleLength = 0;  // the single file's length (SingleChanged)
     Violation problem;              // Damaged: the first broken rule
+    Difference changed = Difference::None;  // ChangedOutside
+    DiskSnapshot after;                     // the new disk file (replaced)
 
     bool ok() const { return status == AddStatus::Ok; }
 };
@@ -139,6 +175,8 @@ enum class MergeStatus {
     NegativeDataLength,  // a header holds a negative data length (refresh)
     TooLarge,            // the merged sizes do not fit the 32-bit fields (refresh)
     Damaged,             // the base disk breaks a rule of the format: problem
+    Busy,                // another writer holds the base disk's lock
+    ChangedOutside,      // the base disk is not the one the caller read: changed
     IoError,             // "エラー！　" number "-" description (refresh)
 };
 
@@ -165,6 +203,8 @@ struct MergeInput {
     DiskHeader header;                    // Header of the base disk (volume title, L)
     std::span<const TrackEntry> entries;  // the base disk's TrackTable slots 1..a
     DiskHeader addedHeader;               // from checkMerge
+    const DiskSnapshot* expected = nullptr;  // the base disk as the caller read it
+    const DiskLock* held = nullptr;          // the base disk's lock, when the caller holds it
 };
 
 struct MergeResult {
@@ -177,11 +217,15 @@ struct MergeResult {
     std::vector<TrackEntry> entries;  // slots 1..a+b as written
     std::vector<Id3Tag> addedTags;    // TagTable slots a+1..a+b
     Violation problem;                // AddedDamaged, Damaged
+    Difference changed = Difference::None;  // ChangedOutside
+    DiskSnapshot after;                     // the new base disk file (replaced)
     bool ok() const { return status == MergeStatus::Ok; }
 };
 
 // The merge after the counts question (steps from reading the added
-// directory to writing the base disk).
+// directory to writing the base disk). The added data goes at the end of
+// the base file's own data area, and the added entries' positions are
+// raised by that file's data length.
 MergeResult mergeDisk(const MergeInput& in);
 
 // --- Deleting a track -------------------------------------------------------
@@ -191,6 +235,8 @@ struct DeleteInput {
     DiskHeader header;                    // Header: its volume title is written
     std::span<const TrackEntry> entries;  // TrackTable slots 1..dskINnum
     int activeTrack = 0;                  // order number t of the track to delete
+    const DiskSnapshot* expected = nullptr;  // the disk as the caller read it
+    const DiskLock* held = nullptr;          // the disk's lock, when the caller holds it
 };
 
 enum class DeleteStatus {
@@ -202,6 +248,8 @@ enum class DeleteStatus {
     BadAfter,       // "ディスクファイル 不正！ aft" byteFound
     Truncated,      // the file ends inside the data to keep
     Damaged,        // the disk file breaks a rule of the format: problem
+    Busy,           // another writer holds the disk's lock
+    ChangedOutside, // the disk file is not the one the caller read: changed
     IoError,        // stage "-ERR-" number description
 };
 
@@ -228,6 +276,8 @@ struct DeleteResult {
     DiskHeader header;                // the new header
     std::vector<TrackEntry> entries;  // slots 1..n-1 as written
     Violation problem;                // Damaged
+    Difference changed = Difference::None;  // ChangedOutside
+    DiskSnapshot after;                     // the new disk file (replaced)
     bool ok() const { return status == DeleteStatus::Ok; }
 };
 
@@ -250,6 +300,8 @@ struct SaveInput {
     DiskHeader header;                    // Header: its volume title is written
     std::span<const TrackEntry> entries;  // TrackTable slots 1..dskINnum
     std::span<const TrackTagWrite> tags = {};
+    const DiskSnapshot* expected = nullptr;  // the disk as the caller read it
+    const DiskLock* held = nullptr;          // the disk's lock, when the caller holds it
 };
 
 enum class SaveStatus {
@@ -261,6 +313,8 @@ enum class SaveStatus {
     DirectoryMisplaced,  // the directory found from the end is not at 38 + L
     NoTag,               // a tag to write has no whole "TAG" record in its track: tagSlot, byteFound
     Damaged,             // the file, or the file as it would be, breaks a rule: problem
+    Busy,                // another writer holds the disk's lock
+    ChangedOutside,      // the disk file is not the one the caller read: changed
     IoError,             // a read, write or flush failed
 };
 
@@ -276,6 +330,8 @@ struct SaveResult {
     Violation problem;                 // Damaged
     bool problemInChange = false;      // Damaged by what memory holds, not by the file
     bool replaced = false;             // see above
+    Difference changed = Difference::None;  // ChangedOutside
+    DiskSnapshot after;                     // the new disk file (replaced)
     bool ok() const { return status == SaveStatus::Ok; }
 };
 
@@ -288,6 +344,8 @@ struct TagWriteInput {
     int trackCount = 0;  // dskINnum
     TrackEntry entry;    // the active track's entry
     Id3Tag tag;          // the record to write
+    const DiskSnapshot* expected = nullptr;  // the disk as the caller read it
+    const DiskLock* held = nullptr;          // the disk's lock, when the caller holds it
 };
 
 enum class TagWriteStatus {
@@ -298,6 +356,8 @@ enum class TagWriteStatus {
     CheckMismatch,  // "トラブル！ TrackEntry FID-" byteFound
     NoTag,          // "トラブル！ TrackEntry T <> " byteFound: no "TAG" (or no whole record) there
     Damaged,        // the file, or the file as it would be, breaks a rule: problem
+    Busy,           // another writer holds the disk's lock
+    ChangedOutside, // the disk file is not the one the caller read: changed
     IoError,
 };
 
@@ -309,6 +369,8 @@ struct TagWriteResult {
     Violation problem;             // Damaged
     bool problemInChange = false;  // Damaged by the record to write, not by the file
     bool replaced = false;         // see above
+    Difference changed = Difference::None;  // ChangedOutside
+    DiskSnapshot after;                     // the new disk file (replaced)
     bool ok() const { return status == TagWriteStatus::Ok; }
 };
 

@@ -173,7 +173,19 @@ OpenResult openDisk(const std::string& path, const OpenOptions& options) {
         res.error = SysError::fromErrno(e, "open " + path);
         return res;
     }
-    if (options.playFilePath.empty()) return readDisk(src);
+    DiskSnapshot snapshot;
+    SysError snapError;
+    if (!snapshotOf(src.fd(), snapshot, snapError)) {
+        OpenResult res;
+        res.status = OpenStatus::IoError;
+        res.error = snapError;
+        return res;
+    }
+    if (options.playFilePath.empty()) {
+        OpenResult res = readDisk(src);
+        res.snapshot = std::move(snapshot);
+        return res;
+    }
 
     // The play file is made only once the first track has passed its checks,
     // and appears whole or not at all.
@@ -193,7 +205,9 @@ OpenResult openDisk(const std::string& path, const OpenOptions& options) {
                 return ReadOutcome::WriteError;
         }
     };
-    return readDisk(src, sink);
+    OpenResult res = readDisk(src, sink);
+    res.snapshot = std::move(snapshot);
+    return res;
 }
 
 CopyResult copyTrackOut(const std::string& diskPath, const TrackEntry& entry, const std::string& target,

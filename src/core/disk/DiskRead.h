@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "core/disk/DiskSnapshot.h"
 #include "core/disk/Io.h"
 #include "core/disk/Records.h"
 #include "core/disk/SafeWrite.h"
@@ -66,6 +67,10 @@ struct OpenResult {
     std::vector<Id3Tag> tags;         // one per entry; cleared where not read
     std::vector<TagWarning> tagWarnings;
     std::int64_t fileSize = 0;
+    // The file as it was read, from the descriptor it was read through
+    // (taken = false when it could not be opened): what a later write into
+    // this disk expects to find.
+    DiskSnapshot snapshot;
 
     // Values of the failed checks.
     std::int64_t markerOffsetPlusOne = 0;  // L + 39 for "不正！2"

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <algorithm>
 #include <system_error>
 #include <thread>
@@ -78,6 +80,8 @@ RewriteOutcome fill(ReplaceFile& out, const std::string& name, const io::FileSou
         }
     }
     if (plan.length >= 0 && !out.truncate(plan.length, res.error)) return fail(RewriteStep::Write);
+    // The rename keeps the inode, so this is the file the next reader finds.
+    if (!snapshotOf(out.fd(), res.after, res.error)) return fail(RewriteStep::Write);
     auto c = out.commit();
     res.replaced = c.replaced;
     if (!c.ok) {
@@ -108,10 +112,37 @@ Gate checkWhole(const io::ByteSource& src, Violation& problem, SysError& err) {
     return Gate::Damaged;
 }
 
+LockStatus lockForWrite(const std::string& diskPath, const DiskLock* held, DiskLock& own, SysError& err) {
+    if (held) {
+        if (held->covers(diskPath)) return LockStatus::Ok;
+        err = SysError::fromErrno(EINVAL, "write " + diskPath + " (the lock held is not this disk's)");
+        return LockStatus::IoError;
+    }
+    LockResult r = DiskLock::acquire(diskPath, kDefaultLockWait);
+    if (r.ok()) {
+        own = std::move(r.lock);
+    } else {
+        err = r.error;
+    }
+    return r.status;
+}
+
+LockStatus DiskRewrite::lock(const DiskLock* held, SysError& err) {
+    return lockForWrite(path_, held, lock_, err);
+}
+
 int DiskRewrite::open(SysError& err) {
     int e = old_.open(path_);
-    if (e != 0) err = SysError::fromErrno(e, "open " + path_);
-    return e;
+    if (e != 0) {
+        err = SysError::fromErrno(e, "open " + path_);
+        return e;
+    }
+    if (!snapshotOf(old_.fd(), snapshot_, err)) return err.number != 0 ? err.number : EIO;
+    return 0;
+}
+
+Difference DiskRewrite::differsFrom(const DiskSnapshot* expected) const {
+    return expected ? compareSnapshots(*expected, snapshot_) : Difference::None;
 }
 
 Gate DiskRewrite::checkPatched(std::span<const Patch> patches, Violation& problem, SysError& err) const {

@@ -4,7 +4,10 @@
 // and a track's title) and a track's tag all take the same steps.
 //
 //   DiskRewrite rewrite(path);
-//   rewrite.open(err);            begin: the old file is opened, nothing is written
+//   rewrite.lock(held, err);      the disk's lock: the caller's, or taken here
+//   rewrite.open(err);            begin: the old file is opened and its
+//                                 snapshot taken, nothing is written
+//   rewrite.differsFrom(expected) the file is still the one the caller read
 //   ... the operation's own checks, on rewrite.old() ...
 //   rewrite.checkOld(problem, err);  the whole old file, as verify checks it
 //   NewFile plan = ...;           what the new file keeps of the old one and
@@ -26,7 +29,9 @@
 #include <string>
 #include <vector>
 
+#include "core/disk/DiskLock.h"
 #include "core/disk/DiskRead.h"
+#include "core/disk/DiskSnapshot.h"
 #include "core/disk/Io.h"
 #include "core/disk/SafeWrite.h"
 #include "core/io/ByteSource.h"
@@ -85,6 +90,9 @@ struct RewriteOutcome {
     // the flush of the folder failed afterwards).
     bool replaced = false;
     SysError error;
+    // The new file as it took the old one's place (taken from the new file
+    // before the rename): what the next writer may expect.
+    DiskSnapshot after;
     bool ok() const { return failed == RewriteStep::None; }
 };
 
@@ -100,8 +108,19 @@ public:
     DiskRewrite(const DiskRewrite&) = delete;
     DiskRewrite& operator=(const DiskRewrite&) = delete;
 
-    // Opens the old file: 0, or the errno of the failed open, with err set.
+    // The disk's lock for the whole rewrite: held when the caller holds it
+    // (it must be this disk's: IoError otherwise), else taken here with
+    // kDefaultLockWait and released when the rewrite goes away, after the
+    // rename and the folder flush.
+    LockStatus lock(const DiskLock* held, SysError& err);
+
+    // Opens the old file and takes its snapshot: 0, or the errno of the
+    // failed open (or read), with err set.
     int open(SysError& err);
+    const DiskSnapshot& snapshot() const { return snapshot_; }
+    // How the old file differs from what the caller expects (None without
+    // an expectation).
+    Difference differsFrom(const DiskSnapshot* expected) const;
     const io::FileSource& old() const { return old_; }
     const std::string& path() const { return path_; }
 
@@ -117,8 +136,10 @@ public:
     RewriteOutcome replaceWithPatches(std::span<const Patch> patches);
 
 private:
+    DiskLock lock_;  // declared first: released last, after the old file is closed
     std::string path_;
     io::FileSource old_;
+    DiskSnapshot snapshot_;
 };
 
 // A file written whole, nothing kept from any old one (plan.keepOld is 0):
@@ -126,5 +147,9 @@ private:
 // written out.
 RewriteOutcome writeNewFile(const std::string& target, Durability durability, LinkPolicy links,
                             const NewFile& plan);
+
+// The disk's lock for a write: the caller's when it holds one (it must be
+// this disk's), else a new one in `own`, taken with kDefaultLockWait.
+LockStatus lockForWrite(const std::string& diskPath, const DiskLock* held, DiskLock& own, SysError& err);
 
 }  // namespace mivola::disk

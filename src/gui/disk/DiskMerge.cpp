@@ -83,6 +83,8 @@ void reportRefusal(Program& p, disk::MergeStatus status, int total, const disk::
         case disk::MergeStatus::TooLarge:
             MsgBox(p, msg::errorText(disk::SysError::fromErrno(EFBIG, "merge")));
             break;
+        case disk::MergeStatus::Busy:
+        case disk::MergeStatus::ChangedOutside:
         case disk::MergeStatus::IoError:
             MsgBox(p, msg::errorText(r ? r->error : c->error));
             break;

@@ -58,6 +58,8 @@ void saveDirectory(Program& p) {
             // matches it): writing would carry the damage forward.
             reportDamagedDisk(p, r.problem);
             break;
+        case disk::SaveStatus::Busy:
+        case disk::SaveStatus::ChangedOutside:
         case disk::SaveStatus::IoError:
             // A failed write is reported, and the changes stay pending.
             MsgBox(p, msg::errorText(r.error));

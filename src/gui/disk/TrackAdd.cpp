@@ -91,6 +91,8 @@ void reportAddFailure(Program& p, const disk::AddResult& r) {
             // come first.
             error(0, QString());
             return;
+        case disk::AddStatus::Busy:
+        case disk::AddStatus::ChangedOutside:
         case disk::AddStatus::IoError:
             error(r.error.number, fromUtf8(r.error.description));
             return;

@@ -335,6 +335,8 @@ std::optional<WriteFailure> writeIntoDisk(const OpenDisk& d, const disk::TrackEn
             // Writing into a disk that breaks a rule of the format would
             // carry the damage forward.
             return WriteFailure{{}, r.problem};
+        case disk::TagWriteStatus::Busy:
+        case disk::TagWriteStatus::ChangedOutside:
         case disk::TagWriteStatus::IoError:
             break;
     }
