@@ -34,7 +34,7 @@ constexpr int kOutsideRetryMs = 100;
 // Writes pending directory changes; true when nothing is pending any more.
 bool writeBackPending(Program& p) {
     if (!p.disk().pending()) return true;
-    saveDirectory(p);
+    saveDirectory(p, OutsideChange::Tell);
     return !p.disk().pending();
 }
 

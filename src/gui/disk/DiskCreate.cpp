@@ -8,6 +8,7 @@
 #include "gui/disk/DiskOpen.h"
 #include "gui/disk/TrackAdd.h"
 #include "gui/icon/DiskIcon.h"
+#include "gui/shell/DiskWrites.h"
 #include "gui/shell/EditPanel.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/Program.h"
@@ -52,10 +53,20 @@ bool isLetter(QChar c) { return c >= QLatin1Char('A') && c <= QLatin1Char('Z'); 
 // Writes the new disk's header at the open disk's place; false (after its
 // message) when the file could not be written.
 bool createDisk(Program& p, const QString& volume) {
-    const disk::CreateResult r = disk::createDisk(platform::fsPath(p.disk().path()), volume.toStdString());
+    disk::CreateResult r;
+    {
+        // Creating over an existing disk replaces it: another writer of
+        // that file is waited for like any other.
+        const std::optional<disk::DiskLock> lock = lockDiskForWrite(p, p.disk().path());
+        if (!lock) return false;
+        r = disk::createDisk(platform::fsPath(p.disk().path()), volume.toStdString(), nullptr, &*lock);
+    }
     // With `replaced` only the flush of the folder failed: the new file is
     // in place, so the disk is open like any other.
-    if (r.ok || r.replaced) p.disk().markCreated(r.header);
+    if (r.ok || r.replaced) {
+        p.disk().markCreated(r.header);
+        p.disk().setSnapshot(r.after);
+    }
     if (r.ok) return true;
     MsgBox(p, msg::failureText(kCreateFailed, r.error.number, fromUtf8(r.error.description)));
     return r.replaced;
@@ -184,7 +195,10 @@ void newDiskCommand(Program& p) {
     }
     // The disk left for the new one keeps its pending changes: they are
     // written back before it goes.
-    leaveDisk(p);
+    if (!leaveDisk(p)) {
+        p.editPanel->focusSink();
+        return;
+    }
     askNewDisk(p);
 }
 

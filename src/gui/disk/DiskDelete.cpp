@@ -1,11 +1,13 @@
 #include "gui/disk/DiskDelete.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "core/disk/DiskEdit.h"
 #include "gui/disk/DiskOpen.h"
 #include "gui/disk/WriteOut.h"
 #include "gui/playback/Player.h"
+#include "gui/shell/DiskWrites.h"
 #include "gui/shell/EditPanel.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/Program.h"
@@ -78,6 +80,9 @@ void reportRefusal(Program& p, const disk::DeleteResult& r) {
             // A rewrite would carry the damage forward.
             reportDamagedDisk(p, r.problem);
             break;
+        case disk::DeleteStatus::Busy:
+            MsgBox(p, msg::diskBusy(p.disk().name()), Icon::Exclamation);
+            break;
         default:
             break;
     }
@@ -85,30 +90,35 @@ void reportRefusal(Program& p, const disk::DeleteResult& r) {
 
 }  // namespace
 
-void reopenRewrittenDisk(Program& p) {
-    // The rewrite took the pending changes with it.
-    p.disk().clearPending();
-    const QString path = p.disk().path();
-    const QString name = p.disk().name();
-    // The player lets go of the play file, which the opening writes anew.
-    releasePlayer(p);
-    clearDisk(p);
-    p.disk().setPlace(path, name);
-    platform::showHourglass();
-    loadDisk(p);
-}
-
 void deleteActiveTrack(Program& p) {
     setBusy(p, true);
     p.workingWindow->showWorking();
     platform::processPendingEvents();
 
-    disk::DeleteInput in;
-    in.diskPath = platform::fsPath(p.disk().path());
-    in.header = p.disk().header();
-    in.entries = p.disk().entries();
-    in.activeTrack = p.disk().activeRow();
-    const disk::DeleteResult r = disk::deleteTrack(in);
+    disk::DeleteResult r;
+    {
+        const std::optional<disk::DiskLock> lock = lockDiskForWrite(p, p.disk().path());
+        if (!lock) {
+            endUnchanged(p);
+            return;
+        }
+        disk::DeleteInput in;
+        in.diskPath = platform::fsPath(p.disk().path());
+        in.header = p.disk().header();
+        in.entries = p.disk().entries();
+        in.activeTrack = p.disk().activeRow();
+        in.expected = p.disk().snapshot().taken ? &p.disk().snapshot() : nullptr;
+        in.held = &*lock;
+        r = disk::deleteTrack(in);
+    }
+
+    if (r.status == disk::DeleteStatus::ChangedOutside) {
+        // Deleting by the directory held in memory would drop what the
+        // other writer added, or cut the wrong bytes.
+        endUnchanged(p);
+        offerReadingAgain(p);
+        return;
+    }
 
     if (r.status == disk::DeleteStatus::IoError) {
         endUnchanged(p);
@@ -117,7 +127,7 @@ void deleteActiveTrack(Program& p) {
         // Only the flush of the folder failed: the new file is in place, so
         // the disk is shown as the file now holds it.
         if (r.replaced) {
-            reopenRewrittenDisk(p);
+            readDiskAgain(p);
             platform::showDefaultPointer();
         }
         return;
@@ -129,7 +139,7 @@ void deleteActiveTrack(Program& p) {
         return;
     }
 
-    reopenRewrittenDisk(p);
+    readDiskAgain(p);
     setBusy(p, false);
     p.workingWindow->hideWorking();
     platform::processPendingEvents();

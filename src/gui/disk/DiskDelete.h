@@ -19,12 +19,6 @@ void writeOutCommand(Program& p);
 // were.
 void deleteActiveTrack(Program& p);
 
-// After the open disk's file was rewritten whole (a deletion, a merge): the
-// pending-changes mark goes, since the rewrite carried the directory held in
-// memory, and the disk is opened again from the new file under the same path
-// and name.
-void reopenRewrittenDisk(Program& p);
-
 // Connects cmdDELETE and cmdWRITE.
 void installTrackRemoval(Program& program);
 

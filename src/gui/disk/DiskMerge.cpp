@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <span>
 
 #include "core/disk/DiskEdit.h"
 #include "gui/disk/DiskDelete.h"
+#include "gui/disk/DiskOpen.h"
+#include "gui/shell/DiskWrites.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/Program.h"
 #include "gui/shell/WorkingWindow.h"
@@ -84,6 +87,8 @@ void reportRefusal(Program& p, disk::MergeStatus status, int total, const disk::
             MsgBox(p, msg::errorText(disk::SysError::fromErrno(EFBIG, "merge")));
             break;
         case disk::MergeStatus::Busy:
+            MsgBox(p, msg::diskBusy(p.disk().name()), Icon::Exclamation);
+            break;
         case disk::MergeStatus::ChangedOutside:
         case disk::MergeStatus::IoError:
             MsgBox(p, msg::errorText(r ? r->error : c->error));
@@ -127,21 +132,43 @@ void mergeDisk(Program& p, const QString& addedDisk) {
     p.workingWindow->showWorking();
     platform::processPendingEvents();
 
-    disk::MergeInput in;
-    in.basePath = basePath;
-    in.addedPath = addedPath;
-    in.header = p.disk().header();
-    in.entries = p.disk().entries();
-    in.addedHeader = c.addedHeader;
-    const disk::MergeResult r = disk::mergeDisk(in);
+    disk::MergeResult r;
+    {
+        const std::optional<disk::DiskLock> lock = lockDiskForWrite(p, p.disk().path());
+        if (!lock) {
+            p.workingWindow->hideWorking();
+            platform::showDefaultPointer();
+            setBusy(p, false);
+            return;
+        }
+        disk::MergeInput in;
+        in.basePath = basePath;
+        in.addedPath = addedPath;
+        in.header = p.disk().header();
+        in.entries = p.disk().entries();
+        in.addedHeader = c.addedHeader;
+        in.expected = p.disk().snapshot().taken ? &p.disk().snapshot() : nullptr;
+        in.held = &*lock;
+        r = disk::mergeDisk(in);
+    }
 
+    if (r.status == disk::MergeStatus::ChangedOutside) {
+        // Merging by the directory held in memory would point the added
+        // tracks at another writer's bytes.
+        p.workingWindow->hideWorking();
+        platform::showDefaultPointer();
+        setBusy(p, false);
+        platform::processPendingEvents();
+        offerReadingAgain(p);
+        return;
+    }
     if (!r.ok()) {
         p.workingWindow->hideWorking();
         reportRefusal(p, r.status, c.total, &r, nullptr);
         if (r.replaced) {
             // Only the flush of the folder failed: the merged file is in
             // place, and the disk is shown as the file now holds it.
-            reopenRewrittenDisk(p);
+            readDiskAgain(p);
         } else {
             // Nothing was written: the disk stays open as it was, its
             // pending changes with it, and the player keeps its file.
@@ -151,7 +178,7 @@ void mergeDisk(Program& p, const QString& addedDisk) {
         return;
     }
 
-    reopenRewrittenDisk(p);
+    readDiskAgain(p);
     setBusy(p, false);
     p.workingWindow->hideWorking();
     platform::processPendingEvents();

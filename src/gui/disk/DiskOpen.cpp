@@ -6,6 +6,7 @@
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/Program.h"
 #include "core/disk/DiskRead.h"
+#include "gui/shell/DiskWrites.h"
 #include "gui/shell/EditPanel.h"
 #include "gui/disk/SaveDirectory.h"
 #include "gui/icon/DiskIcon.h"
@@ -122,6 +123,7 @@ void loadDisk(Program& p) {
 
     // What was read stays in memory, whether or not the disk opens.
     disk.holdRead(r.header, r.entries, r.tags);
+    disk.setSnapshot(r.snapshot);
     for (const disk::TagWarning& w : r.tagWarnings)
         MsgBox(p, kTagUnreadable + QString::number(w.byteFound), Icon::Critical);
 
@@ -188,9 +190,30 @@ void clearDisk(Program& p) {
     f.showNoDiskIcon();
 }
 
-void leaveDisk(Program& p) {
-    if (p.disk().isOpen() && p.disk().pending()) saveDirectory(p);
+bool leaveDisk(Program& p) {
+    if (p.disk().isOpen() && p.disk().pending() && saveDirectory(p) == WriteBack::Kept) return false;
     clearDisk(p);
+    return true;
+}
+
+void readDiskAgain(Program& p) {
+    p.disk().clearPending();
+    const QString path = p.disk().path();
+    const QString name = p.disk().name();
+    // The player lets go of the play file, which the opening writes anew.
+    releasePlayer(p);
+    clearDisk(p);
+    p.disk().setPlace(path, name);
+    platform::showHourglass();
+    loadDisk(p);
+}
+
+bool offerReadingAgain(Program& p) {
+    const QString question = msg::changedOutsideQuestion(p.disk().name(), p.disk().pending());
+    if (MsgBox(p, question, Icon::Exclamation, Buttons::OkCancel) != platform::Answer::Ok) return false;
+    readDiskAgain(p);
+    platform::showDefaultPointer();
+    return true;
 }
 
 void closeDisk(Program& p) {
@@ -200,7 +223,12 @@ void closeDisk(Program& p) {
     }
     if (MsgBox(p, msg::kCloseDiskQuestion, Icon::Question, Buttons::OkCancel) == platform::Answer::Cancel) return;
     platform::showHourglass();
-    if (p.disk().pending()) saveDirectory(p);
+    // Changes another writer kept from the file stay with the open disk
+    // unless the user chose to read it again.
+    if (p.disk().pending() && saveDirectory(p) == WriteBack::Kept) {
+        platform::showDefaultPointer();
+        return;
+    }
     clearDisk(p);
     if (p.single().isOpen()) {
         p.ui().addReady = false;

@@ -23,8 +23,18 @@ void clearDisk(Program& p);
 
 // Leaves the open disk for another one opened in its place: pending
 // directory changes are written back first, as closing the disk does, then
-// clearDisk.
-void leaveDisk(Program& p);
+// clearDisk. False, with the disk still open and its changes pending, when
+// they could not be written because another writer held or had changed the
+// file and the user kept them (the caller then opens nothing).
+bool leaveDisk(Program& p);
+// Reads the open disk's file again under the same path and name: what
+// memory held (and the pending mark) goes. After the file was rewritten whole
+// (a deletion, a merge), and when the user chose to read a disk again that
+// changed outside the program.
+void readDiskAgain(Program& p);
+// A write found the file changed outside the program since it was read: the
+// user is asked whether to read it again. True when it was read again.
+bool offerReadingAgain(Program& p);
 
 // The pop-up menu's "ディスクファイルを閉じる": refused while playing, asked
 // first.

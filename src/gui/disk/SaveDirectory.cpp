@@ -1,6 +1,10 @@
 #include "gui/disk/SaveDirectory.h"
-#include "platform/Files.h"
 
+#include <optional>
+
+#include "gui/disk/DiskOpen.h"
+#include "gui/shell/DiskWrites.h"
+#include "platform/Files.h"
 
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/Program.h"
@@ -18,16 +22,35 @@ const QString kCountMismatch = QStringLiteral("INCLUDENUM<>NUM ディスクフ�
 const QString kNoMarker = QStringLiteral("トラブル！ infoSPEC ID-");
 }  // namespace
 
-void saveDirectory(Program& p) {
-    disk::SaveInput in;
-    in.diskPath = platform::fsPath(p.disk().path());
-    in.header = p.disk().header();
-    in.entries = p.disk().entries();
-    const disk::SaveResult r = disk::saveDirectory(in);
+WriteBack saveDirectory(Program& p, OutsideChange onChange) {
+    disk::SaveResult r;
+    {
+        // The lock is held for the rewrite only, never across a message.
+        bool busy = false;
+        const std::optional<disk::DiskLock> lock = lockDiskForWrite(p, p.disk().path(), &busy);
+        if (!lock) return busy ? WriteBack::Kept : WriteBack::Failed;
+        disk::SaveInput in;
+        in.diskPath = platform::fsPath(p.disk().path());
+        in.header = p.disk().header();
+        in.entries = p.disk().entries();
+        in.expected = p.disk().snapshot().taken ? &p.disk().snapshot() : nullptr;
+        in.held = &*lock;
+        r = disk::saveDirectory(in);
+    }
     switch (r.status) {
         case disk::SaveStatus::Ok:
+            p.disk().setSnapshot(r.after);
             p.disk().clearPending();
-            return;
+            return WriteBack::Written;
+        case disk::SaveStatus::ChangedOutside:
+            if (onChange == OutsideChange::Tell) {
+                MsgBox(p, msg::changedOutsideNotice(p.disk().name()), Icon::Exclamation);
+                return WriteBack::Kept;
+            }
+            return offerReadingAgain(p) ? WriteBack::Written : WriteBack::Kept;
+        case disk::SaveStatus::Busy:
+            MsgBox(p, msg::diskBusy(p.disk().name()), Icon::Exclamation);
+            return WriteBack::Kept;
         case disk::SaveStatus::BadMagic:
             MsgBox(p, kBadMagic, Icon::Critical);
             break;
@@ -58,13 +81,12 @@ void saveDirectory(Program& p) {
             // matches it): writing would carry the damage forward.
             reportDamagedDisk(p, r.problem);
             break;
-        case disk::SaveStatus::Busy:
-        case disk::SaveStatus::ChangedOutside:
         case disk::SaveStatus::IoError:
             // A failed write is reported, and the changes stay pending.
             MsgBox(p, msg::errorText(r.error));
             break;
     }
+    return WriteBack::Failed;
 }
 
 }  // namespace mivola

@@ -7,7 +7,9 @@
 #include "core/util/Util.h"
 #include "gui/dialogs/InputDialog.h"
 #include "gui/disk/DiskCreate.h"
+#include "gui/disk/DiskOpen.h"
 #include "gui/playback/Player.h"
+#include "gui/shell/DiskWrites.h"
 #include "gui/shell/EditPanel.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/Program.h"
@@ -92,6 +94,8 @@ void reportAddFailure(Program& p, const disk::AddResult& r) {
             error(0, QString());
             return;
         case disk::AddStatus::Busy:
+            MsgBox(p, msg::diskBusy(p.disk().name()), Icon::Exclamation);
+            return;
         case disk::AddStatus::ChangedOutside:
         case disk::AddStatus::IoError:
             error(r.error.number, fromUtf8(r.error.description));
@@ -134,16 +138,39 @@ bool writeAddedTrack(Program& p, const InputAnswer& in, bool withTag) {
     p.workingWindow->showWorking();
     platform::processPendingEvents();
 
-    const disk::AddResult r = disk::addTrack(addInput(p, in, withTag));
+    disk::AddResult r;
+    {
+        const std::optional<disk::DiskLock> lock = lockDiskForWrite(p, p.disk().path());
+        if (!lock) {
+            p.workingWindow->hideWorking();
+            platform::processPendingEvents();
+            setBusy(p, false);
+            p.player().handBack();
+            return false;
+        }
+        disk::AddInput add = addInput(p, in, withTag);
+        add.expected = p.disk().snapshot().taken ? &p.disk().snapshot() : nullptr;
+        add.held = &*lock;
+        r = disk::addTrack(add);
+    }
     if (r.playFileWritten) p.player().setPlayFileMade(true);
     const bool inFile = r.ok() || r.replaced;
     if (inFile) {
         p.single().setEntry(r.single);
         p.disk().appendTrack(r.header, r.slot, r.entry, r.tag);
+        p.disk().setSnapshot(r.after);
     }
     p.workingWindow->hideWorking();
     platform::processPendingEvents();
     setBusy(p, false);
+    if (r.status == disk::AddStatus::ChangedOutside) {
+        // Appending by the directory held in memory would drop what the
+        // other writer wrote: the single file stays open, the disk may be
+        // read again and the add tried on what it now holds.
+        p.player().handBack();
+        offerReadingAgain(p);
+        return false;
+    }
     if (!r.ok()) reportAddFailure(p, r);
     // The single file is still the active entry: the player has it back.
     if (!inFile) p.player().handBack();

@@ -105,7 +105,10 @@ void openDroppedDisk(Program& p, const QString& path) {
     platform::showHourglass();
     // Pending changes of the disk being replaced are written first, as
     // closing it does; they are not dropped with it.
-    leaveDisk(p);
+    if (!leaveDisk(p)) {
+        platform::showDefaultPointer();
+        return;
+    }
     openDiskFile(p, path);
 }
 

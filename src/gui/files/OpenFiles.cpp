@@ -86,7 +86,10 @@ void openChosen(Program& p, const QString& path) {
                 }
             }
             platform::showHourglass();
-            leaveDisk(p);
+            if (!leaveDisk(p)) {
+                platform::showDefaultPointer();
+                return;
+            }
             openDisk(p, path);
             return;
     }

@@ -16,6 +16,7 @@
 #include "core/text/Cp932.h"
 #include "gui/info/FileInfoWindow.h"
 #include "gui/info/InfoTexts.h"
+#include "gui/shell/DiskWrites.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/Program.h"
 #include "platform/Controls.h"
@@ -308,19 +309,34 @@ namespace {
 struct WriteFailure {
     QString text;
     std::optional<disk::Violation> damage;
+    bool said = false;  // the message has been shown already
 };
 
-std::optional<WriteFailure> writeIntoDisk(const OpenDisk& d, const disk::TrackEntry& entry,
-                                          const disk::Id3Tag& tag) {
-    disk::TagWriteInput in;
-    in.diskPath = platform::fsPath(d.path());
-    in.trackCount = d.trackCount();
-    in.entry = entry;
-    in.tag = tag;
-    const disk::TagWriteResult r = disk::writeTrackTag(in);
+std::optional<WriteFailure> writeIntoDisk(Program& p, const disk::TrackEntry& entry, const disk::Id3Tag& tag) {
+    OpenDisk& d = p.disk();
+    disk::TagWriteResult r;
+    {
+        const std::optional<disk::DiskLock> lock = lockDiskForWrite(p, d.path());
+        if (!lock) return WriteFailure{{}, {}, true};
+        disk::TagWriteInput in;
+        in.diskPath = platform::fsPath(d.path());
+        in.trackCount = d.trackCount();
+        in.entry = entry;
+        in.tag = tag;
+        in.expected = d.snapshot().taken ? &d.snapshot() : nullptr;
+        in.held = &*lock;
+        r = disk::writeTrackTag(in);
+    }
     switch (r.status) {
         case disk::TagWriteStatus::Ok:
+            d.setSnapshot(r.after);
             return std::nullopt;
+        case disk::TagWriteStatus::ChangedOutside:
+            // The tag is written into no file but the one that was read;
+            // the disk is read again from the main window.
+            return WriteFailure{msg::changedOutsideNotice(d.name()), {}};
+        case disk::TagWriteStatus::Busy:
+            return WriteFailure{msg::diskBusy(d.name()), {}};
         case disk::TagWriteStatus::BadMagic:
             return WriteFailure{info::kBadId, {}};
         case disk::TagWriteStatus::EmptyDisk:
@@ -335,8 +351,6 @@ std::optional<WriteFailure> writeIntoDisk(const OpenDisk& d, const disk::TrackEn
             // Writing into a disk that breaks a rule of the format would
             // carry the damage forward.
             return WriteFailure{{}, r.problem};
-        case disk::TagWriteStatus::Busy:
-        case disk::TagWriteStatus::ChangedOutside:
         case disk::TagWriteStatus::IoError:
             break;
     }
@@ -430,14 +444,14 @@ bool FileInfoWindow::writeTag(const disk::Id3Tag& tag, bool diskTrack) {
     // leaves it empty.
     prog_.player().letGo();
     const std::optional<WriteFailure> failed =
-        diskTrack ? writeIntoDisk(prog_.disk(), shownEntry(), tag)
+        diskTrack ? writeIntoDisk(prog_, shownEntry(), tag)
                   : writeIntoSingleFile(prog_.single().path(), tag, addingTag);
     platform::showDefaultPointer();
     setEnabled(true);
     if (failed) {
         if (failed->damage)
             reportDamagedDisk(prog_, *failed->damage);
-        else
+        else if (!failed->said)
             MsgBox(prog_, failed->text, Icon::Critical);
         return false;
     }

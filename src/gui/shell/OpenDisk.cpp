@@ -83,6 +83,7 @@ void OpenDisk::close() {
     count_ = 0;
     activeRow_ = 0;
     open_ = false;
+    snapshot_ = disk::DiskSnapshot{};
     emit changed();
 }
 

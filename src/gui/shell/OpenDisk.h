@@ -20,6 +20,7 @@
 #include <string>
 
 #include "core/disk/DiskEdit.h"
+#include "core/disk/DiskSnapshot.h"
 #include "core/disk/Records.h"
 
 namespace mivola {
@@ -59,6 +60,13 @@ public:
 
     // The directory or the volume title changed in memory only.
     bool pending() const { return pending_; }
+
+    // The file as this program last read or wrote it: every write into the
+    // disk expects to find exactly that file, so that a change made from
+    // outside (the command-line tool, another user on a share) is never
+    // written over from memory.
+    const disk::DiskSnapshot& snapshot() const { return snapshot_; }
+    void setSnapshot(const disk::DiskSnapshot& snapshot) { snapshot_ = snapshot; }
 
     // ---- changes -------------------------------------------------------------
     // What a reading found, kept in memory whether or not the disk then
@@ -110,6 +118,7 @@ private:
     int activeRow_ = 0;
     bool open_ = false;
     bool pending_ = false;
+    disk::DiskSnapshot snapshot_;
 };
 
 }  // namespace mivola

@@ -12,9 +12,11 @@
 
 #include <QObject>
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <memory>
 
+#include "core/disk/DiskLock.h"
 #include "gui/shell/Messages.h"
 #include "gui/shell/OpenDisk.h"
 #include "gui/shell/PlayState.h"
@@ -82,6 +84,10 @@ public:
     ClosingWindow* closingWindow = nullptr;
 
     platform::Modal& modal() { return *modal_; }
+
+    // How long a write into a disk waits while another writer holds the
+    // disk's lock, before it tells the user the disk is busy.
+    std::chrono::milliseconds diskLockWait = disk::kDefaultLockWait;
 
     // A hook the shutdown sets; without it the close goes ahead at once.
     // The main window is asked to close; returning true cancels the close.
