@@ -61,8 +61,17 @@ int refuseNonRegular(const std::string& path) {
     // A dangling link or no file at all: nothing is lost by writing there.
     if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return 0;
     if (S_ISDIR(st.st_mode)) return fail(kExitUsage, path + ": is a folder, not a file");
-    return fail(kExitUsage, path + ": is not a regular file (a FIFO, a device or a socket); only regular files are replaced");
+    return fail(
+        kExitUsage,
+        path + ": is not a regular file (a FIFO, a device or a socket); only regular files are replaced");
 }
+
+namespace {
+bool madeChange = false;
+}
+
+void noteChangeMade() { madeChange = true; }
+bool changeMade() { return madeChange; }
 
 int fail(int code, std::string_view message) {
     std::fprintf(stderr, "mivola-disk: %.*s\n", static_cast<int>(message.size()), message.data());

@@ -20,6 +20,13 @@ inline constexpr int kExitBusy = 75;
 // A JSON string literal for UTF-8 text, quotes included.
 std::string jsonString(std::string_view utf8);
 
+// A command that changed a file says so as soon as the change is in place:
+// a report that cannot be printed afterwards (a full disk, a closed pipe)
+// then no longer turns the run into a failure, which would have a script
+// make the change a second time.
+void noteChangeMade();
+bool changeMade();
+
 // Prints "mivola-disk: message" to standard error and returns code.
 int fail(int code, std::string_view message);
 

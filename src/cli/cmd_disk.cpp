@@ -2,10 +2,17 @@
 // operations as the program's windows, with the same checks in the same
 // order, and reports their results in plain English.
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,6 +22,7 @@
 #include "PlayTime.h"
 #include "core/audio/Probe.h"
 #include "core/disk/DiskEdit.h"
+#include "core/disk/DiskLock.h"
 #include "core/disk/DiskRead.h"
 #include "core/text/Cp932.h"
 #include "core/util/Util.h"
@@ -57,8 +65,9 @@ int rewriteFailure(const std::string& path, bool replaced, const SysError& e) {
 
 // Another writer held the lock for the whole wait: nothing was written.
 int busy(const std::string& path) {
-    return fail(kExitBusy, path + ": another writer is changing this disk; nothing was written "
-                                  "(try again, or wait longer with --wait SECONDS)");
+    return fail(kExitBusy, path +
+                               ": another writer is changing this disk; nothing was written "
+                               "(try again, or wait longer with --wait SECONDS)");
 }
 
 // The file is not the one read under the lock: a writer that does not take
@@ -67,13 +76,82 @@ int changedOutside(const std::string& path, Difference d) {
     return fail(kExitUsage, path + ": " + differenceText(d) + " since it was read; nothing was written");
 }
 
-// A folder is named as such instead of "no such disk file".
+// A folder is named as such instead of "no such disk file", and a path
+// that cannot be looked at says why (only ENOENT is "no such disk file").
 int refuseFolder(const std::string& path) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        return fail(kExitUsage, path + ": is a folder, not a disk file");
+    if (::stat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return fail(kExitUsage, path + ": is a folder, not a disk file");
+        return kExitOk;
     }
-    return kExitOk;
+    if (errno == ENOENT) return kExitOk;
+    return fail(kExitUsage, path + ": cannot look at the disk file: " + std::strerror(errno));
+}
+
+// --wait SECONDS: how long a changing command waits for another writer of
+// the same disk; the core's own wait when not given.
+const char* const kWaitOption = "--wait";
+
+bool parseWait(const Args& a, std::chrono::milliseconds& wait, std::string& error) {
+    wait = kDefaultLockWait;
+    const std::string* v = a.value(kWaitOption);
+    if (!v) return true;
+    char* end = nullptr;
+    errno = 0;
+    const double s = std::strtod(v->c_str(), &end);
+    if (v->empty() || *end != '\0' || errno == ERANGE || !std::isfinite(s) || s < 0 || s > 86400) {
+        error = "--wait takes a number of seconds from 0 to 86400";
+        return false;
+    }
+    wait = std::chrono::milliseconds(static_cast<std::int64_t>(std::llround(s * 1000)));
+    return true;
+}
+
+std::string waitText(std::chrono::milliseconds wait) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g s", static_cast<double>(wait.count()) / 1000.0);
+    return buf;
+}
+
+// Tests stop a writer here, inside the locked part, to kill it there: the
+// marker file tells them it holds the lock.
+void stopHereForTests() {
+    const char* marker = std::getenv("MIVOLA_TEST_STOP_WHILE_LOCKED");
+    if (!marker || !*marker) return;
+    int fd = ::open(marker, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+        const std::string pid = std::to_string(::getpid()) + "\n";
+        if (::write(fd, pid.data(), pid.size()) < 0) { /* the test waits for the file alone */
+        }
+        ::close(fd);
+    }
+    ::raise(SIGSTOP);
+}
+
+// The disk's lock for the whole command: from reading the disk to the
+// rename and the folder flush. Another writer holding it for longer than the
+// wait is exit code 75; a lock that cannot be made at all (a read-only
+// folder) is an I/O error, at once.
+int lockDisk(const std::string& path, const Args& a, DiskLock& lock) {
+    std::chrono::milliseconds wait;
+    std::string err;
+    if (!parseWait(a, wait, err)) return fail(kExitUsage, err);
+    if (int code = refuseFolder(path)) return code;
+    LockResult r = DiskLock::acquire(path, wait);
+    switch (r.status) {
+        case LockStatus::Ok:
+            lock = std::move(r.lock);
+            stopHereForTests();
+            return kExitOk;
+        case LockStatus::Busy:
+            return fail(kExitBusy,
+                        path + ": another writer is changing this disk (its lock is still held after " +
+                            waitText(wait) +
+                            "); nothing was written; try again, or wait longer with --wait SECONDS");
+        case LockStatus::IoError:
+            break;
+    }
+    return fail(kExitUsage, path + ": cannot lock the disk file: " + r.error.text());
 }
 
 // ORDER: a row number 1..10.
@@ -244,11 +322,12 @@ std::string saveProblem(const SaveResult& r) {
 
 // Writes the directory, the volume title and any tags back (saveDirectory),
 // all in one rewrite.
-int save(const std::string& path, const DiskHeader& header, std::span<const TrackEntry> entries,
-         std::span<const TrackTagWrite> tags = {}) {
-    auto r = saveDirectory({path, header, entries, tags});
+int save(const std::string& path, const OpenResult& read, const DiskLock& lock, const DiskHeader& header,
+         std::span<const TrackEntry> entries, std::span<const TrackTagWrite> tags = {}) {
+    auto r = saveDirectory({path, header, entries, tags, &read.snapshot, &lock});
     switch (r.status) {
         case SaveStatus::Ok:
+            noteChangeMade();
             return kExitOk;
         case SaveStatus::IoError:
             return rewriteFailure(path, r.replaced, r.error);
@@ -318,18 +397,21 @@ int cmdVerify(const Words& words) {
 int cmdCreate(const Words& words) {
     Args a;
     std::string err;
-    if (!parseArgs(words, {"--title"}, {"--force"}, a, err) || a.positional.size() != 1) {
-        return usage("create", "DISK [--title TEXT] [--force]", err);
+    if (!parseArgs(words, {"--title", kWaitOption}, {"--force"}, a, err) || a.positional.size() != 1) {
+        return usage("create", "DISK [--title TEXT] [--force] [--wait SECONDS]", err);
     }
     const std::string& path = a.positional[0];
     std::string title = a.value("--title") ? *a.value("--title") : "";
     if (!storable(title, kTitleBytes, "the volume title", err)) return fail(kExitUsage, err);
     if (int code = refuseNonRegular(path)) return code;
+    DiskLock lock;
+    if (int code = lockDisk(path, a, lock)) return code;
     if (existsAny(path) && !a.has("--force")) {
         return fail(kExitUsage, path + ": the file exists; --force replaces it with an empty disk");
     }
-    auto r = createDisk(path, title);
+    auto r = createDisk(path, title, nullptr, &lock);
     if (!r.ok) return rewriteFailure(path, r.replaced, r.error);
+    noteChangeMade();
     std::printf("created %s\n", path.c_str());
     return kExitOk;
 }
@@ -390,14 +472,17 @@ int cmdDelete(const Words& words) {
     Args a;
     std::string err;
     int order = 0;
-    if (!parseArgs(words, {}, {}, a, err) || a.positional.size() != 2 ||
+    if (!parseArgs(words, {kWaitOption}, {}, a, err) || a.positional.size() != 2 ||
         !parseOrder(a.positional[1], order)) {
-        return usage("delete", "DISK ORDER", err);
+        return usage("delete", "DISK ORDER [--wait SECONDS]", err);
     }
     const std::string& path = a.positional[0];
+    DiskLock lock;
+    if (int code = lockDisk(path, a, lock)) return code;
     OpenResult r;
     if (int code = openForRewrite(path, r)) return code;
-    auto d = deleteTrack({path, r.header, r.entries, order});
+    auto d = deleteTrack({path, r.header, r.entries, order, &r.snapshot, &lock});
+    if (d.ok()) noteChangeMade();
     switch (d.status) {
         case DeleteStatus::Ok:
             std::printf("deleted track %d (slot %d); %d left\n", order, d.slot, r.count() - 1);
@@ -432,11 +517,13 @@ int cmdMove(const Words& words) {
     Args a;
     std::string err;
     int order = 0;
-    if (!parseArgs(words, {}, {}, a, err) || a.positional.size() != 3 ||
+    if (!parseArgs(words, {kWaitOption}, {}, a, err) || a.positional.size() != 3 ||
         !parseOrder(a.positional[1], order) || (a.positional[2] != "up" && a.positional[2] != "down")) {
-        return usage("move", "DISK ORDER up|down", err);
+        return usage("move", "DISK ORDER up|down [--wait SECONDS]", err);
     }
     const std::string& path = a.positional[0];
+    DiskLock lock;
+    if (int code = lockDisk(path, a, lock)) return code;
     OpenResult r;
     if (int code = openForRewrite(path, r)) return code;
     auto dir = a.positional[2] == "up" ? MoveDirection::Up : MoveDirection::Down;
@@ -445,7 +532,7 @@ int cmdMove(const Words& words) {
         return fail(kExitUsage, path + ": track " + n2s(order) + " is already the " +
                                     (dir == MoveDirection::Up ? "first" : "last"));
     }
-    if (int code = save(path, r.header, r.entries)) return code;
+    if (int code = save(path, r, lock, r.header, r.entries)) return code;
     std::printf("moved track %d to %d\n", order, dir == MoveDirection::Up ? order - 1 : order + 1);
     return kExitOk;
 }
@@ -453,16 +540,20 @@ int cmdMove(const Words& words) {
 int cmdMerge(const Words& words) {
     Args a;
     std::string err;
-    if (!parseArgs(words, {}, {}, a, err) || a.positional.size() != 2)
-        return usage("merge", "DISK ADDED_DISK", err);
+    if (!parseArgs(words, {kWaitOption}, {}, a, err) || a.positional.size() != 2)
+        return usage("merge", "DISK ADDED_DISK [--wait SECONDS]", err);
     const std::string& path = a.positional[0];
     const std::string& addedPath = a.positional[1];
+    DiskLock lock;
+    if (int code = lockDisk(path, a, lock)) return code;
     OpenResult r;
     if (int code = openForRewrite(path, r)) return code;
     if (int code = refuseFolder(addedPath)) return code;
     auto check = checkMerge(path, addedPath, r.count());
     MergeResult m;
-    if (check.ok()) m = mergeDisk({path, addedPath, r.header, r.entries, check.addedHeader});
+    if (check.ok())
+        m = mergeDisk({path, addedPath, r.header, r.entries, check.addedHeader, &r.snapshot, &lock});
+    if (check.ok() && m.ok()) noteChangeMade();
     MergeStatus status = check.ok() ? m.status : check.status;
     const SysError& ioErr = check.ok() ? m.error : check.error;
     const Violation& problem = check.ok() ? m.problem : check.problem;
@@ -518,14 +609,16 @@ int cmdMerge(const Words& words) {
 int cmdSetTitle(const Words& words) {
     Args a;
     std::string err;
-    if (!parseArgs(words, {}, {}, a, err) || a.positional.size() != 2)
-        return usage("set-title", "DISK TEXT", err);
+    if (!parseArgs(words, {kWaitOption}, {}, a, err) || a.positional.size() != 2)
+        return usage("set-title", "DISK TEXT [--wait SECONDS]", err);
     const std::string& path = a.positional[0];
     if (!storable(a.positional[1], kTitleBytes, "the volume title", err)) return fail(kExitUsage, err);
+    DiskLock lock;
+    if (int code = lockDisk(path, a, lock)) return code;
     OpenResult r;
     if (int code = openForRewrite(path, r)) return code;
     r.header.setVolumeTitle(a.positional[1]);
-    if (int code = save(path, r.header, r.entries)) return code;
+    if (int code = save(path, r, lock, r.header, r.entries)) return code;
     std::printf("volume title set\n");
     return kExitOk;
 }
@@ -534,9 +627,9 @@ int cmdSetTrack(const Words& words) {
     Args a;
     std::string err;
     int order = 0;
-    const std::string synopsis = "DISK ORDER [--title TEXT] [--artist TEXT] [--sync-tag]";
-    if (!parseArgs(words, {"--title", "--artist"}, {"--sync-tag"}, a, err) || a.positional.size() != 2 ||
-        !parseOrder(a.positional[1], order)) {
+    const std::string synopsis = "DISK ORDER [--title TEXT] [--artist TEXT] [--sync-tag] [--wait SECONDS]";
+    if (!parseArgs(words, {"--title", "--artist", kWaitOption}, {"--sync-tag"}, a, err) ||
+        a.positional.size() != 2 || !parseOrder(a.positional[1], order)) {
         return usage("set-track", synopsis, err);
     }
     if (!a.has("--title") && !a.has("--artist") && !a.has("--sync-tag")) {
@@ -548,6 +641,8 @@ int cmdSetTrack(const Words& words) {
         }
     }
     const std::string& path = a.positional[0];
+    DiskLock lock;
+    if (int code = lockDisk(path, a, lock)) return code;
     OpenResult r;
     if (int code = openForRewrite(path, r)) return code;
     int slot = slotOfOrder(r.entries, order);
@@ -569,20 +664,21 @@ int cmdSetTrack(const Words& words) {
         copyTitleToTag(e, tag);
         tags.push_back({slot, tag});
     }
-    if (int code = save(path, r.header, r.entries, tags)) return code;
+    if (int code = save(path, r, lock, r.header, r.entries, tags)) return code;
     std::printf("track %d updated\n", order);
     return kExitOk;
 }
 
 namespace {
 
-const char* const kAddSynopsis = "DISK FILE [--title TEXT] [--artist TEXT] [--tag] [--seconds N]";
+const char* const kAddSynopsis =
+    "DISK FILE [--title TEXT] [--artist TEXT] [--tag] [--seconds N] [--wait SECONDS]";
 
 // The add command's words: the texts must be storable, --seconds a whole
 // number from 1 (seconds stays 0 when it is not given).
 int parseAdd(const Words& words, Args& a, std::int64_t& seconds) {
     std::string err;
-    if (!parseArgs(words, {"--title", "--artist", "--seconds"}, {"--tag"}, a, err) ||
+    if (!parseArgs(words, {"--title", "--artist", "--seconds", kWaitOption}, {"--tag"}, a, err) ||
         a.positional.size() != 2) {
         return usage("add", kAddSynopsis, err);
     }
@@ -638,6 +734,10 @@ void titleAndArtist(const Args& a, const audio::ProbeResult& probe, std::string&
 int playSeconds(const std::string& file, const audio::ProbeResult& probe, std::int64_t& seconds) {
     if (seconds == 0) {
         const PlayTime t = playTime(file);
+        if (!t.error.empty()) {
+            return fail(kExitUsage,
+                        file + ": " + t.error + "; nothing was written (give --seconds N to add it anyway)");
+        }
         if (!t.unavailable.empty()) {
             std::fprintf(stderr,
                          "mivola-disk: %s; the play time comes from the file's header (or give --seconds)\n",
@@ -655,6 +755,7 @@ int playSeconds(const std::string& file, const audio::ProbeResult& probe, std::i
 int reportAdd(const std::string& path, const std::string& file, std::int64_t seconds, const AddResult& res) {
     switch (res.status) {
         case AddStatus::Ok:
+            noteChangeMade();
             std::printf("added %s as track %d (%s, %lld seconds)\n", file.c_str(), res.slot,
                         util::timeText(seconds).c_str(), static_cast<long long>(seconds));
             return kExitOk;
@@ -699,6 +800,12 @@ int cmdAdd(const Words& words) {
     const std::string& path = a.positional[0];
     const std::string& file = a.positional[1];
 
+    std::chrono::milliseconds wait;
+    std::string err;
+    if (!parseWait(a, wait, err)) return fail(kExitUsage, err);
+    // A first look, unlocked, so that a disk that cannot take the track is
+    // refused before the file is probed and measured; the disk is read
+    // again under the lock below, and only that reading is written back.
     OpenResult r;
     if (int code = openForRewrite(path, r)) return code;
     if (r.count() >= kMaxTracks) return fail(kExitUsage, path + ": the disk is full (10 tracks)");
@@ -711,6 +818,14 @@ int cmdAdd(const Words& words) {
     titleAndArtist(a, probe, in.title, in.artist);
     if (int code = playSeconds(file, probe, seconds)) return code;
 
+    // The measurement may take a while: the lock is taken only now, and
+    // held from the reading the add builds on to the rename.
+    DiskLock lock;
+    if (int code = lockDisk(path, a, lock)) return code;
+    if (int code = openForRewrite(path, r)) return code;
+    if (r.count() >= kMaxTracks) return fail(kExitUsage, path + ": the disk is full (10 tracks)");
+    in.expected = &r.snapshot;
+    in.held = &lock;
     in.diskPath = path;
     in.singlePath = file;
     in.header = r.header;

@@ -32,8 +32,11 @@ const char* kUsage =
     "\n"
     "ORDER is a track's row (1..n). Texts are UTF-8 and stored as code page 932;\n"
     "a text over its byte limit (30 bytes for titles) is refused.\n"
+    "Commands that change a disk take --wait SECONDS: how long to wait while\n"
+    "another writer holds the disk's lock (default 5).\n"
     "Exit codes: 0 done; 1 usage, missing file or I/O error; 2 damaged disk file;\n"
-    "3 verify found inconsistencies.\n"
+    "3 verify found inconsistencies; 75 another writer held the disk's lock for\n"
+    "the whole wait (nothing was written; try again).\n"
     "\n"
     "  --help       show this help\n"
     "  --version    show the version\n";
@@ -55,13 +58,19 @@ const Entry kCommands[] = {
 };
 
 // A report that did not reach its reader (a full disk, a closed pipe) is a
-// failure of the command, whatever it did to the files.
+// failure of a command that only reports (info, verify, probe). A command
+// whose change is in place still exits 0: the change is done, and a script
+// that took the exit code for a failure would make it again.
 int finishOutput(int code) {
     errno = 0;
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         int e = errno;
-        mivola::cli::fail(mivola::cli::kExitUsage, std::string("cannot write the output: ") +
-                                                       (e ? std::strerror(e) : "write error"));
+        const std::string why = e ? std::strerror(e) : "write error";
+        if (mivola::cli::changeMade()) {
+            mivola::cli::fail(code, "the change was made, but its report could not be written: " + why);
+            return code;
+        }
+        mivola::cli::fail(mivola::cli::kExitUsage, "cannot write the output: " + why);
         return code == mivola::cli::kExitOk ? mivola::cli::kExitUsage : code;
     }
     return code;

@@ -6,10 +6,16 @@
 
 namespace mivola::audio {
 
-std::optional<WaveLayout> findWaveLayout(const io::ByteSource& src) {
+std::optional<WaveLayout> findWaveLayout(const io::ByteSource& src, int* readError) {
     const std::int64_t size = src.size();
+    auto failed = [readError](std::int64_t got) {
+        if (got < 0 && readError) *readError = static_cast<int>(-got);
+        return std::nullopt;
+    };
     std::array<std::uint8_t, 12> head{};
-    if (size < 12 || src.readAt(0, head) != static_cast<std::int64_t>(head.size())) return std::nullopt;
+    if (size < 12) return std::nullopt;
+    if (const std::int64_t got = src.readAt(0, head); got != static_cast<std::int64_t>(head.size()))
+        return failed(got);
     if (std::memcmp(head.data(), "RIFF", 4) != 0 || std::memcmp(head.data() + 8, "WAVE", 4) != 0)
         return std::nullopt;
 
@@ -18,9 +24,11 @@ std::optional<WaveLayout> findWaveLayout(const io::ByteSource& src) {
     while (pos + 8 <= size) {
         std::array<std::uint8_t, 24> ck{};  // id, size, and the common part if this is "fmt "
         const std::int64_t got = src.readAt(pos, ck);
-        if (got < 8) return std::nullopt;
+        if (got < 8) return failed(got);
         auto le16 = [&](int at) { return static_cast<std::uint16_t>(ck[at] | ck[at + 1] << 8); };
-        auto le32 = [&](int at) { return static_cast<std::uint32_t>(le16(at) | std::uint32_t{le16(at + 2)} << 16); };
+        auto le32 = [&](int at) {
+            return static_cast<std::uint32_t>(le16(at) | std::uint32_t{le16(at + 2)} << 16);
+        };
         const std::int64_t length = le32(4);
         if (std::memcmp(ck.data(), "fmt ", 4) == 0 && got >= 10 && length >= 2) {
             w.formatTag = le16(8);

@@ -29,8 +29,10 @@ struct WaveLayout {
 
 // The data chunk of a RIFF WAVE file, walking the chunks as the RIFF rules
 // lay them out (odd sizes padded to even). None for any other file, a WAVE
-// file without a data chunk, and a source that fails.
-std::optional<WaveLayout> findWaveLayout(const io::ByteSource& src);
+// file without a data chunk, and a source that fails; a failed read also
+// sets *readError (when given) to its errno value, so that a caller that
+// must not guess can tell "not a WAVE file" from "could not be read".
+std::optional<WaveLayout> findWaveLayout(const io::ByteSource& src, int* readError = nullptr);
 
 // The play time of a PCM WAVE file in nanoseconds, from its header alone: the
 // data chunk's bytes over the average byte rate, which is what GStreamer

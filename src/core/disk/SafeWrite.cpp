@@ -69,19 +69,40 @@ std::string tempNameFor(const std::string& target) {
     return name;
 }
 
+// Every temporary file is locked (an open-file-description lock, which
+// NFS and CIFS pass to the server) by its writer from its creation until the
+// rename, so that the sweep below can tell a live writer's file from a dead
+// one's: the kernel drops the lock of a killed process.
+bool lockTemporary(int fd) {
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
 // A rewrite killed between naming its new file and the rename leaves that
 // name behind (on file systems without unnamed files, for the whole
 // rewrite). The next rewrite of the same file removes such leftovers: only
-// names of our exact pattern for this file's name are touched.
+// names of our exact pattern for this file's name are touched, and only
+// those no live writer holds locked: another writer of the same file (one
+// that took no disk lock, or a second program on a share) may be between
+// naming its file and the rename.
 void removeLeftovers(const std::string& folder, const std::string& target) {
     const std::string prefix = tempPrefixFor(target);
     DIR* d = ::opendir(folder.c_str());
     if (!d) return;
     while (dirent* ent = ::readdir(d)) {
         std::string name = ent->d_name;
-        if (name.size() == prefix.size() + 8 && name.compare(0, prefix.size(), prefix) == 0) {
-            ::unlinkat(::dirfd(d), name.c_str(), 0);
-        }
+        if (name.size() != prefix.size() + 8 || name.compare(0, prefix.size(), prefix) != 0) continue;
+        int fd = ::openat(::dirfd(d), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct flock fl {};
+        fl.l_type = F_RDLCK;
+        fl.l_whence = SEEK_SET;
+        // Taken: its writer is alive. Refused for another reason (a file
+        // system without these locks): left alone, as we cannot tell.
+        if (::fcntl(fd, F_OFD_SETLK, &fl) == 0) ::unlinkat(::dirfd(d), name.c_str(), 0);
+        ::close(fd);
     }
     ::closedir(d);
 }
@@ -108,12 +129,29 @@ bool fsyncFolder(const std::string& folder, SysError& err) {
 // resolved (target becomes the file it names); exists and st then describe
 // the file that will be replaced.
 bool checkTarget(std::string& target, LinkPolicy links, bool& exists, struct stat& st, SysError& err) {
-    if (::lstat(target.c_str(), &st) == 0) {
+    if (::lstat(target.c_str(), &st) != 0) {
+        // Only a name that is not there may be created; a name we cannot
+        // look at (a link on an unreadable path, an I/O error) may be a
+        // link, which the rename would replace by a plain file.
+        if (errno != ENOENT) {
+            err = SysError::fromErrno(errno, "look at " + target);
+            return false;
+        }
+    } else {
         if (S_ISLNK(st.st_mode) && links == LinkPolicy::Follow) {
+            // A link whose target cannot be resolved is never replaced: the
+            // file it names would stay as it was while the write "succeeds".
             char resolved[PATH_MAX];
-            if (::realpath(target.c_str(), resolved) != nullptr) {
-                target = resolved;
-                exists = ::stat(target.c_str(), &st) == 0;
+            if (::realpath(target.c_str(), resolved) == nullptr) {
+                err = SysError::fromErrno(errno, "resolve the link " + target);
+                return false;
+            }
+            target = resolved;
+            if (::stat(target.c_str(), &st) == 0) {
+                exists = true;
+            } else if (errno != ENOENT) {
+                err = SysError::fromErrno(errno, "look at " + target);
+                return false;
             }
         } else if (S_ISLNK(st.st_mode)) {
             // The link itself is replaced, but not when it names something
@@ -150,6 +188,8 @@ bool createTemporary(const std::string& folder, const std::string& target, int& 
                      std::string& tempPath, SysError& err) {
     fd = namedOnly ? -1 : ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
     if (fd >= 0) {
+        // Locked before it has a name, so no sweep ever sees it unlocked.
+        lockTemporary(fd);
         unnamed = true;
         return true;
     }
@@ -164,6 +204,18 @@ bool createTemporary(const std::string& folder, const std::string& target, int& 
         std::string name = tempNameFor(target);
         fd = ::open(name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd >= 0) {
+            // Locked only after it was created: a sweep in that moment may
+            // have taken it for a dead writer's and removed it. Then the
+            // name no longer holds this file; make another.
+            lockTemporary(fd);
+            struct stat mine {
+            }, named{};
+            if (::fstat(fd, &mine) != 0 || ::stat(name.c_str(), &named) != 0 || mine.st_ino != named.st_ino ||
+                mine.st_dev != named.st_dev) {
+                ::close(fd);
+                fd = -1;
+                continue;
+            }
             tempPath = name;
         } else if (errno != EEXIST) {
             err = SysError::fromErrno(errno, "create a file in " + folder);
@@ -277,14 +329,20 @@ ReplaceFile::CommitResult ReplaceFile::commit() {
         }
         unnamed_ = false;
     }
+    // The close reports what a network file system could not write back;
+    // a second descriptor of the same open file keeps the temporary file's
+    // lock until the rename, so no sweep takes it for a dead writer's.
+    const int keepLock = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
     if (::close(fd_) != 0) {
+        const int e = errno;
         fd_ = -1;
+        if (keepLock >= 0) ::close(keepLock);
         res.failedStep = Step::FlushFile;
-        res.error = SysError::fromErrno(errno, "close " + target_);
+        res.error = SysError::fromErrno(e, "close " + target_);
         discard();
         return res;
     }
-    fd_ = -1;
+    fd_ = keepLock;
     if (::rename(tempPath_.c_str(), target_.c_str()) != 0) {
         res.failedStep = Step::Rename;
         res.error = SysError::fromErrno(errno, "replace " + target_);
@@ -292,6 +350,8 @@ ReplaceFile::CommitResult ReplaceFile::commit() {
         return res;
     }
     tempPath_.clear();
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
     res.replaced = true;
     if (durability_ == Durability::Flush && !fsyncFolder(folder_, res.error)) {
         res.failedStep = Step::FlushFolder;

@@ -12,7 +12,9 @@
 // system supports unnamed temporary files (O_TMPFILE), except in the moment
 // between naming the new file and the rename; a hidden ".name.mivola-XXXXXX"
 // left by a kill (on other file systems, at any moment) is removed by the
-// next rewrite of the same file.
+// next rewrite of the same file. A writer holds a lock on its temporary file
+// from its creation to the rename, so that sweep removes only files whose
+// writer is gone, never a live writer's.
 //
 // An fsync error is final: the commit fails and the old file stays, because a
 // second fsync after a failed one can report success for data that never
@@ -43,7 +45,10 @@ public:
     ReplaceFile(const ReplaceFile&) = delete;
     ReplaceFile& operator=(const ReplaceFile&) = delete;
 
-    // Creates the temporary file beside target. A target that exists must be
+    // Creates the temporary file beside target. A target that cannot be
+    // looked at, and under Follow a link whose target cannot be resolved,
+    // is refused: the rename would replace the link by a plain file and
+    // leave the file it names as it was. A target that exists must be
     // writable by us (a read-only file is refused with EACCES, as writing it
     // in place would be) and keeps its permission bits (and owner, where
     // allowed) through the rewrite; a new one gets 0666 less the umask.
