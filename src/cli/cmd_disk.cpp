@@ -485,7 +485,8 @@ int cmdDelete(const Words& words) {
     if (d.ok()) noteChangeMade();
     switch (d.status) {
         case DeleteStatus::Ok:
-            std::printf("deleted track %d (slot %d); %d left\n", order, d.slot, r.count() - 1);
+            std::printf("deleted track %d (slot %d, \"%s\"); %d left\n", order, d.slot,
+                        r.entries[static_cast<std::size_t>(d.slot - 1)].title().c_str(), r.count() - 1);
             return kExitOk;
         case DeleteStatus::NoSuchTrack:
             return fail(kExitUsage, path + ": no track has order number " + n2s(order));
