@@ -134,15 +134,19 @@ TEST(DiskSnapshot, TheNewFilesSnapshotIsWhatTheNextReaderFinds) {
 }
 
 // Every rewrite, given the snapshot of the file it read, refuses once
-// another writer changed the file, and writes nothing.
+// another writer changed the file, and writes nothing. The format's own
+// checks speak first (a count that no longer matches, a file that is gone
+// are said as they always were); a change they cannot see, such as a title
+// written in place, is refused as changed.
 TEST(DiskSnapshot, EveryRewriteRefusesAFileChangedSinceItWasRead) {
     struct Outside {
         const char* name;
         std::function<void(const Disk&)> change;
-        Difference seen;
+        Difference seen;   // what a ChangedOutside refusal reports
+        bool onlySnapshot; // no check of the format sees it: ChangedOutside is the refusal
     };
     const std::vector<Outside> outside = {
-        {"a track added", [](const Disk& d) { ASSERT_TRUE(addOutside(d).ok()); }, Difference::OtherFile},
+        {"a track added", [](const Disk& d) { ASSERT_TRUE(addOutside(d).ok()); }, Difference::OtherFile, false},
         {"its title written in place",
          [](const Disk& d) {
              Bytes b = readFile(d.path);
@@ -150,64 +154,67 @@ TEST(DiskSnapshot, EveryRewriteRefusesAFileChangedSinceItWasRead) {
              std::ofstream(d.path, std::ios::binary | std::ios::in)
                  .write(reinterpret_cast<char*>(b.data()), 11);
          },
-         Difference::Header},
-        {"removed", [](const Disk& d) { ::unlink(d.path.c_str()); }, Difference::Gone},
+         Difference::Header, true},
+        {"removed", [](const Disk& d) { ::unlink(d.path.c_str()); }, Difference::Gone, false},
+    };
+    struct Outcome {
+        bool ok = false;
+        bool changedOutside = false;
+        Difference changed = Difference::None;
+    };
+    using Write = std::function<Outcome(const Disk&, const OpenResult&)>;
+    const std::vector<std::pair<const char*, Write>> writes = {
+        {"add",
+         [](const Disk& d, const OpenResult& r) {
+             AddInput in;
+             in.diskPath = d.path;
+             in.singlePath = d.wav;
+             in.header = r.header;
+             in.entries = r.entries;
+             in.single.setMarker('D');
+             in.single.setCheckByte(0x52);
+             in.single.setTypeCode(10);
+             in.single.setSize(400);
+             in.expected = &r.snapshot;
+             auto res = addTrack(in);
+             return Outcome{res.ok(), res.status == AddStatus::ChangedOutside, res.changed};
+         }},
+        {"delete",
+         [](const Disk& d, const OpenResult& r) {
+             DeleteInput in{d.path, r.header, r.entries, 1};
+             in.expected = &r.snapshot;
+             auto res = deleteTrack(in);
+             return Outcome{res.ok(), res.status == DeleteStatus::ChangedOutside, res.changed};
+         }},
+        {"merge",
+         [](const Disk& d, const OpenResult& r) {
+             MergeInput in{d.path, d.added, r.header, r.entries, openDisk(d.added).header};
+             in.expected = &r.snapshot;
+             auto res = mergeDisk(in);
+             return Outcome{res.ok(), res.status == MergeStatus::ChangedOutside, res.changed};
+         }},
+        {"write-back",
+         [](const Disk& d, const OpenResult& r) {
+             SaveInput in{d.path, r.header, r.entries};
+             in.expected = &r.snapshot;
+             auto res = saveDirectory(in);
+             return Outcome{res.ok(), res.status == SaveStatus::ChangedOutside, res.changed};
+         }},
+        {"tag write",
+         [](const Disk& d, const OpenResult& r) {
+             TagWriteInput in{d.path, r.count(), r.entries[0], Id3Tag::cleared()};
+             in.expected = &r.snapshot;
+             auto res = writeTrackTag(in);
+             return Outcome{res.ok(), res.status == TagWriteStatus::ChangedOutside, res.changed};
+         }},
+        {"create over it",
+         [](const Disk& d, const OpenResult& r) {
+             auto res = createDisk(d.path, "NEW", &r.snapshot);
+             return Outcome{res.ok, res.status == CreateStatus::ChangedOutside, res.changed};
+         }},
     };
     for (const auto& o : outside) {
         SCOPED_TRACE(o.name);
-        using Write = std::function<std::pair<bool, Difference>(const Disk&, const OpenResult&)>;
-        const std::vector<std::pair<const char*, Write>> writes = {
-            {"add",
-             [](const Disk& d, const OpenResult& r) {
-                 AddInput in;
-                 in.diskPath = d.path;
-                 in.singlePath = d.wav;
-                 in.header = r.header;
-                 in.entries = r.entries;
-                 in.single.setMarker('D');
-                 in.single.setCheckByte(0x52);
-                 in.single.setTypeCode(10);
-                 in.single.setSize(400);
-                 in.expected = &r.snapshot;
-                 auto res = addTrack(in);
-                 return std::pair{res.status == AddStatus::ChangedOutside ||
-                                      (res.status == AddStatus::DiskNotFound && !exists(d.path)),
-                                  res.changed};
-             }},
-            {"delete",
-             [](const Disk& d, const OpenResult& r) {
-                 DeleteInput in{d.path, r.header, r.entries, 1};
-                 in.expected = &r.snapshot;
-                 auto res = deleteTrack(in);
-                 return std::pair{res.status == DeleteStatus::ChangedOutside, res.changed};
-             }},
-            {"merge",
-             [](const Disk& d, const OpenResult& r) {
-                 MergeInput in{d.path, d.added, r.header, r.entries, openDisk(d.added).header};
-                 in.expected = &r.snapshot;
-                 auto res = mergeDisk(in);
-                 return std::pair{res.status == MergeStatus::ChangedOutside, res.changed};
-             }},
-            {"write-back",
-             [](const Disk& d, const OpenResult& r) {
-                 SaveInput in{d.path, r.header, r.entries};
-                 in.expected = &r.snapshot;
-                 auto res = saveDirectory(in);
-                 return std::pair{res.status == SaveStatus::ChangedOutside, res.changed};
-             }},
-            {"tag write",
-             [](const Disk& d, const OpenResult& r) {
-                 TagWriteInput in{d.path, r.count(), r.entries[0], Id3Tag::cleared()};
-                 in.expected = &r.snapshot;
-                 auto res = writeTrackTag(in);
-                 return std::pair{res.status == TagWriteStatus::ChangedOutside, res.changed};
-             }},
-            {"create over it",
-             [](const Disk& d, const OpenResult& r) {
-                 auto res = createDisk(d.path, "NEW", &r.snapshot);
-                 return std::pair{res.status == CreateStatus::ChangedOutside, res.changed};
-             }},
-        };
         for (const auto& [name, write] : writes) {
             SCOPED_TRACE(name);
             Disk d;
@@ -215,10 +222,16 @@ TEST(DiskSnapshot, EveryRewriteRefusesAFileChangedSinceItWasRead) {
             o.change(d);
             const bool there = exists(d.path);
             const Bytes before = there ? readFile(d.path) : Bytes{};
-            const auto [refused, seen] = write(d, read);
-            EXPECT_TRUE(refused);
-            if (refused && exists(d.path) == there && std::string(name) != "add") {
-                EXPECT_EQ(seen, o.seen);
+            const Outcome out = write(d, read);
+            EXPECT_FALSE(out.ok);
+            // The fixture's tracks are untagged WAVE: a tag write is refused
+            // by its own check on any file, so it shows only that nothing
+            // is written.
+            if (o.onlySnapshot && std::string(name) != "tag write") {
+                EXPECT_TRUE(out.changedOutside);
+            }
+            if (out.changedOutside) {
+                EXPECT_EQ(out.changed, o.seen);
             }
             EXPECT_EQ(exists(d.path), there);
             if (there) {

@@ -55,12 +55,11 @@ TagPlace tagPlace(const io::ByteSource& src, const TrackEntry& entry, std::int64
 
 // How a rewrite may start: under the disk's lock, on the file the caller
 // read.
-enum class Start { Ok, Busy, Changed, LockFailed, Failed };
+enum class Start { Ok, Busy, LockFailed, Failed };
 
 // Takes (or checks) the lock, opens the old file and compares it with what
-// the caller expects. A file that is gone when the caller expected one has
-// changed outside; without an expectation a failed open is the caller's
-// error (err, openErrno).
+// the caller expects (changed). A failed open is the caller's error (err,
+// openErrno): a file that is gone is said as missing, as it always was.
 Start startRewrite(DiskRewrite& rewrite, const DiskSnapshot* expected, const DiskLock* held, SysError& err,
                    Difference& changed, int& openErrno) {
     switch (rewrite.lock(held, err)) {
@@ -72,16 +71,13 @@ Start startRewrite(DiskRewrite& rewrite, const DiskSnapshot* expected, const Dis
             return Start::LockFailed;
     }
     openErrno = rewrite.open(err);
-    if (openErrno != 0) {
-        if (expected && expected->taken && openErrno == ENOENT) {
-            err = {};
-            changed = Difference::Gone;
-            return Start::Changed;
-        }
-        return Start::Failed;
-    }
+    if (openErrno != 0) return Start::Failed;
+    // A difference is held, not acted on yet: the operation's own checks of
+    // the file speak first (a damaged file, a count that no longer matches
+    // are said as such), and only a file that passes them and still is not
+    // the one the caller read is refused as changed.
     changed = rewrite.differsFrom(expected);
-    return changed == Difference::None ? Start::Ok : Start::Changed;
+    return Start::Ok;
 }
 
 // The entries the file's directory holds, from its snapshot.
@@ -321,8 +317,6 @@ AddResult addTrack(const AddInput& in) {
             break;
         case Start::Busy:
             return finish(res, AddStatus::Busy);
-        case Start::Changed:
-            return finish(res, AddStatus::ChangedOutside);
         case Start::LockFailed:
             return finish(res, AddStatus::IoError);
         case Start::Failed:
@@ -331,6 +325,7 @@ AddResult addTrack(const AddInput& in) {
     DiskHeader fileHeader;
     if (readExact(rewrite.old(), 0, fileHeader.raw, res.error) == ReadOutcome::Error) return res;
     if (!checkDiskForAdd(rewrite, fileHeader, res)) return res;
+    if (res.changed != Difference::None) return finish(res, AddStatus::ChangedOutside);
     // The directory written is the caller's: it must describe the file's
     // data, or the new file would point its entries at other bytes.
     if (!entriesMatchFile(in.entries, rewrite.snapshot())) {
@@ -495,8 +490,6 @@ MergeResult mergeDisk(const MergeInput& in) {
             break;
         case Start::Busy:
             return finish(res, MergeStatus::Busy);
-        case Start::Changed:
-            return finish(res, MergeStatus::ChangedOutside);
         case Start::LockFailed:
             return finish(res, MergeStatus::IoError);
         case Start::Failed:
@@ -516,6 +509,7 @@ MergeResult mergeDisk(const MergeInput& in) {
         return finish(res, MergeStatus::IoError);
     }
     if (!checkBaseForMerge(base, fileHeader, in, res)) return res;
+    if (res.changed != Difference::None) return finish(res, MergeStatus::ChangedOutside);
     // The directory written is the caller's base entries followed by the
     // added ones: they must be the file's (see the header), or an outside
     // change to the base disk would be dropped or mispointed.
@@ -659,9 +653,6 @@ DeleteResult deleteTrack(const DeleteInput& in) {
         case Start::Busy:
             res.stage = DeleteStage::None;
             return finish(res, DeleteStatus::Busy);
-        case Start::Changed:
-            res.stage = DeleteStage::None;
-            return finish(res, DeleteStatus::ChangedOutside);
         case Start::LockFailed:
             // The folder refuses the lock file as it would the new disk.
             res.stage = DeleteStage::Replace;
@@ -675,6 +666,10 @@ DeleteResult deleteTrack(const DeleteInput& in) {
     }
     KeptData kept;
     if (!checkDiskForDelete(rewrite, in, fileHeader, res, kept)) return res;
+    if (res.changed != Difference::None) {
+        res.stage = DeleteStage::None;
+        return finish(res, DeleteStatus::ChangedOutside);
+    }
     // The new directory is the caller's entries less one: they must be the
     // file's (see the header), or an outside change would be dropped.
     if (!entriesMatchFile(in.entries, rewrite.snapshot())) {
@@ -764,8 +759,6 @@ SaveResult saveDirectory(const SaveInput& in) {
             break;
         case Start::Busy:
             return finish(res, SaveStatus::Busy);
-        case Start::Changed:
-            return finish(res, SaveStatus::ChangedOutside);
         case Start::LockFailed:
             return finish(res, SaveStatus::IoError);
         case Start::Failed:
@@ -782,6 +775,7 @@ SaveResult saveDirectory(const SaveInput& in) {
                     SaveStatus::IoError)) {
         return res;
     }
+    if (res.changed != Difference::None) return finish(res, SaveStatus::ChangedOutside);
 
     std::vector<std::uint8_t> directory;
     directory.reserve(in.entries.size() * kEntrySize);
@@ -848,8 +842,6 @@ TagWriteResult writeTrackTag(const TagWriteInput& in) {
             break;
         case Start::Busy:
             return finish(res, TagWriteStatus::Busy);
-        case Start::Changed:
-            return finish(res, TagWriteStatus::ChangedOutside);
         case Start::LockFailed:
         case Start::Failed:
             return finish(res, TagWriteStatus::IoError);
@@ -859,6 +851,7 @@ TagWriteResult writeTrackTag(const TagWriteInput& in) {
                     TagWriteStatus::IoError)) {
         return res;
     }
+    if (res.changed != Difference::None) return finish(res, TagWriteStatus::ChangedOutside);
     const Patch patch{res.offset, in.tag.raw};
     if (!passedGate(rewrite.checkPatched(std::span(&patch, 1), res.problem, res.error), res,
                     TagWriteStatus::Damaged, TagWriteStatus::IoError)) {
