@@ -90,11 +90,12 @@ TEST(TagBuild, RecordHoldsTrimmedCp932TextsZeroFilled) {
     EXPECT_EQ(t.raw[98], 0);
     EXPECT_EQ(t.genre(), 146);
 
-    // Empty fields stay zero; only "TAG" and the genre are set.
+    // Empty fields stay zero; only "TAG" and the genre are set. "Unknown"
+    // is stored as 255, which other readers take as no genre.
     Id3Tag empty = buildTag(TagFields{});
     Id3Tag expected;
     expected.setTagMark();
-    expected.setGenre(148);
+    expected.setGenre(255);
     EXPECT_EQ(empty, expected);
 }
 

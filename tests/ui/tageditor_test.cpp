@@ -182,7 +182,7 @@ TEST_F(TagEditor, TheGenreListIsChosenNeverTyped) {
     EXPECT_EQ(messagesFrom(*modal), QStringList{QStringLiteral("右の「▼」一覧から選択して下さい！　　　　")});
 }
 
-TEST_F(TagEditor, EnterInTheCommentCommitsAndAnEmptyGenreWrites148) {
+TEST_F(TagEditor, EnterInTheCommentCommitsAndAnEmptyGenreWritesNoGenre) {
     const QString path = openSingle(true);
     const auto before = fx::readFile(path.toStdString());
     run({Answer::Ok, Answer::Ok}, [&](FileInfoWindow& w) {
@@ -204,7 +204,7 @@ TEST_F(TagEditor, EnterInTheCommentCommitsAndAnEmptyGenreWrites148) {
     EXPECT_EQ(tag.title(), "新しい題");
     EXPECT_EQ(tag.artist(), "Singer");
     EXPECT_EQ(tag.year(), "2001");
-    EXPECT_EQ(tag.genre(), 148);
+    EXPECT_EQ(tag.genre(), 255);  // "Unknown", as other readers take it
     EXPECT_EQ(tag.raw, prog->single().tag().raw);
     EXPECT_EQ(label(f1(), "lblDSKt", 0)->text(), QStringLiteral("新しい題  "));
     EXPECT_EQ(label(f1(), "lblDSKa", 0)->text(), QStringLiteral("  Singer"));
@@ -262,7 +262,7 @@ TEST_F(TagEditor, AddingATagAppendsTheRecordAndRaisesTheEntry) {
     ASSERT_EQ(after.size(), before.size() + 128);
     EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin()));
     EXPECT_EQ(std::string(after.end() - 128, after.end() - 120), std::string("TAGAdded"));
-    EXPECT_EQ(after.back(), 148);
+    EXPECT_EQ(after.back(), 255);
     EXPECT_EQ(prog->single().entry().typeCode(), 62);
     EXPECT_EQ(prog->single().entry().size(), size + 128);
 }
@@ -375,19 +375,26 @@ TEST_F(DiskTagEditor, AFileThatDisagreesIsNotWritten) {
         openDisk();
         const auto before = fx::readFile(diskPath.toStdString());
         c.spoil(*this);
-        bool editing = false;
+        bool editing = true, enabled = false;
+        QString shown;
         run({Answer::Ok, Answer::Ok}, [&](FileInfoWindow& w) {
             cmdEDIT(w)->click();
             retype(txtS(w, 0), QStringLiteral("New"));
             cmdEDIT(w)->click();
-            editing = w.editMode() && w.isEnabled();
-            w.changedMark = false;
+            editing = w.editMode();
+            enabled = w.isEnabled();
+            shown = txtS(w, 0)->text();
         }, showActiveTrackInfo);
-        EXPECT_TRUE(editing);
         EXPECT_EQ(messagesFrom(*modal), (QStringList{kAskCommit, c.message}));
         EXPECT_EQ(modal->prompts()[2].icon, Icon::Critical);
         EXPECT_EQ(fx::readFile(diskPath.toStdString()), before);
-        EXPECT_EQ(prog->player().source(), PlayerSource::Nothing);
+        // Memory and the window are the file's again, and the player has
+        // its file back.
+        EXPECT_FALSE(editing);
+        EXPECT_TRUE(enabled);
+        EXPECT_EQ(shown, QStringLiteral("Song"));
+        EXPECT_EQ(prog->disk().tag(1).title(), "Song");
+        EXPECT_EQ(prog->player().source(), PlayerSource::PlayFile);
     }
 }
 
