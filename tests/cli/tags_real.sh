@@ -108,4 +108,22 @@ check "UTF-16BE" contains info.json '"title": "夏の歌", "artist": "Duo"'
 check "UTF-8, cut to 30 bytes, an artist CP932 cannot hold left empty" \
     contains info.json "\"title\": \"${long%た}\", \"artist\": \"\""
 
+# The add road: such a file takes a provisional ID3v1 tag from those texts;
+# the disk keeps the whole file, ID3v2 tag and all, and its first byte as the
+# check byte.
+run 0 o e -- "$tool" add v2.dsk utf16.mp3 --seconds 1 --tag
+run 0 o e -- "$tool" verify v2.dsk
+"$tool" info --json v2.dsk > info.json
+check "the fifth track is tagged MPEG whose check byte is the I of ID3" \
+    contains info.json '"order": 5, "marker": "D", "check_byte": 73, "type_code": 62'
+run 0 o e -- "$tool" extract v2.dsk 5 -o track5.mp3
+check "the track is the file and 128 bytes more" [ "$(size track5.mp3)" -eq $(($(size utf16.mp3) + 128)) ]
+check "the file's bytes come first, unchanged" cmp -s -n "$(size utf16.mp3)" utf16.mp3 track5.mp3
+check "the other reader reads its ID3v2 tag unchanged" cmp -s <(v2 utf16.mp3) <(v2 track5.mp3)
+v1 track5.mp3 > v1.track
+for line in 'TIT2=春の歌' 'TPE1=歌手'; do
+    check "the other reader finds $line in the provisional tag" grep -qx "$line" v1.track
+done
+check "the provisional tag has no genre" [ "$(tail -c 1 track5.mp3 | od -An -tu1 | tr -d ' ')" = 255 ]
+
 finish
