@@ -64,7 +64,8 @@ std::string json(const std::string& path, const ProbeResult& r) {
         const audio::TagFields t = audio::shownFields(r.tag);
         s += "{\"title\": " + jsonString(t.title) + ", \"artist\": " + jsonString(t.artist) +
              ", \"album\": " + jsonString(t.album) + ", \"year\": " + jsonString(t.year) +
-             ", \"comment\": " + jsonString(t.comment) + ", \"genre\": " + std::to_string(r.tag.genre()) + "}";
+             ", \"comment\": " + jsonString(t.comment) + ", \"genre\": " + std::to_string(r.tag.genre()) +
+             "}";
     } else {
         s += "null";
     }

@@ -57,7 +57,8 @@ std::string writeFailure(const std::string& path, const audio::TagWriteResult& r
     switch (r.status) {
         case audio::TagWriteStatus::NotMpeg:
             return path + " has no MPEG frame header where its audio begins (byte " +
-                   std::to_string(r.foundByte) + " at offset " + std::to_string(r.offset) + "); nothing written";
+                   std::to_string(r.foundByte) + " at offset " + std::to_string(r.offset) +
+                   "); nothing written";
         case audio::TagWriteStatus::NoTag:
             return path + " has no tag at offset " + std::to_string(r.offset) + " (byte " +
                    std::to_string(r.foundByte) + "); nothing written";
@@ -167,7 +168,8 @@ int cmdTag(const std::vector<std::string>& args) {
     // The fields given change; the others keep their bytes, as in the editor.
     const audio::TagFields shown = audio::shownFields(tag);
     audio::TagFields edited = shown;
-    std::string* editedTexts[] = {&edited.title, &edited.artist, &edited.album, &edited.year, &edited.comment};
+    std::string* editedTexts[] = {&edited.title, &edited.artist, &edited.album, &edited.year,
+                                  &edited.comment};
     for (std::size_t k = 0; k < std::size(kTextOptions); ++k) {
         if (w.texts[k]) *editedTexts[k] = *w.texts[k];
     }

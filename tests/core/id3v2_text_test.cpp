@@ -40,22 +40,24 @@ TEST(Id3v2Text, TitleAndArtistInEachVersionAndEncoding) {
     } cases[] = {
         {"2.2, ISO-8859-1", titled(2, textFrame(0, bytesOf("Caf\xE9")), textFrame(0, bytesOf("Band"))),
          "Café", "Band"},
-        {"2.3, UTF-16 little-endian with its mark", titled(3, textFrame(1, haru), textFrame(0, bytesOf("Duo"))),
-         "春の歌", "Duo"},
+        {"2.3, UTF-16 little-endian with its mark",
+         titled(3, textFrame(1, haru), textFrame(0, bytesOf("Duo"))), "春の歌", "Duo"},
         {"2.3, UTF-16 big-endian with its mark",
-         titled(3, textFrame(1, utf16(u"夏", true, true)), textFrame(1, utf16(u"歌手", true, true))), "夏", "歌手"},
+         titled(3, textFrame(1, utf16(u"夏", true, true)), textFrame(1, utf16(u"歌手", true, true))), "夏",
+         "歌手"},
         {"2.3, UTF-16 without a mark reads big-endian",
          titled(3, textFrame(1, utf16(u"秋", true, false)), textFrame(0, {})), "秋", std::nullopt},
         {"2.4, UTF-16BE", titled(4, textFrame(2, utf16(u"冬の歌", true, false)), textFrame(3, bytesOf("Ö"))),
          "冬の歌", "Ö"},
-        {"2.4, UTF-8 with a second value", titled(4, textFrame(3, bytesOf(std::string("春\0夏", 7))), textFrame(3, bytesOf("A"))),
-         "春", "A"},
-        {"2.4, a surrogate pair", titled(4, textFrame(1, utf16(u"a😀", false, true)), textFrame(0, bytesOf("B"))),
-         "a😀", "B"},
-        {"a lone surrogate is no text", titled(3, textFrame(1, utf16(u"\xD800x", false, true)), textFrame(0, bytesOf("B"))),
-         std::nullopt, "B"},
-        {"invalid UTF-8 is no text", titled(4, textFrame(3, {0xC3}), textFrame(9, bytesOf("B"))), std::nullopt,
-         std::nullopt},
+        {"2.4, UTF-8 with a second value",
+         titled(4, textFrame(3, bytesOf(std::string("春\0夏", 7))), textFrame(3, bytesOf("A"))), "春", "A"},
+        {"2.4, a surrogate pair",
+         titled(4, textFrame(1, utf16(u"a😀", false, true)), textFrame(0, bytesOf("B"))), "a😀", "B"},
+        {"a lone surrogate is no text",
+         titled(3, textFrame(1, utf16(u"\xD800x", false, true)), textFrame(0, bytesOf("B"))), std::nullopt,
+         "B"},
+        {"invalid UTF-8 is no text", titled(4, textFrame(3, {0xC3}), textFrame(9, bytesOf("B"))),
+         std::nullopt, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -104,9 +106,10 @@ TEST(Id3v2Text, TheTagsOwnLayersAreTakenOff) {
     append(footed, Bytes{'3', 'D', 'I', 4, 0, 0x10, 0, 0, 0, 0});
     EXPECT_EQ(read(footed).title, "Foot");
     EXPECT_EQ(read(id3v2Tag(4, {{"TIT2", textFrame(0, bytesOf("Z")), 0x08}})).title, std::nullopt);
-    EXPECT_EQ(read(id3v2Tag(3, {{"TIT2", textFrame(0, bytesOf("Z")), 0x40}, {"TIT2", textFrame(0, bytesOf("Y"))}}))
-                  .title,
-              "Y");
+    EXPECT_EQ(
+        read(id3v2Tag(3, {{"TIT2", textFrame(0, bytesOf("Z")), 0x40}, {"TIT2", textFrame(0, bytesOf("Y"))}}))
+            .title,
+        "Y");
 }
 
 TEST(Id3v2Text, SizesThatLieNeverLeadPastTheTag) {

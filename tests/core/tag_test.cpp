@@ -253,7 +253,8 @@ TEST(TagWrite, AnId3v2TagBeforeTheAudioIsNoObstacle) {
             const Bytes after = readFile(path);
             const std::size_t kept = mode == TagWriteMode::Overwrite ? file.size() - 128 : file.size();
             ASSERT_EQ(after.size(), kept + 128);
-            EXPECT_TRUE(std::equal(after.begin(), after.begin() + static_cast<std::ptrdiff_t>(kept), file.begin()));
+            EXPECT_TRUE(
+                std::equal(after.begin(), after.begin() + static_cast<std::ptrdiff_t>(kept), file.begin()));
             const Id3Tag written = someTag();
             EXPECT_TRUE(std::equal(written.raw.begin(), written.raw.end(), after.end() - 128));
         }
@@ -312,7 +313,8 @@ TEST(TagUpdate, FieldsLeftAloneKeepTheirBytes) {
     const struct {
         std::string comment;
         int track;
-    } comments[] = {{"short", 7}, {std::string(28, 'c'), 7}, {std::string(29, 'c'), 0}, {std::string(30, 'c'), 'c'}};
+    } comments[] = {
+        {"short", 7}, {std::string(28, 'c'), 7}, {std::string(29, 'c'), 0}, {std::string(30, 'c'), 'c'}};
     for (const auto& c : comments) {
         const Id3Tag t = edit([&](TagFields& f) { f.comment = c.comment; });
         EXPECT_EQ(t.raw[126], c.track) << c.comment.size();

@@ -89,10 +89,9 @@ TEST(Cp932, WhetherCp932CanHoldATextIsAskedOfEveryCharacter) {
         const char* utf8;
         bool fits;
     } cases[] = {
-        {"", true},           {"Song 1?", true},      {"春の歌", true},    {"ｱｲｳ", true},
-        {"①～∥", true},       {"§±×", true},          {"é", false},        {"Beyoncé", false},
-        {"Motörhead", false}, {"한국", false},        {"a😀", false},      {"x\xff", false},
-        {"\xed\xa0\x80", false},  // a surrogate written as UTF-8
+        {"", true},    {"Song 1?", true}, {"春の歌", true},        {"ｱｲｳ", true},        {"①～∥", true},
+        {"§±×", true}, {"é", false},      {"Beyoncé", false},      {"Motörhead", false}, {"한국", false},
+        {"a😀", false}, {"x\xff", false},  {"\xed\xa0\x80", false},  // a surrogate written as UTF-8
     };
     for (const auto& c : cases) {
         EXPECT_EQ(fitsCp932(c.utf8), c.fits) << c.utf8;

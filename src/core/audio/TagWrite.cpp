@@ -90,8 +90,10 @@ disk::Id3Tag updateTag(const disk::Id3Tag& base, const TagFields& shown, const T
         TagField field;
         const std::string TagFields::*text;
     } fields[] = {
-        {kTitleAt, TagField::Title, &TagFields::title},       {kArtistAt, TagField::Artist, &TagFields::artist},
-        {kAlbumAt, TagField::Album, &TagFields::album},       {kYearAt, TagField::Year, &TagFields::year},
+        {kTitleAt, TagField::Title, &TagFields::title},
+        {kArtistAt, TagField::Artist, &TagFields::artist},
+        {kAlbumAt, TagField::Album, &TagFields::album},
+        {kYearAt, TagField::Year, &TagFields::year},
         {kCommentAt, TagField::Comment, &TagFields::comment},
     };
     // ID3v1.1 keeps a track number at the end of the comment.

@@ -233,7 +233,8 @@ namespace {
 // Valid UTF-8 with at least one character beyond ASCII.
 bool isWideUtf8(std::span<const std::uint8_t> bytes) {
     const std::string_view s(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    return isValidUtf8(s) && std::any_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b >= 0x80; });
+    return isValidUtf8(s) &&
+           std::any_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b >= 0x80; });
 }
 
 }  // namespace
