@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/io/ByteSource.h"
 #include "core/text/Cp932.h"
 
 namespace mivola::cli {
@@ -42,18 +43,23 @@ std::string jsonString(std::string_view s) {
 }
 
 bool storable(const std::string& utf8, std::size_t limit, const std::string& what, std::string& error) {
-    auto bytes = text::encode(utf8);
-    auto count = [](auto first, auto last) { return std::count(first, last, '?'); };
-    if (count(bytes.begin(), bytes.end()) != count(utf8.begin(), utf8.end())) {
+    if (!text::fitsCp932(utf8)) {
         error = what + " \"" + utf8 + "\" holds characters that code page 932 cannot store";
         return false;
     }
+    const auto bytes = text::encode(utf8);
     if (bytes.size() > limit) {
         error = what + " \"" + utf8 + "\" is " + std::to_string(bytes.size()) +
                 " bytes in code page 932; at most " + std::to_string(limit) + " fit";
         return false;
     }
     return true;
+}
+
+audio::Id3v2Texts id3v2Texts(const std::string& path) {
+    io::FileSource file;
+    if (file.open(path) != 0) return {};
+    return audio::readId3v2Texts(file);
 }
 
 int refuseNonRegular(const std::string& path) {

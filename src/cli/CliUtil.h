@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/audio/Id3v2Text.h"
+
 namespace mivola::cli {
 
 // Exit codes of the tool.
@@ -35,6 +37,10 @@ int fail(int code, std::string_view message);
 // invalid UTF-8 are refused (error says why) rather than cut or turned into
 // "?".
 bool storable(const std::string& utf8, std::size_t limit, const std::string& what, std::string& error);
+
+// The title and artist of the ID3v2 tag at the start of the file; none when
+// it cannot be read or has none.
+audio::Id3v2Texts id3v2Texts(const std::string& path);
 
 // Refuses a path that exists but is not a regular file (or a link to one),
 // before anything would replace it: exit code and message, or 0.

@@ -718,13 +718,17 @@ int probeForAdd(const std::string& file, bool withTag, audio::ProbeResult& probe
 }
 
 // Title and artist: as given, else the file's own ID3v1 tag, else the MIDI
-// track name.
+// track name, else its ID3v2 tag where CP932 can hold the texts.
 void titleAndArtist(const Args& a, const audio::ProbeResult& probe, std::string& title, std::string& artist) {
     if (type::isTaggedMpeg(probe.entry.typeCode()) && probe.tag.hasTagMark()) {
         title = probe.tag.title();
         artist = probe.tag.artist();
     } else if (probe.midiName) {
         title = text::cutText(*probe.midiName, kTitleBytes);
+    } else {
+        const auto v2 = id3v2Texts(a.positional[1]);
+        title = audio::storableText(v2.title).value_or("");
+        artist = audio::storableText(v2.artist).value_or("");
     }
     if (const std::string* v = a.value("--title")) title = *v;
     if (const std::string* v = a.value("--artist")) artist = *v;

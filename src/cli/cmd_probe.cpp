@@ -7,6 +7,7 @@
 #include "ProbeCommands.h"
 #include "core/audio/Genres.h"
 #include "core/audio/Probe.h"
+#include "core/audio/TagWrite.h"
 #include "core/util/Util.h"
 
 namespace mivola::cli {
@@ -58,10 +59,13 @@ std::string json(const std::string& path, const ProbeResult& r) {
     s += ", \"midi_name\": " + (r.midiName ? jsonString(*r.midiName) : std::string("null"));
     s += ", \"tag\": ";
     if (r.kind == audio::KindTaggedMpeg) {
-        const auto& t = r.tag;
-        s += "{\"title\": " + jsonString(t.title()) + ", \"artist\": " + jsonString(t.artist()) +
-             ", \"album\": " + jsonString(t.album()) + ", \"year\": " + jsonString(t.year()) +
-             ", \"comment\": " + jsonString(t.comment()) + ", \"genre\": " + std::to_string(t.genre()) + "}";
+        // As the tag editor shows the fields: one another tagger wrote in
+        // UTF-8 or Latin-1 reads as it was meant.
+        const audio::TagFields t = audio::shownFields(r.tag);
+        s += "{\"title\": " + jsonString(t.title) + ", \"artist\": " + jsonString(t.artist) +
+             ", \"album\": " + jsonString(t.album) + ", \"year\": " + jsonString(t.year) +
+             ", \"comment\": " + jsonString(t.comment) + ", \"genre\": " + std::to_string(r.tag.genre()) +
+             "}";
     } else {
         s += "null";
     }

@@ -27,13 +27,13 @@ constexpr const char* kTagUsage =
 struct TextOption {
     const char* flag;
     audio::TagField field;
-    std::size_t offset;  // in the record
 };
 
+// In the order of the record's fields.
 constexpr TextOption kTextOptions[] = {
-    {"--title", audio::TagField::Title, 3},      {"--artist", audio::TagField::Artist, 33},
-    {"--album", audio::TagField::Album, 63},     {"--year", audio::TagField::Year, 93},
-    {"--comment", audio::TagField::Comment, 97},
+    {"--title", audio::TagField::Title},     {"--artist", audio::TagField::Artist},
+    {"--album", audio::TagField::Album},     {"--year", audio::TagField::Year},
+    {"--comment", audio::TagField::Comment},
 };
 
 // A number 0..148, or a name of the list; names also match without regard to
@@ -56,7 +56,8 @@ std::optional<int> parseGenre(const std::string& v) {
 std::string writeFailure(const std::string& path, const audio::TagWriteResult& r) {
     switch (r.status) {
         case audio::TagWriteStatus::NotMpeg:
-            return path + " does not begin with 0xFF (byte " + std::to_string(r.foundByte) +
+            return path + " has no MPEG frame header where its audio begins (byte " +
+                   std::to_string(r.foundByte) + " at offset " + std::to_string(r.offset) +
                    "); nothing written";
         case audio::TagWriteStatus::NoTag:
             return path + " has no tag at offset " + std::to_string(r.offset) + " (byte " +
@@ -164,14 +165,18 @@ int cmdTag(const std::vector<std::string>& args) {
     audio::TagWriteMode mode = audio::TagWriteMode::Overwrite;
     if (int code = startingTag(w, tag, mode)) return code;
 
-    tag.setTagMark();
+    // The fields given change; the others keep their bytes, as in the editor.
+    const audio::TagFields shown = audio::shownFields(tag);
+    audio::TagFields edited = shown;
+    std::string* editedTexts[] = {&edited.title, &edited.artist, &edited.album, &edited.year,
+                                  &edited.comment};
     for (std::size_t k = 0; k < std::size(kTextOptions); ++k) {
-        if (!w.texts[k]) continue;
-        const TextOption& o = kTextOptions[k];
-        text::writeField(std::span(tag.raw).subspan(o.offset, audio::tagFieldLimit(o.field)),
-                         text::trimBlanks(*w.texts[k]));
+        if (w.texts[k]) *editedTexts[k] = *w.texts[k];
     }
-    if (genre) tag.setGenre(static_cast<std::uint8_t>(*genre));
+    tag = audio::updateTag(tag, shown, edited);
+    // A genre given is written even when it is the one shown (a 200 shows
+    // as "Unknown" too).
+    if (genre) tag.setGenre(audio::storedGenre(*genre));
 
     const std::string& path = *w.path;
     audio::TagWriteResult r = audio::writeSingleFileTag(path, tag, mode);

@@ -74,8 +74,8 @@ if command -v lame >/dev/null; then
     run 0 $o $e -- "$tool" info d.dsk --json
     check "the provisional tag raises the type and the size" \
         contains $o "\"type_code\": 62, \"size\": $((size + 128)), "
-    check "the provisional tag holds title, artist and genre 148" \
-        contains $o '"tag": {"title": "Prov", "artist": "Art", "album": "", "year": "", "comment": "", "genre": 148}'
+    check "the provisional tag holds title, artist and no genre (255)" \
+        contains $o '"tag": {"title": "Prov", "artist": "Art", "album": "", "year": "", "comment": "", "genre": 255}'
     check "the tag follows the file's bytes" same <(tail -c +$((38 + 40088 + 1)) d.dsk | head -c "$size") plain.mp3
     run 1 $o $e -- "$tool" add d.dsk tagged.mp3 --tag
     check "--tag is refused for a tagged file" contains $e "--tag"

@@ -80,7 +80,7 @@ cmp -s plain.mp3 million.mp3 || fail "a refused tag changed the file"
 [ "$(stat -c %s plain.mp3)" -eq 1000128 ] || fail "tag --add did not add exactly 128 bytes"
 cmp -s -n 1000000 plain.mp3 million.mp3 || fail "tag --add touched the audio"
 expect plain.mp3 '"kind": 60, "type_code": 62, "size": 1000128, "seconds": 62'
-expect plain.mp3 '"tag": {"title": "New", "artist": "", "album": "", "year": "", "comment": "", "genre": 148}'
+expect plain.mp3 '"tag": {"title": "New", "artist": "", "album": "", "year": "", "comment": "", "genre": 255}'
 
 cp tagged.mp3 refuse.mp3
 for args in "--year 12345" "--year 19a9" "--title 0123456789012345678901234567890" "--genre 149" \

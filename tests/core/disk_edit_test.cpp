@@ -136,7 +136,7 @@ TEST(DiskAdd, ProvisionalTagRaisesTypeAndSizeAndFollowsTheBytes) {
     tag.resize(33, 0);
     for (char c : std::string("Artist")) tag.push_back(static_cast<std::uint8_t>(c));
     tag.resize(63 + 64, 0);
-    tag.push_back(148);
+    tag.push_back(255);  // no genre: shown as "Unknown"
     ASSERT_EQ(tag.size(), 128u);
     EXPECT_EQ(Bytes(r.tag.raw.begin(), r.tag.raw.end()), tag);
 

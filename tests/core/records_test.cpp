@@ -92,7 +92,7 @@ TEST(Records, TagClearingAndFields) {
     Id3Tag zero;
     EXPECT_EQ(zero.genre(), 0);  // a new record is all zero
     Id3Tag t = Id3Tag::cleared();
-    EXPECT_EQ(t.genre(), 148);
+    EXPECT_EQ(t.genre(), 255);
     EXPECT_FALSE(t.hasTagMark());
     for (std::size_t i = 0; i < 127; ++i) EXPECT_EQ(t.raw[i], 0) << i;
 

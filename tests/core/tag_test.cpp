@@ -27,6 +27,12 @@ using mivola::fixtures::TempDir;
 
 namespace {
 
+Bytes cat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
 // Fills the audio with a pattern so that a stray write anywhere shows.
 Bytes patterned(std::size_t n) {
     Bytes b = fixtures::mpeg({0xFF, 0xFB, 0x90, 0x64}, n);
@@ -62,6 +68,10 @@ TEST(Genres, TableIsTheProgramsListInItsOwnSpelling) {
     EXPECT_EQ(shownGenre(255), 148);
     EXPECT_EQ(shownGenre(149), 148);
     EXPECT_EQ(shownGenre(147), 147);
+    EXPECT_EQ(shownGenre(148), 148);  // as older files of the program store it
+    // "Unknown" is stored as the byte other readers take as no genre.
+    EXPECT_EQ(storedGenre(148), 255);
+    EXPECT_EQ(storedGenre(147), 147);
     EXPECT_EQ(genreName(255), "Unknown");
     EXPECT_EQ(genreFromListText(""), 148);
     EXPECT_EQ(genreFromListText("Rock"), 17);
@@ -90,11 +100,12 @@ TEST(TagBuild, RecordHoldsTrimmedCp932TextsZeroFilled) {
     EXPECT_EQ(t.raw[98], 0);
     EXPECT_EQ(t.genre(), 146);
 
-    // Empty fields stay zero; only "TAG" and the genre are set.
+    // Empty fields stay zero; only "TAG" and the genre are set. "Unknown"
+    // is stored as 255, which other readers take as no genre.
     Id3Tag empty = buildTag(TagFields{});
     Id3Tag expected;
     expected.setTagMark();
-    expected.setGenre(148);
+    expected.setGenre(255);
     EXPECT_EQ(empty, expected);
 }
 
@@ -215,6 +226,109 @@ TEST(TagWrite, RefusedFilesAreLeftAsTheyWere) {
     EXPECT_EQ(missing.stage, TagWriteStage::Open);
     EXPECT_EQ(missing.errorNumber, ENOENT);
     EXPECT_EQ(writeSingleFileTag(dir.path(), someTag(), TagWriteMode::Append).errorNumber, EISDIR);
+}
+
+// Most MP3s begin with an ID3v2 tag: the frame header is looked for after it.
+TEST(TagWrite, AnId3v2TagBeforeTheAudioIsNoObstacle) {
+    TempDir dir;
+    const Bytes audio = patterned(3000);
+    const Id3Tag old = buildTag({"Old", "", "", "", "", 17});
+    const struct {
+        const char* name;
+        Bytes front;
+    } fronts[] = {
+        {"v2.2", fixtures::id3v2(2, 100)},
+        {"v2.3", fixtures::id3v2(3, 2000)},
+        {"v2.4 with footer", fixtures::id3v2(4, 300, true)},
+        {"two tags", cat({fixtures::id3v2(4, 100), fixtures::id3v2(3, 50)})},
+    };
+    int i = 0;
+    for (const auto& f : fronts) {
+        SCOPED_TRACE(f.name);
+        for (TagWriteMode mode : {TagWriteMode::Overwrite, TagWriteMode::Append}) {
+            Bytes file = cat({f.front, audio});
+            if (mode == TagWriteMode::Overwrite) file = cat({file, Bytes(old.raw.begin(), old.raw.end())});
+            const std::string path = dir.write("v" + std::to_string(i++), file);
+            ASSERT_TRUE(writeSingleFileTag(path, someTag(), mode).ok());
+            const Bytes after = readFile(path);
+            const std::size_t kept = mode == TagWriteMode::Overwrite ? file.size() - 128 : file.size();
+            ASSERT_EQ(after.size(), kept + 128);
+            EXPECT_TRUE(
+                std::equal(after.begin(), after.begin() + static_cast<std::ptrdiff_t>(kept), file.begin()));
+            const Id3Tag written = someTag();
+            EXPECT_TRUE(std::equal(written.raw.begin(), written.raw.end(), after.end() - 128));
+        }
+    }
+    // Something other than a frame after the tag is still refused, naming the
+    // byte where the frame should begin.
+    const Bytes text = cat({fixtures::id3v2(3, 100), Bytes(500, 'x')});
+    const std::string path = dir.write("text", text);
+    const TagWriteResult r = writeSingleFileTag(path, someTag(), TagWriteMode::Append);
+    EXPECT_EQ(r.status, TagWriteStatus::NotMpeg);
+    EXPECT_EQ(r.foundByte, 'x');
+    EXPECT_EQ(r.offset, 110);
+    EXPECT_EQ(readFile(path), text);
+}
+
+// A commit writes what the user changed and keeps every other byte.
+TEST(TagUpdate, FieldsLeftAloneKeepTheirBytes) {
+    // Another tagger's record: a Latin-1 artist, bytes after a title's zero,
+    // an ID3v1.1 track number, a genre the list does not have.
+    Id3Tag base = buildTag({"Song", "", "Album", "1999", "note", 0});
+    const std::string latin1 = "Beyonc\xE9 Knowles";
+    std::copy(latin1.begin(), latin1.end(), base.raw.begin() + 33);
+    base.raw[3 + 10] = 'z';  // after the title's zero
+    base.raw[126] = 7;       // the track, byte 125 being zero
+    base.raw[127] = 200;
+    const TagFields shown = shownFields(base);
+    EXPECT_EQ(shown.artist, "Beyoncé Knowles");
+    EXPECT_EQ(shown.genre, 148);
+
+    auto edit = [&](auto change) {
+        TagFields f = shown;
+        change(f);
+        return updateTag(base, shown, f);
+    };
+    auto differing = [&](const Id3Tag& t) {
+        std::vector<std::size_t> at;
+        for (std::size_t i = 0; i < 128; ++i)
+            if (t.raw[i] != base.raw[i]) at.push_back(i);
+        return at;
+    };
+    EXPECT_EQ(updateTag(base, shown, shown), base);
+    // Blanks around a text are no change.
+    EXPECT_EQ(edit([](TagFields& f) { f.album = " Album "; }), base);
+
+    const Id3Tag genre = edit([](TagFields& f) { f.genre = 13; });
+    EXPECT_EQ(differing(genre), std::vector<std::size_t>{127});
+    EXPECT_EQ(genre.raw[127], 13);
+    EXPECT_EQ(edit([](TagFields& f) { f.genre = 0; }).raw[127], 0);
+
+    const Id3Tag title = edit([](TagFields& f) { f.title = "新曲"; });
+    EXPECT_EQ(title.title(), "新曲");
+    for (std::size_t i : differing(title)) EXPECT_TRUE(i >= 3 && i < 33) << i;
+    EXPECT_EQ(title.raw[13], 0);  // the changed field is written whole
+
+    // The track stays with a comment of 28 bytes or less.
+    const struct {
+        std::string comment;
+        int track;
+    } comments[] = {
+        {"short", 7}, {std::string(28, 'c'), 7}, {std::string(29, 'c'), 0}, {std::string(30, 'c'), 'c'}};
+    for (const auto& c : comments) {
+        const Id3Tag t = edit([&](TagFields& f) { f.comment = c.comment; });
+        EXPECT_EQ(t.raw[126], c.track) << c.comment.size();
+        EXPECT_EQ(t.raw[127], 200);
+    }
+
+    // Adding a tag: from a cleared record, "Unknown" stays 255.
+    const Id3Tag cleared = Id3Tag::cleared();
+    TagFields added = shownFields(cleared);
+    added.title = "Added";
+    const Id3Tag fresh = updateTag(cleared, shownFields(cleared), added);
+    EXPECT_TRUE(fresh.hasTagMark());
+    EXPECT_EQ(fresh.title(), "Added");
+    EXPECT_EQ(fresh.raw[127], 255);
 }
 
 TEST(TagWrite, AppendThatFailsMidwayIsCutBackToTheOldLength) {

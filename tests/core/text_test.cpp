@@ -83,3 +83,40 @@ TEST(Cp932, CharacterHelpers) {
     EXPECT_EQ(dropLastChars("song.dsk", 4), "song");
     EXPECT_EQ(asciiUpper("a.d_q　ａ"), "A.D_Q　ａ");
 }
+
+TEST(Cp932, WhetherCp932CanHoldATextIsAskedOfEveryCharacter) {
+    const struct {
+        const char* utf8;
+        bool fits;
+    } cases[] = {
+        {"", true},    {"Song 1?", true}, {"春の歌", true},        {"ｱｲｳ", true},        {"①～∥", true},
+        {"§±×", true}, {"é", false},      {"Beyoncé", false},      {"Motörhead", false}, {"한국", false},
+        {"a😀", false}, {"x\xff", false},  {"\xed\xa0\x80", false},  // a surrogate written as UTF-8
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(fitsCp932(c.utf8), c.fits) << c.utf8;
+        // What is refused would otherwise have become "?".
+        EXPECT_EQ(c.fits, encode(c.utf8) == encode(keepCp932(c.utf8))) << c.utf8;
+    }
+    EXPECT_EQ(keepCp932("a😀bé春"), "ab春");
+}
+
+TEST(Cp932, FieldsOtherTaggersWroteReadAsTheyWereMeant) {
+    const struct {
+        const char* what;
+        Bytes field;
+        std::string shown;
+    } cases[] = {
+        {"CP932", B({0x8F, 0x74, 0x82, 0xCC, 0x89, 0xCC, 0, 0}), "春の歌"},
+        {"half-width katakana", B({0xB1, 0xB2, 0xB3}), "ｱｲｳ"},
+        {"UTF-8", B({'C', 'a', 'f', 0xC3, 0xA9, 0}), "Café"},
+        {"UTF-8 Japanese", B({0xE6, 0x98, 0xA5, ' '}), "春"},
+        {"Latin-1", B({'B', 'e', 'y', 'o', 'n', 'c', 0xE9, ' ', 'K', 'n', 'o', 'w', 'l', 'e', 's'}),
+         "Beyoncé Knowles"},
+        {"Latin-1 at the end", B({'C', 'a', 'f', 0xE9}), "Café"},
+        {"ASCII with bytes after the zero", B({' ', 'a', 0, 0xE9}), "a"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(readFieldReadable(c.field), c.shown) << c.what;
+    EXPECT_FALSE(isValidCp932(B({'a', 0x82})));
+    EXPECT_FALSE(isValidUtf8("\xc0\xaf"));  // overlong
+}

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# The built program under Xvfb, used as a user uses it: it opens a tagged MP3
-# named on its command line; a left click on the file's picture opens the file
+# The built program under Xvfb, used as a user uses it: it opens an MP3 as
+# encoders and taggers write them, an ID3v2 tag in front and an ID3v1 tag at
+# the end, named on its command line; a left click on the file's picture opens the file
 # information window, tall with the tag; "編集" unlocks the fields, a Japanese
 # title is typed over the old one and "更新" writes it, answering the two
-# questions with OK. The tool then reads the title back from the file.
+# questions with OK. The tool then reads the title back from the file, whose
+# other bytes (the ID3v2 tag and the audio) are unchanged.
 #
 #   test_tag_edit.sh <mivola> <mivola-disk>
 set -euo pipefail
@@ -15,7 +17,7 @@ e2e_setup "$1"
 e2e_a11y_setup
 
 # Two seconds of a quiet 16-bit mono tone at 44.1 kHz, made into an MP3 with
-# an ID3v1 tag.
+# lame's usual tags: ID3v2 in front, ID3v1 at the end.
 n=$((44100 * 2 * 2))
 {
     printf 'RIFF'; e2e_le32 $((36 + n))
@@ -25,8 +27,10 @@ n=$((44100 * 2 * 2))
     head -c "$n" /dev/urandom | tr '\0-\377' '\000-\007'
 } >"$E2E_WORK/tone.wav"
 song="$E2E_WORK/song.mp3"
-lame --quiet -b 64 --id3v1-only --tt Old --ta Singer "$E2E_WORK/tone.wav" "$song"
-"$tool" probe --json "$song" | grep -q '"title": "Old"' || e2e_fail "the fixture has no tag"
+lame --quiet -b 64 --tt Old --ta Singer --tn 3 "$E2E_WORK/tone.wav" "$song"
+[ "$(head -c 3 "$song")" = ID3 ] || e2e_fail "the fixture has no ID3v2 tag"
+"$tool" probe --json "$song" | grep -q '"title": "Old"' || e2e_fail "the fixture has no ID3v1 tag"
+cp "$song" "$E2E_WORK/before.mp3"
 length=$(stat -c %s "$song")
 
 e2e_start "$song"
@@ -55,6 +59,9 @@ e2e_answer "$pid" "ID3-TAG 更新完了" OK
 json=$("$tool" probe --json "$song")
 grep -q '"title": "春の日本語", "artist": "Singer"' <<<"$json" || e2e_fail "the tag was not written: $json"
 [ "$(stat -c %s "$song")" -eq "$length" ] || e2e_fail "the file changed its length"
+cmp -s -n $((length - 128)) "$song" "$E2E_WORK/before.mp3" || e2e_fail "bytes before the ID3v1 tag changed"
+# The ID3v1.1 track number the user did not touch is still there.
+[ "$(tail -c 2 "$song" | head -c 1 | od -An -tu1 | tr -d ' ')" = 3 ] || e2e_fail "the track number was lost"
 
 e2e_press_in "$pid" "$info_title" 閉じる
 info_closed() { ! xdotool search --all --onlyvisible --pid "$pid" --name '^ファイル情報' >/dev/null 2>&1; }

@@ -386,6 +386,64 @@ inline Bytes withId3v1(Bytes mpeg, const Id3v1& t) {
     return mpeg;
 }
 
+// An ID3v2 tag of the given major version that holds frames: each an id
+// (three letters in 2.2) and its body, with format flags in 2.3 and 2.4.
+// The sizes are what a tagger writes: 24 bits in 2.2, 32 in 2.3, sync-safe
+// in 2.4 and in the header. `padding` zero bytes follow the frames.
+struct Id3v2Frame {
+    std::string id;
+    Bytes body;
+    std::uint8_t formatFlags = 0;
+};
+
+inline void putSyncSafe(Bytes& b, std::size_t v) {
+    for (int shift : {21, 14, 7, 0}) b.push_back(static_cast<std::uint8_t>((v >> shift) & 0x7F));
+}
+
+inline Bytes id3v2Tag(std::uint8_t version, const std::vector<Id3v2Frame>& frames, std::size_t padding = 32,
+                      std::uint8_t flags = 0) {
+    Bytes body;
+    for (const Id3v2Frame& f : frames) {
+        putText(body, f.id);
+        if (version == 2) {
+            putBe(body, static_cast<std::uint32_t>(f.body.size()), 3);
+        } else if (version == 3) {
+            putBe(body, static_cast<std::uint32_t>(f.body.size()), 4);
+        } else {
+            putSyncSafe(body, f.body.size());
+        }
+        if (version > 2) {
+            body.push_back(0);
+            body.push_back(f.formatFlags);
+        }
+        append(body, f.body);
+    }
+    body.resize(body.size() + padding, 0);
+    Bytes b = {'I', 'D', '3', version, 0, flags};
+    putSyncSafe(b, body.size());
+    append(b, body);
+    return b;
+}
+
+// A text frame's body: the encoding byte (0 ISO-8859-1, 1 UTF-16 with a
+// byte-order mark, 2 UTF-16BE, 3 UTF-8), then the text's bytes.
+inline Bytes textFrame(std::uint8_t encoding, const Bytes& text) {
+    Bytes b = {encoding};
+    append(b, text);
+    return b;
+}
+inline Bytes bytesOf(const std::string& s) { return Bytes(s.begin(), s.end()); }
+inline Bytes utf16(const std::u16string& s, bool bigEndian, bool bom) {
+    Bytes b;
+    if (bom) b = bigEndian ? Bytes{0xFE, 0xFF} : Bytes{0xFF, 0xFE};
+    for (char16_t c : s) {
+        const std::uint8_t hi = static_cast<std::uint8_t>(c >> 8), lo = static_cast<std::uint8_t>(c & 0xFF);
+        b.push_back(bigEndian ? hi : lo);
+        b.push_back(bigEndian ? lo : hi);
+    }
+    return b;
+}
+
 // MPEG audio inside RIFF. The plain WAVE form has a 16-byte "fmt " chunk
 // (format tag 0x55, or 0x50 for Layer I/II) and the "data" chunk. The form
 // that common converters write adds the format's extra bytes, a "fact"

@@ -371,7 +371,7 @@ TEST_F(DiskCommands, MpegFilesKeepTheirTagOrReceiveAProvisionalOneOnRequest) {
             t.setTagMark();
             std::copy(e.titleField().begin(), e.titleField().end(), t.titleField().begin());
             std::copy(e.artistField().begin(), e.artistField().end(), t.artistField().begin());
-            EXPECT_EQ(t.raw[127], 148);
+            EXPECT_EQ(t.raw[127], 255);
             want.insert(want.end(), t.raw.begin(), t.raw.end());
         }
         EXPECT_EQ(stored, want);

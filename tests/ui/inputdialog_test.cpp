@@ -4,8 +4,11 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QPushButton>
+#include <QTemporaryDir>
 
+#include "../support/AudioFixtures.h"
 #include "inputdialog_support.h"
 #include "platform/Controls.h"
 
@@ -409,6 +412,97 @@ TEST_F(InputDialogTest, AddModeOffersTheTagBeforeTheMidiTextAndKeepsADeclinedInp
     });
     EXPECT_FALSE(kept);
     EXPECT_EQ(modal->messageTexts(), QStringList{kCancelling});  // the kept texts count as a change
+}
+
+// Most MP3s name themselves only in an ID3v2 tag: without an ID3v1 tag the
+// add mode offers its title and artist, in each of the text encodings.
+TEST_F(InputDialogTest, AddModeOffersTheId3v2TextsOfAFileWithoutAnId3v1Tag) {
+    namespace fx = mivola::fixtures;
+    QTemporaryDir dir;
+    const fx::Bytes audio = fx::mpegFrames({2, 128, 44100, false, 0.1});
+    const std::string sixteen = std::string("あ").append(std::string("い")).append(std::string(42, 'x'));
+    struct Case {
+        const char* what;
+        fx::Bytes tag;
+        const char* title;
+        const char* artist;
+    } cases[] = {
+        {"ISO-8859-1 in 2.3",
+         fx::id3v2Tag(3, {{"TIT2", fx::textFrame(0, fx::bytesOf("Song \xA7" "5"))},
+                          {"TPE1", fx::textFrame(0, fx::bytesOf("Band"))}}),
+         "Song §5", "Band"},
+        {"UTF-16 with its mark in 2.3",
+         fx::id3v2Tag(3, {{"TPE1", fx::textFrame(1, fx::utf16(u"歌手", false, true))},
+                          {"TIT2", fx::textFrame(1, fx::utf16(u"春の歌", false, true))}}),
+         "春の歌", "歌手"},
+        {"UTF-16BE in 2.4",
+         fx::id3v2Tag(4, {{"TIT2", fx::textFrame(2, fx::utf16(u"夏の歌", true, false))},
+                          {"TPE1", fx::textFrame(2, fx::utf16(u"Duo", true, false))}}),
+         "夏の歌", "Duo"},
+        {"UTF-8 in 2.4, cut to 30 bytes",
+         fx::id3v2Tag(4, {{"TIT2", fx::textFrame(3, fx::bytesOf(sixteen))}, {"TPE1", fx::textFrame(3, fx::bytesOf("A"))}}),
+         "あい" "xxxxxxxxxxxxxxxxxxxxxxxxxx", "A"},
+        {"2.2", fx::id3v2Tag(2, {{"TT2", fx::textFrame(0, fx::bytesOf("Old"))}}), "Old", ""},
+        {"a title CP932 cannot hold is left to the user",
+         fx::id3v2Tag(4, {{"TIT2", fx::textFrame(3, fx::bytesOf("Café"))}, {"TPE1", fx::textFrame(3, fx::bytesOf("Zoë"))}}),
+         "", ""},
+        {"an artist alone", fx::id3v2Tag(3, {{"TPE1", fx::textFrame(0, fx::bytesOf("Solo"))}}), "", "Solo"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fx::Bytes file = c.tag;
+        file.insert(file.end(), audio.begin(), audio.end());
+        const QString path = dir.filePath(QStringLiteral("f%1.mp3").arg(n++));
+        ASSERT_TRUE(fx::writeFile(path.toStdString(), file));
+        prog->single().forget();
+        prog->single().setProbePath(path, QStringLiteral("f.mp3"));
+        prog->single().setProbed({}, Id3Tag::cleared(), QString());
+        prog->single().setKind(52);
+        prog->single().beginOpening();
+        mode = InputMode::AddTrack;
+        open([&](InputDialog& f) {
+            EXPECT_EQ(txtADD(f)->text(), QString::fromUtf8(c.title));
+            EXPECT_EQ(txtADD_2(f)->text(), QString::fromUtf8(c.artist));
+            EXPECT_EQ(f.changedMark, *c.title != '\0' || *c.artist != '\0');
+            key(txtADD_2(f), Qt::Key_Return);
+        });
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->title, QString::fromUtf8(c.title));
+    }
+}
+
+// A character CP932 cannot hold would be stored as "?": it is refused where
+// it is typed, by key, by input method or by paste, as a full field refuses
+// a key, and one that comes in another way goes at once.
+TEST_F(InputDialogTest, CharactersCp932CannotHoldAreRefusedAsTyped) {
+    for (InputMode m : {InputMode::NewDisk, InputMode::AddTrack, InputMode::TrackLabels, InputMode::VolumeTitle}) {
+        mode = m;
+        open(1, [](InputDialog& f) {
+            for (QLineEdit* field : {txtADD(f), txtADD_2(f)}) {
+                if (!field->isVisible()) continue;
+                field->setFocus();
+                field->setText(QStringLiteral("ab"));
+                const int beeps = f.beeps();
+                for (const QString& c : {QStringLiteral("é"), QStringLiteral("한"), QStringLiteral("😀")})
+                    key(field, Qt::Key_unknown, Qt::NoModifier, c);
+                QInputMethodEvent composed;
+                composed.setCommitString(QStringLiteral("😀"));
+                QCoreApplication::sendEvent(field, &composed);
+                QGuiApplication::clipboard()->setText(QStringLiteral("x😀"));
+                key(field, Qt::Key_V, Qt::ControlModifier);
+                EXPECT_EQ(field->text(), QStringLiteral("ab"));
+                EXPECT_EQ(f.beeps(), beeps + 5);
+                // What CP932 can hold is typed as ever.
+                type(field, QStringLiteral("春"));
+                EXPECT_EQ(field->text(), QStringLiteral("ab春"));
+                // A drop or the field's own menu: the rest stays.
+                field->setText(QStringLiteral("c😀d"));
+                EXPECT_EQ(field->text(), QStringLiteral("cd"));
+            }
+            cmdCANCEL(f)->click();
+        });
+    }
 }
 
 TEST_F(InputDialogTest, TrackAndVolumeModesOpenWithTheTextsTheyChange) {

@@ -3,8 +3,12 @@
 // the single file and into a track of the open disk.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -182,7 +186,7 @@ TEST_F(TagEditor, TheGenreListIsChosenNeverTyped) {
     EXPECT_EQ(messagesFrom(*modal), QStringList{QStringLiteral("右の「▼」一覧から選択して下さい！　　　　")});
 }
 
-TEST_F(TagEditor, EnterInTheCommentCommitsAndAnEmptyGenreWrites148) {
+TEST_F(TagEditor, EnterInTheCommentCommitsAndAnEmptyGenreWritesNoGenre) {
     const QString path = openSingle(true);
     const auto before = fx::readFile(path.toStdString());
     run({Answer::Ok, Answer::Ok}, [&](FileInfoWindow& w) {
@@ -204,7 +208,7 @@ TEST_F(TagEditor, EnterInTheCommentCommitsAndAnEmptyGenreWrites148) {
     EXPECT_EQ(tag.title(), "新しい題");
     EXPECT_EQ(tag.artist(), "Singer");
     EXPECT_EQ(tag.year(), "2001");
-    EXPECT_EQ(tag.genre(), 148);
+    EXPECT_EQ(tag.genre(), 255);  // "Unknown", as other readers take it
     EXPECT_EQ(tag.raw, prog->single().tag().raw);
     EXPECT_EQ(label(f1(), "lblDSKt", 0)->text(), QStringLiteral("新しい題  "));
     EXPECT_EQ(label(f1(), "lblDSKa", 0)->text(), QStringLiteral("  Singer"));
@@ -262,7 +266,7 @@ TEST_F(TagEditor, AddingATagAppendsTheRecordAndRaisesTheEntry) {
     ASSERT_EQ(after.size(), before.size() + 128);
     EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin()));
     EXPECT_EQ(std::string(after.end() - 128, after.end() - 120), std::string("TAGAdded"));
-    EXPECT_EQ(after.back(), 148);
+    EXPECT_EQ(after.back(), 255);
     EXPECT_EQ(prog->single().entry().typeCode(), 62);
     EXPECT_EQ(prog->single().entry().size(), size + 128);
 }
@@ -286,6 +290,137 @@ TEST_F(TagEditor, AddingIsRefusedForOtherKindsAndWhilePlaying) {
               (QStringList{QStringLiteral("このファイルには「 ID3-TAG 」を追加できません！　　　　"),
                            QStringLiteral("再生中は ID3TAG を編集できません！　　　　"),
                            QStringLiteral("再生中は編集できません！　　　　")}));
+}
+
+// Most MP3s begin with an ID3v2 tag; a commit writes after the audio as
+// ever. One whose audio does not begin where the ID3v2 tag ends is refused,
+// and memory and the window stay as the file is.
+TEST_F(TagEditor, AnId3v2PrefixedFileTakesACommitAndAFailedOneLeavesTheFileAsItIs) {
+    const fx::Bytes front = fx::id3v2Tag(3, {{"TIT2", fx::textFrame(0, fx::bytesOf("Old v2"))}}, 500);
+    for (bool audioAfterTheTag : {true, false}) {
+        SCOPED_TRACE(audioAfterTheTag ? "audio after the tag" : "zeros after the tag");
+        modal->clear();
+        const QString path = openSingle(true);
+        fx::Bytes file = front;
+        // Zeros that a player skips, but that are no frame where one must begin.
+        if (!audioAfterTheTag) file.insert(file.end(), 3, 0);
+        const fx::Bytes old = fx::readFile(path.toStdString());
+        file.insert(file.end(), old.begin(), old.end());
+        ASSERT_TRUE(fx::writeFile(path.toStdString(), file));
+        const Id3Tag tagBefore = prog->single().tag();
+
+        bool editing = true;
+        QString shown;
+        run({Answer::Ok, Answer::Ok}, [&](FileInfoWindow& w) {
+            cmdEDIT(w)->click();
+            retype(txtS(w, 0), QStringLiteral("新しい題"));
+            cmdEDIT(w)->click();
+            editing = w.editMode();
+            shown = txtS(w, 0)->text();
+        });
+        const fx::Bytes after = fx::readFile(path.toStdString());
+        ASSERT_EQ(after.size(), file.size());
+        EXPECT_TRUE(std::equal(file.begin(), file.end() - 128, after.begin())) << "only the tag is written";
+        EXPECT_FALSE(editing);
+        EXPECT_EQ(prog->player().player().fileName(), path);
+        if (audioAfterTheTag) {
+            EXPECT_EQ(messagesFrom(*modal), (QStringList{kAskCommit, kDone}));
+            EXPECT_EQ(prog->single().tag().title(), "新しい題");
+            EXPECT_EQ(shown, QStringLiteral("新しい題"));
+        } else {
+            EXPECT_EQ(messagesFrom(*modal), (QStringList{kAskCommit, QStringLiteral("トラブル！ FF <> 0")}));
+            EXPECT_EQ(after, file);
+            EXPECT_EQ(prog->single().tag(), tagBefore);
+            EXPECT_EQ(shown, QStringLiteral("Old"));
+        }
+    }
+}
+
+// Another tagger's record: a Latin-1 artist, an ID3v1.1 track number. The
+// genre is chosen by keys alone, and the commit changes its byte alone.
+TEST_F(TagEditor, AGenreChosenByKeysChangesTheGenreByteAlone) {
+    const QString path = openSingle(true);
+    fx::Bytes file = fx::readFile(path.toStdString());
+    const std::string latin1 = "Beyonc\xE9 Knowles";
+    const std::size_t tagAt = file.size() - 128;
+    std::fill(file.begin() + static_cast<std::ptrdiff_t>(tagAt + 33),
+              file.begin() + static_cast<std::ptrdiff_t>(tagAt + 63), 0);
+    std::copy(latin1.begin(), latin1.end(), file.begin() + static_cast<std::ptrdiff_t>(tagAt + 33));
+    file[tagAt + 125] = 0;
+    file[tagAt + 126] = 9;
+    ASSERT_TRUE(fx::writeFile(path.toStdString(), file));
+    Id3Tag tag;
+    std::copy(file.end() - 128, file.end(), tag.raw.begin());
+    prog->single().setTag(tag);
+
+    QString artist, chosen;
+    bool opensByF4 = false, opensByAltDown = false;
+    run({Answer::Ok, Answer::Ok}, [&](FileInfoWindow& w) {
+        artist = txtS(w, 1)->text();
+        cmdEDIT(w)->click();
+        cmbS(w)->setFocus();
+        key(cmbS(w), Qt::Key_F4);
+        opensByF4 = cmbS(w)->view()->isVisible();
+        cmbS(w)->hidePopup();
+        key(cmbS(w), Qt::Key_Down, Qt::AltModifier);
+        opensByAltDown = cmbS(w)->view()->isVisible();
+        // The arrows choose in the open list; Enter takes the choice.
+        QWidget* list = cmbS(w)->view();
+        key(list, Qt::Key_Down);
+        key(list, Qt::Key_Return);
+        chosen = cmbS(w)->currentText();
+        EXPECT_TRUE(cmdEDIT(w)->isEnabled());
+        cmdEDIT(w)->click();
+    });
+    EXPECT_EQ(artist, QStringLiteral("Beyoncé Knowles"));
+    EXPECT_TRUE(opensByF4);
+    EXPECT_TRUE(opensByAltDown);
+    EXPECT_EQ(chosen, QStringLiteral("Rock & Roll"));  // the name after "Rock" in the sorted list
+    EXPECT_EQ(messagesFrom(*modal), (QStringList{kAskCommit, kDone}));
+    const fx::Bytes after = fx::readFile(path.toStdString());
+    ASSERT_EQ(after.size(), file.size());
+    std::vector<std::size_t> differing;
+    for (std::size_t i = 0; i < file.size(); ++i)
+        if (after[i] != file[i]) differing.push_back(i);
+    EXPECT_EQ(differing, std::vector<std::size_t>{file.size() - 1});
+    EXPECT_EQ(after.back(), 78);
+}
+
+// A character CP932 cannot hold is refused as it is typed in every text
+// field; one that came in past the keys stops the commit, naming its field.
+TEST_F(TagEditor, CharactersCp932CannotHoldAreRefusedInEveryField) {
+    const QString path = openSingle(true);
+    const auto before = fx::readFile(path.toStdString());
+    QStringList texts;
+    int refused = 0;
+    run({Answer::Ok, Answer::Ok}, [&](FileInfoWindow& w) {
+        cmdEDIT(w)->click();
+        const int beeps = w.beeps();
+        for (int i : {0, 1, 2, 5}) {
+            QLineEdit* f = txtS(w, i);
+            f->setFocus();
+            f->end(false);
+            for (const QString& c : {QStringLiteral("é"), QStringLiteral("한"), QStringLiteral("😀")})
+                key(f, Qt::Key_unknown, Qt::NoModifier, c);
+            QInputMethodEvent composed;
+            composed.setCommitString(QStringLiteral("😀"));
+            QCoreApplication::sendEvent(f, &composed);
+            QGuiApplication::clipboard()->setText(QStringLiteral("😀"));
+            key(f, Qt::Key_V, Qt::ControlModifier);
+            texts << f->text();
+        }
+        refused = w.beeps() - beeps;
+        // Past the keys (the field's own menu): the commit names the field.
+        txtS(w, 5)->setText(QStringLiteral("note 😀"));
+        cmdEDIT(w)->click();
+        EXPECT_TRUE(w.editMode());
+        cmdCANCEL(w)->click();
+    });
+    EXPECT_EQ(texts, (QStringList{"Old", "Singer", "Album", "c"}));
+    EXPECT_EQ(refused, 4 * 5);
+    EXPECT_EQ(messagesFrom(*modal),
+              (QStringList{kAskCommit, QStringLiteral("エラー！　「コメント」の設定を確認して下さい。　　　　")}));
+    EXPECT_EQ(fx::readFile(path.toStdString()), before);
 }
 
 // ---- a track of the open disk --------------------------------------------
@@ -375,19 +510,26 @@ TEST_F(DiskTagEditor, AFileThatDisagreesIsNotWritten) {
         openDisk();
         const auto before = fx::readFile(diskPath.toStdString());
         c.spoil(*this);
-        bool editing = false;
+        bool editing = true, enabled = false;
+        QString shown;
         run({Answer::Ok, Answer::Ok}, [&](FileInfoWindow& w) {
             cmdEDIT(w)->click();
             retype(txtS(w, 0), QStringLiteral("New"));
             cmdEDIT(w)->click();
-            editing = w.editMode() && w.isEnabled();
-            w.changedMark = false;
+            editing = w.editMode();
+            enabled = w.isEnabled();
+            shown = txtS(w, 0)->text();
         }, showActiveTrackInfo);
-        EXPECT_TRUE(editing);
         EXPECT_EQ(messagesFrom(*modal), (QStringList{kAskCommit, c.message}));
         EXPECT_EQ(modal->prompts()[2].icon, Icon::Critical);
         EXPECT_EQ(fx::readFile(diskPath.toStdString()), before);
-        EXPECT_EQ(prog->player().source(), PlayerSource::Nothing);
+        // Memory and the window are the file's again, and the player has
+        // its file back.
+        EXPECT_FALSE(editing);
+        EXPECT_TRUE(enabled);
+        EXPECT_EQ(shown, QStringLiteral("Song"));
+        EXPECT_EQ(prog->disk().tag(1).title(), "Song");
+        EXPECT_EQ(prog->player().source(), PlayerSource::PlayFile);
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "core/disk/Records.h"
+
 namespace mivola::audio {
 
 namespace {
@@ -34,6 +36,11 @@ constexpr std::array<std::string_view, kGenreCount> kNames = {
 std::span<const std::string_view, kGenreCount> genreNames() { return kNames; }
 
 int shownGenre(std::uint8_t stored) { return stored > kUnknownGenre ? kUnknownGenre : stored; }
+
+std::uint8_t storedGenre(int number) {
+    if (number < 0 || number >= kUnknownGenre) return disk::kNoGenreByte;
+    return static_cast<std::uint8_t>(number);
+}
 
 std::string_view genreName(int number) {
     if (number < 0 || number >= kGenreCount) number = kUnknownGenre;

@@ -1,7 +1,9 @@
 #pragma once
 // The ID3v1 genre list as the program names it: numbers 0 to 147 follow the
 // common ID3v1 numbering, 148 "Unknown" is the program's own value for a tag
-// without a genre. The names keep the program's spelling ("Bluse", "Hip-Pop"):
+// without a genre. "Unknown" is stored as 255, the byte other readers take as
+// no genre (to them 148 is "Abstract"); a 148 read from a file still shows as
+// "Unknown". The names keep the program's spelling ("Bluse", "Hip-Pop"):
 // they are what its list shows and what its users have chosen from.
 
 #include <cstdint>
@@ -18,8 +20,11 @@ inline constexpr int kUnknownGenre = 148;
 std::span<const std::string_view, kGenreCount> genreNames();
 
 // The genre a stored byte shows: numbers above 148 (255 is common) show as
-// 148 "Unknown", which a commit then writes unless another genre is chosen.
+// 148 "Unknown".
 int shownGenre(std::uint8_t stored);
+
+// The byte a tag stores for a genre number: the number itself, 255 for 148.
+std::uint8_t storedGenre(int number);
 
 // The name of a genre number; numbers outside 0..148 have the name of 148.
 std::string_view genreName(int number);

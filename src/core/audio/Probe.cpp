@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "core/audio/MpegLayout.h"
 #include "core/text/Cp932.h"
 
 namespace mivola::audio {
@@ -13,8 +14,6 @@ namespace mivola::audio {
 namespace {
 
 constexpr std::int64_t kMax32 = std::numeric_limits<std::int32_t>::max();
-// ID3v2 tags followed one by another before the audio; a longer chain is no MP3.
-constexpr int kMaxId3v2Tags = 8;
 
 // The probe's own faults: the number and the text its messages show.
 struct FaultRow {
@@ -120,7 +119,7 @@ std::int16_t secondsOf(std::int64_t seconds) {
 class Prober {
 public:
     Prober(const io::ByteSource& src, const std::string& singleName, ProbeResult& r)
-        : in_(src, r.fileLength), name_(singleName), r_(r), len_(r.fileLength) {}
+        : src_(src), in_(src, r.fileLength), name_(singleName), r_(r), len_(r.fileLength) {}
 
     void walk() {
         if (len_ > kMax32) throw ReadFailure(0, ProbeFault::Overflow);
@@ -239,15 +238,10 @@ private:
     // by a real frame header counts; anything else that begins with "I"
     // stays unrecognised, without a message, as before. The check byte is
     // still the file's first byte, since a disk keeps the whole file.
+    // The tag editor and the player find the audio through the same walk.
     void id3v2File() {
-        std::int64_t at = 0;
-        for (int i = 0; i < kMaxId3v2Tags; ++i) {
-            std::array<std::uint8_t, kId3v2HeaderBytes> head;
-            in_.read(at, head);
-            const auto length = id3v2TagLength(head);
-            if (!length) break;
-            at = advance(at, *length);
-        }
+        const std::int64_t at = skipId3v2Tags(src_);
+        if (at > kMax32) throw ReadFailure(0, ProbeFault::Overflow);
         if (at == 0 || at >= len_) return;
         std::array<std::uint8_t, 4> frame;
         in_.read(at, frame);
@@ -405,6 +399,7 @@ private:
 
     static constexpr std::array<std::uint8_t, 3> kTagMark = {'T', 'A', 'G'};
 
+    const io::ByteSource& src_;
     Reader in_;
     const std::string& name_;
     ProbeResult& r_;

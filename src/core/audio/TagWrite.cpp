@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/audio/MpegLayout.h"
 #include "core/disk/Io.h"
 #include "core/io/ByteSource.h"
 #include "core/text/Cp932.h"
@@ -63,7 +64,48 @@ disk::Id3Tag buildTag(const TagFields& f) {
     putField(tag, kAlbumAt, TagField::Album, f.album);
     putField(tag, kYearAt, TagField::Year, f.year);
     putField(tag, kCommentAt, TagField::Comment, f.comment);
-    tag.raw[kGenreAt] = static_cast<std::uint8_t>(f.genre);
+    tag.raw[kGenreAt] = storedGenre(f.genre);
+    return tag;
+}
+
+TagFields shownFields(const disk::Id3Tag& tag) {
+    auto field = [&tag](std::size_t at, TagField f) {
+        return text::readFieldReadable(std::span(tag.raw).subspan(at, tagFieldLimit(f)));
+    };
+    TagFields f;
+    f.title = field(kTitleAt, TagField::Title);
+    f.artist = field(kArtistAt, TagField::Artist);
+    f.album = field(kAlbumAt, TagField::Album);
+    f.year = field(kYearAt, TagField::Year);
+    f.comment = field(kCommentAt, TagField::Comment);
+    f.genre = shownGenre(tag.raw[kGenreAt]);
+    return f;
+}
+
+disk::Id3Tag updateTag(const disk::Id3Tag& base, const TagFields& shown, const TagFields& edited) {
+    disk::Id3Tag tag = base;
+    tag.setTagMark();
+    const struct {
+        std::size_t at;
+        TagField field;
+        const std::string TagFields::*text;
+    } fields[] = {
+        {kTitleAt, TagField::Title, &TagFields::title},
+        {kArtistAt, TagField::Artist, &TagFields::artist},
+        {kAlbumAt, TagField::Album, &TagFields::album},
+        {kYearAt, TagField::Year, &TagFields::year},
+        {kCommentAt, TagField::Comment, &TagFields::comment},
+    };
+    // ID3v1.1 keeps a track number at the end of the comment.
+    constexpr std::size_t kTrackZeroAt = kCommentAt + 28, kTrackAt = kCommentAt + 29;
+    const bool hasTrack = base.raw[kTrackZeroAt] == 0 && base.raw[kTrackAt] != 0;
+    for (const auto& f : fields) {
+        if (text::trimBlanks(edited.*f.text) == text::trimBlanks(shown.*f.text)) continue;
+        putField(tag, f.at, f.field, edited.*f.text);
+        if (f.field == TagField::Comment && hasTrack && tag.raw[kTrackZeroAt] == 0 && tag.raw[kTrackAt] == 0)
+            tag.raw[kTrackAt] = base.raw[kTrackAt];
+    }
+    if (edited.genre != shown.genre) tag.raw[kGenreAt] = storedGenre(edited.genre);
     return tag;
 }
 
@@ -75,13 +117,17 @@ TagWriteResult writeSingleFileTag(const std::string& path, const disk::Id3Tag& t
     const std::int64_t length = file.size();
 
     TagWriteResult r;
+    // Most MP3 files begin with an ID3v2 tag: the frame header that makes
+    // the file MPEG audio is looked for where the probe found the audio.
+    const std::int64_t audioAt = skipId3v2Tags(file);
     std::uint8_t first = 0;
-    if (std::int64_t n = file.readAt(0, std::span(&first, 1)); n < 0) {
-        return ioError(TagWriteStage::Read, static_cast<int>(-n), 0);
+    if (std::int64_t n = file.readAt(audioAt, std::span(&first, 1)); n < 0) {
+        return ioError(TagWriteStage::Read, static_cast<int>(-n), audioAt);
     }
     if (first != 0xFF) {
         r.status = TagWriteStatus::NotMpeg;
         r.foundByte = first;
+        r.offset = audioAt;
         return r;
     }
 

@@ -39,8 +39,22 @@ std::optional<TagField> firstBadField(const TagFields& fields);
 bool isTagYear(std::string_view year);
 
 // All bytes zero, then "TAG", each text trimmed of blanks at both ends in
-// CP932 at its offset, and the genre number in the last byte.
+// CP932 at its offset, and the genre's byte (storedGenre) in the last byte.
 disk::Id3Tag buildTag(const TagFields& fields);
+
+// The fields as the editor shows a record: each text read for showing
+// (text::readFieldReadable), the genre as shownGenre gives it.
+TagFields shownFields(const disk::Id3Tag& tag);
+
+// The record a commit writes: `base`, the record the fields were shown from
+// (a cleared one when a tag is being added), changed only where the user
+// changed something. A text field whose trimmed text still equals the one
+// shown keeps its bytes exactly, so a field that is not CP932 or that holds
+// bytes after its first zero survives an edit of another field; so does the
+// genre byte (a 200 or a 148 stays) unless another genre was chosen. An
+// ID3v1.1 track number (byte 125 zero, byte 126 the track) stays with a new
+// comment that leaves those two bytes free, 28 bytes or shorter.
+disk::Id3Tag updateTag(const disk::Id3Tag& base, const TagFields& shown, const TagFields& edited);
 
 enum class TagWriteMode {
     Overwrite,  // the file ends in a tag: its last 128 bytes are replaced
@@ -49,7 +63,8 @@ enum class TagWriteMode {
 
 enum class TagWriteStatus {
     Ok,
-    NotMpeg,  // the first byte is not 0xFF (foundByte holds it; 0 for an empty file)
+    NotMpeg,  // no frame header at the start of the audio (after any ID3v2 tags): foundByte
+              // holds the byte there (0 for an empty file)
     NoTag,    // overwriting, but no "TAG" at length - 128 (foundByte is the byte there)
     IoError,  // the system refused: errorNumber, description and stage tell how
 };
@@ -67,7 +82,8 @@ struct TagWriteResult {
     bool ok() const { return status == TagWriteStatus::Ok; }
 };
 
-// Writes the record into the MPEG file at path. Only the tag's 128 bytes are
+// Writes the record into the MPEG file at path, which begins with a frame
+// header or with ID3v2 tags followed by one. Only the tag's 128 bytes are
 // written; the file is flushed to the disk before success is reported. When
 // a write or the flush fails, an overwritten tag gets its old bytes back and
 // an appended one is cut off again, so the file keeps its old length.

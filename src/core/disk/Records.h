@@ -15,7 +15,10 @@ inline constexpr std::size_t kHeaderSize = 38;
 inline constexpr std::size_t kEntrySize = 100;
 inline constexpr std::size_t kTagSize = 128;
 inline constexpr int kMaxTracks = 10;
-inline constexpr std::uint8_t kUnknownGenre = 148;
+// The genre byte of a tag without a genre. Every ID3v1 reader takes 255 as
+// no genre; 148, the program's own number for "Unknown", is "Abstract" in
+// the lists of other readers.
+inline constexpr std::uint8_t kNoGenreByte = 255;
 
 // Text limits in CP932 bytes.
 inline constexpr std::size_t kTitleBytes = 30;
@@ -115,17 +118,17 @@ public:
 class Id3Tag : public RawRecord<kTagSize> {
 public:
     // A new record is all zero, like the program's tables at start; a cleared
-    // one carries genre 148.
+    // one carries no genre (255).
     static Id3Tag cleared() {
         Id3Tag t;
         t.clear();
         return t;
     }
 
-    // A cleared tag: zero everywhere but the genre, 148 ("Unknown").
+    // A cleared tag: zero everywhere but the genre, 255 (shown as "Unknown").
     void clear() {
         raw.fill(0);
-        raw[127] = kUnknownGenre;
+        raw[127] = kNoGenreByte;
     }
     bool hasTagMark() const { return raw[0] == 'T' && raw[1] == 'A' && raw[2] == 'G'; }
     void setTagMark() {

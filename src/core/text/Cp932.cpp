@@ -124,6 +124,26 @@ std::string decode(std::span<const std::uint8_t> cp932) {
     return out;
 }
 
+bool fitsCp932(std::string_view utf8) {
+    bool fits = true;
+    std::string piece;
+    forEachCodePoint(utf8, [&](std::string_view cp, bool valid) {
+        if (!fits || (cp.size() == 1 && valid)) return;
+        piece.clear();
+        fits = valid && toCp932().convert(cp.data(), cp.size(), piece);
+    });
+    return fits;
+}
+
+std::string keepCp932(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    forEachCodePoint(utf8, [&](std::string_view cp, bool) {
+        if (fitsCp932(cp)) out.append(cp);
+    });
+    return out;
+}
+
 std::size_t byteLength(std::string_view utf8) { return encode(utf8).size(); }
 
 Bytes cutBytes(std::span<const std::uint8_t> cp932, std::size_t maxBytes) {
@@ -152,6 +172,81 @@ void writeField(std::span<std::uint8_t> field, std::string_view utf8) {
 std::string readField(std::span<const std::uint8_t> field) {
     auto end = std::find(field.begin(), field.end(), std::uint8_t{0});
     return trimBlanks(decode(field.subspan(0, static_cast<std::size_t>(end - field.begin()))));
+}
+
+bool isValidUtf8(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        const std::size_t len = utf8SeqLen(b);
+        if (len == 0 || i + len > s.size()) return false;
+        char32_t cp = len == 1 ? b : b & (0x7F >> len);
+        for (std::size_t k = 1; k < len; ++k) {
+            const auto c = static_cast<unsigned char>(s[i + k]);
+            if (!isContinuation(c)) return false;
+            cp = cp << 6 | (c & 0x3F);
+        }
+        // No overlong forms, no surrogates, nothing beyond U+10FFFF.
+        static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (cp < kLeast[len] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return false;
+        i += len;
+    }
+    return true;
+}
+
+void appendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | cp >> 6));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | cp >> 12));
+        out.push_back(static_cast<char>(0x80 | (cp >> 6 & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | cp >> 18));
+        out.push_back(static_cast<char>(0x80 | (cp >> 12 & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp >> 6 & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+bool isValidCp932(std::span<const std::uint8_t> bytes) {
+    std::string ignored;
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        if (bytes[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::size_t len = isLeadByte(bytes[i]) ? 2 : 1;
+        if (i + len > bytes.size()) return false;
+        if (!fromCp932().convert(reinterpret_cast<const char*>(&bytes[i]), len, ignored)) return false;
+        i += len;
+    }
+    return true;
+}
+
+namespace {
+
+// Valid UTF-8 with at least one character beyond ASCII.
+bool isWideUtf8(std::span<const std::uint8_t> bytes) {
+    const std::string_view s(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return isValidUtf8(s) &&
+           std::any_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b >= 0x80; });
+}
+
+}  // namespace
+
+std::string readFieldReadable(std::span<const std::uint8_t> field) {
+    const auto end = std::find(field.begin(), field.end(), std::uint8_t{0});
+    const auto bytes = field.subspan(0, static_cast<std::size_t>(end - field.begin()));
+    if (isWideUtf8(bytes)) return trimBlanks(std::string(bytes.begin(), bytes.end()));
+    if (isValidCp932(bytes)) return trimBlanks(decode(bytes));
+    std::string out;
+    for (std::uint8_t b : bytes) appendUtf8(out, b);
+    return trimBlanks(out);
 }
 
 std::string trimBlanks(std::string_view s) {

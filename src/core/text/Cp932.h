@@ -23,6 +23,14 @@ Bytes encode(std::string_view utf8);
 // the end, an unassigned code) becomes "?".
 std::string decode(std::span<const std::uint8_t> cp932);
 
+// True when every character of the text has a CP932 form, so that encode()
+// stores it without a "?". False for invalid UTF-8 too. Every place that
+// takes text for a disk or a tag asks this before it takes it.
+bool fitsCp932(std::string_view utf8);
+
+// The text without the characters that have no CP932 form.
+std::string keepCp932(std::string_view utf8);
+
 // Number of bytes the text takes in CP932.
 std::size_t byteLength(std::string_view utf8);
 
@@ -43,6 +51,23 @@ void writeField(std::span<std::uint8_t> field, std::string_view utf8);
 // Reads a fixed-size text field: the bytes before the first zero byte (all of
 // them when there is none), decoded, with ASCII blanks trimmed at both ends.
 std::string readField(std::span<const std::uint8_t> field);
+
+// Reads a fixed-size text field for showing only, whatever wrote it: the
+// bytes before the first zero byte as UTF-8 when they are valid UTF-8 with
+// characters beyond ASCII (an encoding that reads as CP932 too, but as the
+// wrong characters: "é" would show as two half-width katakana), else as CP932
+// when they are valid CP932, else as Latin-1; ASCII blanks trimmed at both
+// ends. A field the program wrote itself reads as readField() does.
+std::string readFieldReadable(std::span<const std::uint8_t> field);
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
+bool isValidUtf8(std::string_view s);
+
+// Appends the UTF-8 form of a code point (at most U+10FFFF).
+void appendUtf8(std::string& out, char32_t cp);
+
+// True when the bytes are CP932 without an unassigned code or a lone lead byte.
+bool isValidCp932(std::span<const std::uint8_t> bytes);
 
 // Trims ASCII blanks at both ends.
 std::string trimBlanks(std::string_view s);

@@ -11,11 +11,15 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "core/audio/Id3v2Text.h"
+#include "core/io/ByteSource.h"
 #include "core/text/Cp932.h"
 #include "gui/art/Artwork.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/Program.h"
+#include "gui/shell/TypedText.h"
 #include "platform/Controls.h"
+#include "platform/Files.h"
 
 namespace mivola {
 
@@ -190,7 +194,20 @@ void InputDialog::fillAddTrack() {
         txtADD->setText(fromUtf8(tag.title()));
         focusFieldEnd(txtADD);
         changedMark = true;
+        return;
     }
+    // Without one, most MP3s of today name themselves in their ID3v2 tag;
+    // a text CP932 cannot hold is left for the user to type.
+    io::FileSource file;
+    if (single.path().isEmpty() || file.open(platform::fsPath(single.path())) != 0) return;
+    const audio::Id3v2Texts v2 = audio::readId3v2Texts(file);
+    const auto title = audio::storableText(v2.title);
+    const auto artist = audio::storableText(v2.artist);
+    if (!title && !artist) return;
+    if (artist) txtADD_2->setText(fromUtf8(*artist));
+    if (title) txtADD->setText(fromUtf8(*title));
+    focusFieldEnd(txtADD);
+    changedMark = true;
 }
 
 void InputDialog::fillTrackLabels() {
@@ -246,6 +263,13 @@ void InputDialog::fieldChanged(Field f) {
     const std::size_t limit = f == Field::Second && mode_ == InputMode::NewDisk ? kFileNameLimit : kTextLimit;
 
     const std::string utf8 = fld->text().toStdString();
+    if (!text::fitsCp932(utf8)) {
+        // Came in past the keys (a drop, the field's own menu): what CP932
+        // cannot hold goes again at once.
+        beep();
+        fld->setText(fromUtf8(text::keepCp932(utf8)));  // runs this again
+        return;
+    }
     if (text::byteLength(utf8) < limit) return;
     // At the limit the field locks; beyond it the text is cut back to the
     // limit, dropping a double-byte character that would be cut in half.
@@ -274,13 +298,15 @@ bool InputDialog::eventFilter(QObject* watched, QEvent* e) {
             fieldGotFocus(f);
             return false;
         }
-        case QEvent::InputMethod:
+        case QEvent::InputMethod: {
             // Text composed with an input method is typed text too.
-            if (limitLock && !static_cast<QInputMethodEvent*>(e)->commitString().isEmpty()) {
+            const QString typed = static_cast<QInputMethodEvent*>(e)->commitString();
+            if ((limitLock && !typed.isEmpty()) || !fitsCp932(typed)) {
                 beep();
                 return true;
             }
             return false;
+        }
         default:
             return false;
     }
@@ -324,7 +350,7 @@ bool InputDialog::fieldKeyDown(Field f, QKeyEvent* e) {
             break;
     }
     if (platform::isModifierOnly(key)) return false;
-    if (limitLock) {
+    if (limitLock || !fitsCp932(textOfKey(e))) {
         beep();
         return true;
     }

@@ -295,15 +295,18 @@ void FileInfoWindow::fillGenreList() {
 }
 
 void FileInfoWindow::showTag() {
-    const disk::Id3Tag& tag = shownTag();
+    baseTag_ = shownTag();
+    // A field another tagger wrote in UTF-8 or Latin-1 reads as it was
+    // meant; its bytes stay unless the user changes it.
+    shown_ = audio::shownFields(baseTag_);
     const bool was = filling_;
     filling_ = true;
-    txtS[0]->setText(fromUtf8(tag.title()));
-    txtS[1]->setText(fromUtf8(tag.artist()));
-    txtS[2]->setText(fromUtf8(tag.album()));
-    txtS[3]->setText(fromUtf8(tag.year()));
-    txtS[5]->setText(fromUtf8(tag.comment()));
-    genreNumber = audio::shownGenre(tag.genre());
+    txtS[0]->setText(fromUtf8(shown_.title));
+    txtS[1]->setText(fromUtf8(shown_.artist));
+    txtS[2]->setText(fromUtf8(shown_.album));
+    txtS[3]->setText(fromUtf8(shown_.year));
+    txtS[5]->setText(fromUtf8(shown_.comment));
+    genreNumber = shown_.genre;
     const int at = cmbS->findText(fromUtf8(std::string(audio::genreName(genreNumber))));
     if (at >= 0) cmbS->setCurrentIndex(at);
     filling_ = was;

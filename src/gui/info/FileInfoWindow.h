@@ -21,6 +21,7 @@
 #include <QString>
 #include <array>
 
+#include "core/audio/TagWrite.h"
 #include "core/disk/Records.h"
 
 class QColor;
@@ -109,6 +110,7 @@ private:
     bool checkFields();
     disk::Id3Tag tagFromFields() const;
     void keepTag(const disk::Id3Tag& tag);
+    void failedCommit();
     bool writeTag(const disk::Id3Tag& tag, bool diskTrack);
     void showCommittedTag(const disk::Id3Tag& tag, bool diskTrack);
     void addTag();
@@ -139,6 +141,12 @@ private:
     QPushButton* cmdEDIT = nullptr;
     QPushButton* cmdCLOSE = nullptr;
     QPushButton* Command1 = nullptr;  // focus sink beyond the right edge
+
+    // The record the fields were filled from (a cleared one while a tag is
+    // being added) and the texts they showed: a commit changes only what
+    // differs from these.
+    disk::Id3Tag baseTag_ = disk::Id3Tag::cleared();
+    audio::TagFields shown_;
 
     Program& prog_;
     bool editMode_ = false;

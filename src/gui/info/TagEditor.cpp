@@ -19,6 +19,7 @@
 #include "gui/shell/DiskWrites.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/Program.h"
+#include "gui/shell/TypedText.h"
 #include "platform/Controls.h"
 #include "platform/Files.h"
 #include "platform/Waits.h"
@@ -127,6 +128,8 @@ void FileInfoWindow::addTag() {
     fillGenreList();
     genreNumber = audio::kUnknownGenre;
     cmbS->setCurrentIndex(cmbS->findText(fromUtf8(std::string(audio::genreName(genreNumber)))));
+    baseTag_ = disk::Id3Tag::cleared();
+    shown_ = audio::shownFields(baseTag_);
     setOuterHeight(info::kTallHeight);
     tagShown = true;
     addingTag = true;
@@ -252,8 +255,8 @@ bool FileInfoWindow::fieldKeyDown(int i, QKeyEvent* e) {
             }
             break;
     }
-    // The character the key types, if any.
-    const QString text = e->text();
+    // The character the key types, if any (a paste's text for a paste).
+    const QString text = textOfKey(e);
     if (text.isEmpty()) return swallowed;
     if (digitRefusal) {
         digitRefusal = false;
@@ -262,12 +265,17 @@ bool FileInfoWindow::fieldKeyDown(int i, QKeyEvent* e) {
     }
     const char16_t c = text.at(0).unicode();
     if (c == 19 || c == 9) return true;  // Ctrl+S, Tab
+    if (!fitsCp932(textOfKey(e))) {
+        beep();
+        return true;
+    }
     return swallowed;
 }
 
 bool FileInfoWindow::fieldInputMethod(int, QInputMethodEvent* e) {
     // Text composed with an input method is typed text too.
-    if (editMode_ && fullField != 4 && !e->commitString().isEmpty()) {
+    const QString typed = e->commitString();
+    if (editMode_ && ((fullField != 4 && !typed.isEmpty()) || !fitsCp932(typed))) {
         beep();
         return true;
     }
@@ -276,6 +284,12 @@ bool FileInfoWindow::fieldInputMethod(int, QInputMethodEvent* e) {
 
 bool FileInfoWindow::comboKeyDown(QKeyEvent* e) {
     if (!editMode_) return true;
+    // The keys that open any drop-down list open this one; its arrow keys
+    // then choose, and Enter or a click takes the choice (activated).
+    if (e->key() == Qt::Key_F4 || (e->key() == Qt::Key_Down && (e->modifiers() & Qt::AltModifier))) {
+        cmbS->showPopup();
+        return true;
+    }
     switch (e->key()) {
         case Qt::Key_Tab:
         case Qt::Key_Backtab:
@@ -386,9 +400,13 @@ void FileInfoWindow::commit() {
         return;
     }
     const disk::Id3Tag tag = tagFromFields();
-    keepTag(tag);
     const bool diskTrack = prog_.disk().activeRow() != 0;
-    if (!writeTag(tag, diskTrack)) return;
+    if (!writeTag(tag, diskTrack)) {
+        failedCommit();
+        return;
+    }
+    // Memory takes the record once the file holds it.
+    keepTag(tag);
     showCommittedTag(tag, diskTrack);
     platform::processPendingEvents();
     changedMark = false;
@@ -398,10 +416,17 @@ void FileInfoWindow::commit() {
 
 bool FileInfoWindow::checkFields() {
     // The texts as typed, blanks included.
+    const std::string* shownTexts[] = {&shown_.title, &shown_.artist, &shown_.album,
+                                       &shown_.year,  nullptr,        &shown_.comment};
     for (int i : {kTitleField, kArtistField, kAlbumField, kYearField, kCommentField}) {
         returnField = i;
         const std::size_t limit = i == kYearField ? kYearLimit : kTextLimit;
-        if (text::byteLength(txtS[static_cast<std::size_t>(i)]->text().toStdString()) > limit) {
+        const std::string typed = txtS[static_cast<std::size_t>(i)]->text().toStdString();
+        // A field left as shown keeps its bytes, whatever they are; a changed
+        // one must be CP932 (text that came in past the keys, or a foreign
+        // field edited, can hold what CP932 cannot).
+        const bool changed = text::trimBlanks(typed) != *shownTexts[i];
+        if (changed && (!text::fitsCp932(typed) || text::byteLength(typed) > limit)) {
             MsgBox(prog_, info::checkField(info::kFieldLabels[static_cast<std::size_t>(i)]),
                    Icon::Exclamation);
             return false;
@@ -425,16 +450,29 @@ disk::Id3Tag FileInfoWindow::tagFromFields() const {
     fields.year = txtS[kYearField]->text().toStdString();
     fields.comment = txtS[kCommentField]->text().toStdString();
     fields.genre = genreNumber;
-    return audio::buildTag(fields);
+    return audio::updateTag(baseTag_, shown_, fields);
 }
 
 void FileInfoWindow::keepTag(const disk::Id3Tag& tag) {
-    // Memory takes the record before the file does, and keeps it should the
-    // write fail: the fields still show what was typed, for another try.
     if (shownSlot == 0)
         prog_.single().setTag(tag);
     else
         prog_.disk().setTag(shownSlot, tag);
+}
+
+// Nothing was written: memory and the window go back to what the file
+// holds, and the player gets its file back.
+void FileInfoWindow::failedCommit() {
+    prog_.player().handBack();
+    const bool added = addingTag;
+    changedMark = false;
+    leaveEditMode();
+    if (added) {
+        // The file still has no tag: the window is the short one again, from
+        // which a tag can be added anew.
+        tagShown = false;
+        setOuterHeight(info::kShortHeight);
+    }
 }
 
 bool FileInfoWindow::writeTag(const disk::Id3Tag& tag, bool diskTrack) {
