@@ -17,6 +17,19 @@ namespace mivola {
 
 platform::Answer MsgBox(Program& p, const QString& text, platform::Icon icon, platform::Buttons buttons,
                         const QString& title) {
+    if (p.unattended()) {
+        p.noteUnshown(text);
+        switch (buttons) {
+            case platform::Buttons::Ok:
+                return platform::Answer::Ok;
+            case platform::Buttons::YesNo:
+                return platform::Answer::No;
+            case platform::Buttons::OkCancel:
+            case platform::Buttons::YesNoCancel:
+                break;
+        }
+        return platform::Answer::Cancel;
+    }
     return p.modal().message(text, title, icon, buttons);
 }
 
