@@ -124,6 +124,13 @@ void loadDisk(Program& p) {
     disk.holdRead(r.header, r.entries, r.tags);
     for (const disk::TagWarning& w : r.tagWarnings)
         MsgBox(p, kTagUnreadable + QString::number(w.byteFound), Icon::Critical);
+    if (!r.tagWarnings.empty()) {
+        // The disk opens and plays, but no change of it could be written.
+        const disk::TagWarning& w = r.tagWarnings.front();
+        const disk::TrackEntry& e = disk.entry(w.slot);
+        disk.markDamaged(disk::makeViolation(disk::Problem::TagMissing, w.slot, e.typeCode(), w.byteFound,
+                                             std::int64_t{e.position()} - 1 + e.size() - 128));
+    }
 
     if (!r.ok() && r.status != disk::OpenStatus::MissingOrder) {
         reportOpenFailure(p, r);

@@ -27,6 +27,7 @@ void moveActiveTrack(Program& p, disk::MoveDirection dir) {
         MsgBox(p, msg::kStopFirst, Icon::Exclamation);
         return;
     }
+    if (refuseEditOfDamagedDisk(p)) return;
     platform::showHourglass();
     f3.setEnabled(false);
 

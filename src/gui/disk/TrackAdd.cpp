@@ -225,6 +225,7 @@ void addTrackCommand(Program& p) {
         p.editPanel->setEnabled(EditCommand::Add, false);
         return;
     }
+    if (refuseEditOfDamagedDisk(p)) return;
     bool withTag = false;
     if (disk::type::isUntaggedMpeg(p.single().entry().typeCode()))
         withTag = MsgBox(p, kTagQuestion, Icon::Information, Buttons::OkCancel) == Answer::Ok;

@@ -78,4 +78,10 @@ void reportDamagedDisk(Program& p, const disk::Violation& problem) {
     MsgBox(p, msg::describeDamage(problem), platform::Icon::Critical);
 }
 
+bool refuseEditOfDamagedDisk(Program& p) {
+    if (!p.disk().damage()) return false;
+    reportDamagedDisk(p, *p.disk().damage());
+    return true;
+}
+
 }  // namespace mivola

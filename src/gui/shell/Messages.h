@@ -95,4 +95,7 @@ namespace mivola {
 // A damaged disk refused: the system's message "ディスクファイル 不正！", then
 // what was found, both critical.
 void reportDamagedDisk(Program& p, const disk::Violation& problem);
+// An edit of a disk whose damage the opening found is refused at once, with
+// the damaged-disk messages: true when it was refused.
+bool refuseEditOfDamagedDisk(Program& p);
 }  // namespace mivola

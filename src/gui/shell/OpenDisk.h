@@ -16,10 +16,12 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
 #include "core/disk/DiskEdit.h"
+#include "core/disk/DiskRead.h"
 #include "core/disk/Records.h"
 
 namespace mivola {
@@ -59,6 +61,11 @@ public:
 
     // The directory or the volume title changed in memory only.
     bool pending() const { return pending_; }
+    // What the opening found wrong with a disk that opened all the same (a
+    // tagged track without its tag): every change of the file would be
+    // refused for it, so edits are refused when they are made.
+    const std::optional<disk::Violation>& damage() const { return damage_; }
+    void markDamaged(const disk::Violation& problem) { damage_ = problem; }
 
     // ---- changes -------------------------------------------------------------
     // What a reading found, kept in memory whether or not the disk then
@@ -75,8 +82,9 @@ public:
     // A track was appended to the file: its header, slot, entry and tag.
     void appendTrack(const disk::DiskHeader& header, int slot, const disk::TrackEntry& entry,
                      const disk::Id3Tag& tag);
-    // Forgets the disk: place, header, entries, active row. The extension it
-    // was opened with and the pending mark stay for whoever reads them next.
+    // Forgets the disk: place, header, entries, active row, what was found
+    // wrong with it, and the pending mark, which never outlives its disk.
+    // The extension it was opened with stays for whoever reads it next.
     void close();
 
     // A tag or entry written into the file (the tag editor).
@@ -110,6 +118,7 @@ private:
     int activeRow_ = 0;
     bool open_ = false;
     bool pending_ = false;
+    std::optional<disk::Violation> damage_;
 };
 
 }  // namespace mivola
