@@ -35,12 +35,14 @@ TEST(DiskNames, TheSaveDialogProposesADiskNameForWhatWasTyped) {
         {"abc", "abc.dsk"},         {"abc.DSK", "abc.dsk"},          {"abc.D_X", "abc.d_x"},
         {"abc.d_1", "abc.dsk"},     {"song.mp3", "song.mp3.dsk"},    {"ab", "ab.dsk"},
         {"ディスク.d_q", "ディスク.d_q"},
+        // Letters that only a full Unicode upper-casing makes A to Z.
+        {"abc.d_ı", "abc.dsk"},     {"abc.d_ſ", "abc.dsk"},
     };
     for (const auto& [typed, proposed] : names)
         EXPECT_EQ(proposedDiskName(QString::fromUtf8(typed)), QString::fromUtf8(proposed)) << typed;
 
     for (const char* ok : {"/a/x.dsk", "/a/x.DSK", "/a/x.d_a", "/a/x.D_Z"}) EXPECT_TRUE(isDiskExtension(ok)) << ok;
-    for (const char* bad : {"/a/x.d_1", "/a/x.dsx", "/a/x.wav", "dsk", "/a/x.d__"})
+    for (const char* bad : {"/a/x.d_1", "/a/x.dsx", "/a/x.wav", "dsk", "/a/x.d__", "/a/x.d_ı", "/a/x.d_ſ"})
         EXPECT_FALSE(isDiskExtension(bad)) << bad;
 }
 

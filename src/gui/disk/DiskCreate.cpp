@@ -44,10 +44,10 @@ QString saveFilter() {
                "*.d_x;*.d_y;*.d_z");
 }
 
-// The last four characters in upper case, as the extension checks read them.
-QString lastFourUpper(const QString& s) { return s.right(4).toUpper(); }
-
-bool isLetter(QChar c) { return c >= QLatin1Char('A') && c <= QLatin1Char('Z'); }
+// The last four characters in upper case, as the extension checks read
+// them: the core's rule, which changes ASCII letters only, so that no
+// letter outside A to Z ("ı", "ſ") passes for one.
+QString lastFourUpper(const QString& s) { return fromUtf8(util::upperExtension(s.toStdString())); }
 
 // Writes the new disk's header at the open disk's place; false (after its
 // message) when the file could not be written.
@@ -109,21 +109,12 @@ void showCreatedDisk(Program& p) {
 }  // namespace
 
 QString proposedDiskName(const QString& typed) {
-    const QString t = lastFourUpper(typed);
-    const QString stem = typed.left(typed.size() - 4);
-    if (typed.size() >= 4 && t == QStringLiteral(".DSK")) return stem + QStringLiteral(".dsk");
-    if (typed.size() >= 4 && t.startsWith(QStringLiteral(".D_"))) {
-        if (isLetter(t.at(3))) return stem + QStringLiteral(".d_") + t.at(3).toLower();
-        return stem + QStringLiteral(".dsk");
-    }
-    return typed + QStringLiteral(".dsk");
+    std::string name = typed.toStdString();
+    return fromUtf8(util::proposeDiskName(name));
 }
 
 bool isDiskExtension(const QString& path) {
-    const QString t = lastFourUpper(path);
-    if (path.size() < 4) return false;
-    if (t == QStringLiteral(".DSK")) return true;
-    return t.startsWith(QStringLiteral(".D_")) && isLetter(t.at(3));
+    return util::extensionClass(path.toStdString()) == util::ExtClass::Disk;
 }
 
 std::optional<QString> askNewDiskPath(Program& p, const QString& proposedName) {
