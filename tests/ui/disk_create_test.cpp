@@ -1,5 +1,8 @@
 // Making disks from the edit panel: a new disk, the single file added to the
 // open disk, and tracks moved up and down.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
@@ -218,6 +221,13 @@ TEST_F(DiskCommands, ANewDiskReplacesTheOpenOneAndMayTakeTheSingleFile) {
     expected[expected.size() - 300 + 3] = 2;
     expected[expected.size() - 200 + 3] = 1;
 
+    // The write-back is a rewrite: the hourglass shows while it runs.
+    std::optional<bool> busyWhileWriting;
+    QObject::connect(&prog->disk(), &OpenDisk::changed, prog.get(), [&] {
+        if (!busyWhileWriting && prog->disk().isOpen() && !prog->disk().pending())
+            busyWhileWriting = platform::hourglassShown();
+    });
+
     modal->clear();
     modal->answer(Answer::Ok);  // close the open disk
     startNew(QStringLiteral("V"), QStringLiteral("second"));
@@ -226,6 +236,8 @@ TEST_F(DiskCommands, ANewDiskReplacesTheOpenOneAndMayTakeTheSingleFile) {
     button(f3(), "cmdNEW")->click();
 
     EXPECT_EQ(texts(), (QStringList{kCloseQuestion, kAskNew, kCreated}));
+    EXPECT_EQ(busyWhileWriting, std::optional<bool>(true));
+    EXPECT_FALSE(platform::hourglassShown());
     EXPECT_EQ(fx::readFile(first.toStdString()), expected);
     EXPECT_FALSE(prog->disk().pending());
     EXPECT_EQ(prog->disk().path(), path(QStringLiteral("second.dsk")));
@@ -460,6 +472,40 @@ TEST_F(DiskCommands, AFailedAddLeavesTheFileAndMemoryAsTheyWere) {
     EXPECT_TRUE(f1().isEnabled());
     EXPECT_EQ(prog->player().source(), PlayerSource::SingleFile);
     EXPECT_EQ(prog->player().player().fileName(), song);
+}
+
+// The file reached its place but its folder could not be flushed after
+// (here: a folder the user may write into but not read). The creation and
+// the add are done, and one message says so and what failed.
+TEST_F(DiskCommands, AnUnflushedFolderIsToldInTheCompletionMessageAlone) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads every folder: it cannot be refused here";
+    const QString locked = path(QStringLiteral("locked"));
+    ASSERT_TRUE(QDir().mkpath(locked));
+    const QString created = locked + QStringLiteral("/new.dsk");
+    const QString song = wave(QStringLiteral("song.wav"));
+    open(song);
+    ASSERT_EQ(::chmod(locked.toLocal8Bit().constData(), 0300), 0);
+    const QString note = QStringLiteral(
+        "\r\n\r\nただし、フォルダへの書き込みを確定できませんでした。"
+        "電源が切れると、この変更が失われることがあります。\r\nエラー！　");
+
+    modal->clear();
+    startNew(QStringLiteral("V"), QStringLiteral("new"));
+    modal->choose(created);
+    modal->answer(Answer::Ok);
+    button(f3(), "cmdNEW")->click();
+    ASSERT_EQ(texts().size(), 2);
+    EXPECT_TRUE(texts()[1].startsWith(kCreated + note)) << texts()[1].toStdString();
+    EXPECT_EQ(modal->prompts().back().icon, Icon::Exclamation);
+    EXPECT_TRUE(prog->disk().isOpen());
+
+    modal->clear();
+    add(QStringLiteral("T"), QStringLiteral("A"));
+    ::chmod(locked.toLocal8Bit().constData(), 0700);
+    ASSERT_EQ(texts().size(), 3);
+    EXPECT_TRUE(texts()[2].startsWith(kAdded + note)) << texts()[2].toStdString();
+    EXPECT_EQ(reread(created).count(), 1);
+    EXPECT_EQ(prog->disk().trackCount(), 1);
 }
 
 // ---- moving tracks ----------------------------------------------------------

@@ -50,15 +50,21 @@ QString saveFilter() {
 QString lastFourUpper(const QString& s) { return fromUtf8(util::upperExtension(s.toStdString())); }
 
 // Writes the new disk's header at the open disk's place; false (after its
-// message) when the file could not be written.
-bool createDisk(Program& p, const QString& volume) {
+// message) when the file could not be written. A file in place whose folder
+// could not be flushed is a new disk: `unflushed` says what failed, for the
+// completion message to tell.
+bool createDisk(Program& p, const QString& volume, disk::SysError& unflushed) {
     const disk::CreateResult r = disk::createDisk(platform::fsPath(p.disk().path()), volume.toStdString());
     // With `replaced` only the flush of the folder failed: the new file is
     // in place, so the disk is open like any other.
     if (r.ok || r.replaced) p.disk().markCreated(r.header);
     if (r.ok) return true;
+    if (r.replaced) {
+        unflushed = r.error;
+        return true;
+    }
     MsgBox(p, msg::failureText(kCreateFailed, r.error.number, fromUtf8(r.error.description)));
-    return r.replaced;
+    return false;
 }
 
 // Asks for the place until the user gives one with a disk's extension;
@@ -90,7 +96,7 @@ bool askNewDiskPlace(Program& p) {
 }
 
 // The new disk is written: it is the open one, empty.
-void showCreatedDisk(Program& p) {
+void showCreatedDisk(Program& p, const disk::SysError& unflushed) {
     platform::showDefaultPointer();
     p.editPanel->setEnabled(EditCommand::New, true);
     p.ui().creating = DiskCreation::None;
@@ -103,7 +109,10 @@ void showCreatedDisk(Program& p) {
     showListToggle(p);
     showDiskIcon(p);
     if (!p.player().holdsFile()) p.player().handBack();
-    MsgBox(p, kCreated, Icon::Information);
+    if (unflushed.failed())
+        MsgBox(p, msg::doneButNotFlushed(kCreated, unflushed), Icon::Exclamation);
+    else
+        MsgBox(p, kCreated, Icon::Information);
 }
 
 }  // namespace
@@ -154,12 +163,13 @@ void askNewDisk(Program& p) {
     if (!askNewDiskPlace(p)) return;
     p.disk().setOpenedExt(p.disk().path().right(4));
     platform::showHourglass();
-    if (!createDisk(p, volume)) {
+    disk::SysError unflushed;
+    if (!createDisk(p, volume, unflushed)) {
         MsgBox(p, kDiscarded, Icon::Information);
         cancelCreation(p);
         return;
     }
-    showCreatedDisk(p);
+    showCreatedDisk(p, unflushed);
 }
 
 void newDiskCommand(Program& p) {

@@ -196,7 +196,13 @@ void clearDisk(Program& p) {
 }
 
 void leaveDisk(Program& p) {
-    if (p.disk().isOpen() && p.disk().pending()) saveDirectory(p);
+    if (p.disk().isOpen() && p.disk().pending()) {
+        // A rewrite of the disk file: the user sees that the program works.
+        const bool wasBusy = platform::hourglassShown();
+        platform::showHourglass();
+        saveDirectory(p);
+        if (!wasBusy) platform::showDefaultPointer();
+    }
     clearDisk(p);
 }
 

@@ -69,6 +69,13 @@ QString describeDamage(const disk::Violation& v) {
     return QStringLiteral("ディスクファイルの内容が正しくありません。");
 }
 
+QString doneButNotFlushed(const QString& done, const disk::SysError& error) {
+    return done + QStringLiteral(
+                      "\r\n\r\nただし、フォルダへの書き込みを確定できませんでした。"
+                      "電源が切れると、この変更が失われることがあります。\r\n") +
+           errorText(error);
+}
+
 }  // namespace mivola::msg
 
 namespace mivola {

@@ -46,6 +46,9 @@ QString errorText(const disk::SysError& error);
 // at their ends: the common failure message, then "-pre" or "over".
 QString openingFailed(int number, const QString& description);
 QString closingFailed(int number, const QString& description);
+// A change that reached the disk file, whose folder could not be flushed
+// afterwards: the completion message, then what failed, in one message.
+QString doneButNotFlushed(const QString& done, const disk::SysError& error);
 // What is wrong with a damaged disk, in the user's words: the rule the file
 // breaks and where.
 QString describeDamage(const disk::Violation& problem);
