@@ -268,4 +268,27 @@ TEST_F(DragDrop, AMoveOnlyDropIsAnsweredWithNoActionThenRefused) {
     }
 }
 
+// The open disk dropped again is named and nothing changes; the same path
+// in other letters is another file, which asks before the open disk goes.
+TEST_F(DragDrop, TheOpenDiskDroppedAgainIsNamedAndKept) {
+    const QString disk = writeDisk(QStringLiteral("open.dsk"), tracks(2));
+    drop(files({disk}));
+    ASSERT_TRUE(prog->disk().isOpen());
+    const auto playing = playFile();
+    modal->clear();
+
+    drop(files({disk}), {Answer::Ok});
+    EXPECT_EQ(seen(), (std::vector<std::pair<QString, Icon>>{
+                          {QStringLiteral("「 open.dsk 」 は現在 既に 開いています！　　　"), Icon::Exclamation}}));
+    EXPECT_EQ(prog->disk().path(), disk);
+    EXPECT_EQ(playFile(), playing);
+
+    modal->clear();
+    const QString otherCase = path(QStringLiteral("OPEN.dsk"));
+    QFile::copy(disk, otherCase);
+    drop(files({otherCase}), {Answer::No});
+    EXPECT_EQ(seen(), (std::vector<std::pair<QString, Icon>>{{kCloseDisk, Icon::Question}}));
+    EXPECT_EQ(prog->disk().path(), disk);
+}
+
 }  // namespace

@@ -376,6 +376,17 @@ TEST_F(OpeningDisk, ClosingWritesAnEmptyDisksTitleAndNeverLeavesTheMarkBehind) {
          [this](const QString& d) { ASSERT_TRUE(fx::writeFile(d.toStdString(), disktest::makeDisk(tracks(1)))); },
          {QStringLiteral("INCLUDENUM<>NUM ディスクファイル 不正！　　　　")},
          "VOL"},
+        {"a disk that grew a stray byte behind the program",
+         tracks(2),
+         [](const QString& d) {
+             auto b = disktest::readFile(d.toStdString());
+             b.push_back(7);
+             ASSERT_TRUE(fx::writeFile(d.toStdString(), b));
+         },
+         // 100 x 2 bytes before the new end lies the second byte of the
+         // first entry (its check byte), not the directory's "D".
+         {QStringLiteral("トラブル！ infoSPEC ID-%1").arg(disktest::entriesFor(tracks(2))[0].raw[1])},
+         "VOL"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

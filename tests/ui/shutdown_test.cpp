@@ -182,6 +182,26 @@ TEST_F(Shutdown, AWriteBackThatFailsSaysSoKeepsTheMarkAndLeavesTimeToCancel) {
     modal->onPrompt = nullptr;
 }
 
+// The close box of a window that is not minimised takes the quit button's
+// road: the closing window, the cancel chance, the roll-up.
+TEST_F(Shutdown, TheCloseBoxOfAShownWindowTakesTheNormalRoad) {
+    const QString disk = openDisk();
+    retitle("閉じる箱");
+    Seen seen;
+    lookAt(500, seen);
+    f1().close();
+
+    EXPECT_TRUE(seen.shown);
+    EXPECT_TRUE(seen.cancelShown);
+    EXPECT_TRUE(seen.noteShown);
+    EXPECT_NE(seen.caption, QStringLiteral("強制終了！"));
+    EXPECT_TRUE(prog->ended());
+    EXPECT_EQ(f1().outerHeight(), geometry::CaptionHeight) << "rolled up";
+    EXPECT_EQ(titleIn(disk), "閉じる箱");
+    EXPECT_FALSE(playFileExists());
+    EXPECT_TRUE(modal->prompts().empty());
+}
+
 // After a failed opening the player holds nothing, but the play file of the
 // track before it is still there: ending removes it all the same.
 TEST_F(Shutdown, AnEndDeletesThePlayFileThePlayerNoLongerHolds) {
