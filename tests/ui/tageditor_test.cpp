@@ -373,6 +373,26 @@ TEST_F(TagEditor, TheSingleFilesCommitRefusalsAndCancellingAnAddedTag) {
     }
 }
 
+// Ended by a signal, nobody answers "設定をキャンセルします！": the window
+// in edit mode closes without waiting, and nothing is written.
+TEST_F(TagEditor, UnattendedTheEditModeClosesWithoutAsking) {
+    const QString path = openSingle(true);
+    const auto before = fx::readFile(path.toStdString());
+    bool closed = false;
+    run({}, [&](FileInfoWindow& w) {
+        cmdEDIT(w)->click();
+        retype(txtS(w, 0), QStringLiteral("Lost"));
+        prog->beginUnattended();
+        w.close();
+        closed = !w.isVisible();
+    });
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(messagesFrom(*modal).isEmpty());
+    ASSERT_EQ(prog->unshownMessages().size(), 1);
+    EXPECT_TRUE(prog->unshownMessages()[0].startsWith(QStringLiteral("設定をキャンセルします！")));
+    EXPECT_EQ(fx::readFile(path.toStdString()), before);
+}
+
 // ---- a track of the open disk --------------------------------------------
 
 class DiskTagEditor : public TagEditor {

@@ -102,7 +102,8 @@ public:
 
     // Nobody may be there to answer: the program ends on a signal. From
     // then on a message box is not shown; its text is kept (unshown) and it
-    // is answered as closing it would answer it, so no road waits on a box.
+    // is answered so that its road gives up (see MsgBox), so no road waits
+    // on a box.
     void beginUnattended() { unattended_ = true; }
     bool unattended() const { return unattended_; }
     const QStringList& unshownMessages() const { return unshown_; }
