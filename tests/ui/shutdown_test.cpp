@@ -202,6 +202,37 @@ TEST_F(Shutdown, TheCloseBoxOfAShownWindowTakesTheNormalRoad) {
     EXPECT_TRUE(modal->prompts().empty());
 }
 
+// A write-back that fails when the user does not cancel says so once; what
+// it could not write is kept in the recovery file rather than lost with the
+// program, on the normal road and on the short one.
+TEST_F(Shutdown, AWriteBackThatFailsAtTheEndSaysSoOnceAndKeepsTheChanges) {
+    for (bool minimised : {false, true}) {
+        SCOPED_TRACE(minimised ? "the short road" : "the normal road");
+        if (prog->ended()) startAgain();
+        const QString disk = openDisk();
+        retitle("失わない題");
+        auto bytes = disktest::readFile(disk.toStdString());
+        bytes[0] = 'X';
+        ASSERT_TRUE(fx::writeFile(disk.toStdString(), bytes));
+        oks(1);
+        if (minimised) {
+            f1().showMinimized();
+            f1().close();
+        } else {
+            button(f1(), "cmdEND")->click();
+        }
+
+        EXPECT_TRUE(prog->ended());
+        EXPECT_EQ(modal->messageTexts(), QStringList{QStringLiteral("IDTAG ディスクファイル 不正！　　　　")});
+        EXPECT_EQ(disktest::readFile(disk.toStdString()), bytes);
+        QFile kept(recoveryFilePath(*prog));
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(QString::fromUtf8(kept.readAll()).contains(QStringLiteral("「失わない題」")));
+        kept.close();
+        QFile::remove(recoveryFilePath(*prog));
+    }
+}
+
 // After a failed opening the player holds nothing, but the play file of the
 // track before it is still there: ending removes it all the same.
 TEST_F(Shutdown, AnEndDeletesThePlayFileThePlayerNoLongerHolds) {

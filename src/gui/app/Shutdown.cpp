@@ -48,6 +48,19 @@ bool writeBackPending(Program& p) {
     return !p.disk().pending();
 }
 
+// The last write-back before the program ends: an edit made while the
+// windows were still usable is written, unless an earlier write-back of
+// this close failed (it has said so once). What is still pending would be
+// lost with the program: it is kept in the recovery file, which the next
+// start names.
+void lastWriteBack(Program& p, bool failedBefore) {
+    if (!failedBefore) writeBackPending(p);
+    if (!p.disk().pending() || !p.disk().isOpen()) return;
+    QStringList reasons = p.unshownMessages();
+    if (reasons.isEmpty()) reasons << QStringLiteral("終了時にディスクファイルへ書き込めませんでした。");
+    if (keepUnwrittenChanges(p, reasons)) p.disk().clearPending();
+}
+
 // Quitting stops playback for good: AUTO no longer steps on and the disc
 // timer no longer runs, so the stop is not taken for the end of a track
 // that AUTO answers with the next one.
@@ -80,11 +93,13 @@ void runClosingSequence(Program& p) {
     trap.step([&] { f8.showClosing(); });
     std::int64_t deadline = platform::msNow() + kCancelWindowMs;
     trap.step([&] { stopPlayback(p); });
+    bool writeBackFailed = false;
     trap.step([&] {
         // A write-back that failed has said so in a message box, which may
         // have outlasted the cancel window: the user gets the whole two
         // seconds after it to keep the program, and the changes, alive.
-        if (!writeBackPending(p) && !p.unattended())
+        writeBackFailed = !writeBackPending(p);
+        if (writeBackFailed && !p.unattended())
             deadline = std::max(deadline, platform::msNow() + kCancelWindowMs);
     });
     while (platform::msNow() < deadline) {
@@ -99,7 +114,7 @@ void runClosingSequence(Program& p) {
     });
     // The windows stayed usable during the cancel window: an edit made
     // there is written now, before the disk goes.
-    trap.step([&] { writeBackPending(p); });
+    trap.step([&] { lastWriteBack(p, writeBackFailed); });
     trap.step([&] {
         if (p.controlPanel != nullptr && p.controlPanel->isVisible()) p.controlPanel->hide();
         if (p.editPanel != nullptr && p.editPanel->isVisible()) p.editPanel->hide();
@@ -130,10 +145,11 @@ void runForcedClose(Program& p) {
     trap.step([&] { f1.setWindowTitle(kForcedCaption); });
     trap.step([&] { stopPlayback(p); });
     trap.step([&] { releasePlayerAndPlayFile(p); });
+    bool writeBackFailed = false;
     trap.step([&] {
         // The write-back returns the caption to its plain form; the window
         // still says that it is being forced to end.
-        writeBackPending(p);
+        writeBackFailed = !writeBackPending(p);
         f1.setWindowTitle(kForcedCaption);
     });
     // Nothing here stops the close; what failed has shown its own message.
@@ -142,7 +158,7 @@ void runForcedClose(Program& p) {
             static_cast<int>(std::min<std::int64_t>(start + kForcedCloseMs - platform::msNow(), 50)));
     // An edit made during the wait is not left behind either.
     trap.step([&] {
-        writeBackPending(p);
+        lastWriteBack(p, writeBackFailed);
         f1.setWindowTitle(kForcedCaption);
     });
 }
@@ -210,7 +226,7 @@ void endWithoutWindows(Program& p) {
     p.beginUnattended();
     // Nothing may be drawn any more: the caption does not follow the mark.
     const QSignalBlocker quiet(&p.disk());
-    writeBackPending(p);
+    lastWriteBack(p, false);
     const QString playFile = p.player().playFilePath();
     if (p.player().playFileMade() && !playFile.isEmpty()) QFile::remove(playFile);
 }
