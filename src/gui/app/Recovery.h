@@ -1,9 +1,10 @@
 #pragma once
-// What the program could not write into a disk when nobody was there to be
-// asked (it was ended by a signal, or its display went away): the pending
-// volume title, order numbers, titles and artists, with the disk's path and
-// the reason, kept as plain text beside the play file. The next start names
-// the file. It is never applied by itself: the disk may have changed since.
+// What the program could not write into a disk as it ended (a disk changed
+// or damaged behind its back; nobody there to be asked when a signal ended
+// it or its display went away): the pending volume title, order numbers,
+// titles and artists, with the disk's path and the reason, kept as plain
+// text beside the play file. The next start names the file. It is never
+// applied by itself: the disk may have changed since.
 
 #include <QString>
 #include <QStringList>
