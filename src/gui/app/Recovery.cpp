@@ -1,5 +1,8 @@
 #include "gui/app/Recovery.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -31,9 +34,16 @@ QString recoveryFilePath(const Program& p) {
 
 bool keepUnwrittenChanges(Program& p, const QStringList& reasons) {
     const OpenDisk& disk = p.disk();
-    QFile file(recoveryFilePath(p));
-    // Appended: the changes of an earlier end that nobody has read yet stay.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) return false;
+    // Appended: the changes of an earlier end that nobody has read yet
+    // stay. Like the play file, it is never written through a symbolic link.
+    const int fd = ::open(QFile::encodeName(recoveryFilePath(p)).constData(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    QFile file;
+    if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
     QTextStream out(&file);
     out << kHeading << '\n';
     out << QStringLiteral("日時：") << QDateTime::currentDateTime().toString(Qt::ISODate) << '\n';
@@ -48,7 +58,8 @@ bool keepUnwrittenChanges(Program& p, const QStringList& reasons) {
     }
     out << '\n';
     out.flush();
-    return out.status() == QTextStream::Ok && file.flush();
+    // The program ends right after: the text must outlive it.
+    return out.status() == QTextStream::Ok && file.flush() && ::fsync(fd) == 0;
 }
 
 void reportKeptChanges(Program& p) {
