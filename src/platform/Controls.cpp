@@ -87,8 +87,16 @@ void Label::dragMoveEvent(QDragMoveEvent* e) {
 
 void Label::dropEvent(QDropEvent* e) {
     const DropData d = dropDataFrom(e->mimeData(), e->possibleActions());
-    if (d.copyAllowed) e->setDropAction(Qt::CopyAction);
-    e->accept();
+    if (d.copyAllowed) {
+        e->setDropAction(Qt::CopyAction);
+        e->accept();
+    } else {
+        // A source that may only move would take an accepted drop as moved
+        // and could delete its original: it is answered with no action, and
+        // the handler still says why nothing was done.
+        e->setDropAction(Qt::IgnoreAction);
+        e->ignore();
+    }
     emit dropped(d);
 }
 

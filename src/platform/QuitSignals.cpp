@@ -12,7 +12,7 @@ namespace mivola::platform {
 namespace {
 
 int g_pipe[2] = {-1, -1};
-constexpr int kSignals[] = {SIGTERM, SIGINT};
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 extern "C" void onQuitSignal(int number) {
     const int saved = errno;

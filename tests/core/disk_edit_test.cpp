@@ -500,6 +500,27 @@ TEST(SaveDirectory, ChecksRunInOrderAndNothingIsWrittenOnRefusal) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("none.dsk")));
 }
 
+// A new disk has no tracks and no directory, and is sound: its title is
+// written. A file with no tracks under a memory that holds some is not.
+TEST(SaveDirectory, TheTitleOfADiskWithoutTracksIsWritten) {
+    TempDir dir;
+    const std::string disk = dir.file("new.dsk");
+    ASSERT_TRUE(createDisk(disk, "OLD").ok);
+    const Bytes before = readFile(disk);
+    DiskHeader h = load(disk).header;
+    h.setVolumeTitle("新しい題");
+    auto r = saveDirectory({disk, h, {}});
+    ASSERT_TRUE(r.ok()) << static_cast<int>(r.status) << r.error.text();
+    Bytes expected = before;
+    std::copy(h.raw.begin() + 8, h.raw.end(), expected.begin() + 8);
+    EXPECT_EQ(readFile(disk), expected);
+    EXPECT_EQ(load(disk).header.volumeTitle(), "新しい題");
+
+    const std::vector<TrackEntry> held = {TrackEntry{}};
+    EXPECT_EQ(saveDirectory({disk, h, held}).status, SaveStatus::EmptyDisk);
+    EXPECT_EQ(readFile(disk), expected);
+}
+
 TEST(TagWrite, OverwritesOnlyAWholeTagInsideTheTrack) {
     TempDir dir;
     const std::string disk = dir.file("d.dsk");

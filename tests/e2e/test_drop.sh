@@ -6,7 +6,9 @@
 # across from such a source, so the test speaks the protocol itself.) A drop
 # on the open button is refused by the drag; on the single file's name, a
 # file from a source that only moves gets the program's message, text is
-# ignored, and an audio file that may be copied opens as the single file.
+# ignored, and an audio file that may be copied opens as the single file. A
+# source that only moves is answered with no action (so it keeps its file)
+# before the message.
 #
 #   test_drop.sh <mivola> <mivola-disk>
 set -euo pipefail
@@ -45,7 +47,7 @@ e2e_no_box "$pid" "a text drop showed a message"
 e2e_expect "$pid" 30 "lblADD=name="
 
 result=$(drop_on lblADD --move-only "$file")
-[ "$result" = "dropped move" ] || e2e_fail "the label did not take the move: '$result'"
+[ "$result" = "no action" ] || e2e_fail "a move-only drop was not answered with no action: '$result'"
 e2e_answer "$pid" "エラー！　Drag&Drop" OK
 e2e_expect "$pid" 30 "lblADD=name="
 

@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # The built program under Xvfb, as a new user would end it: the volume title
-# is changed through the input dialog, and the quit button (and, in a second
-# run, SIGTERM as a desktop sends it at logout) ends the program with the
-# new title in the disk file and no play file left beside the program.
+# is changed through the input dialog, and the quit button (and, in further
+# runs, SIGTERM as a desktop sends it at logout, SIGHUP as a closed terminal
+# sends it, and the display going away) ends the program with the new title
+# in the disk file and no play file left beside the program. A signal that
+# meets a disk damaged behind the program's back ends it all the same,
+# asking nothing; the title is kept in the recovery file, which the next
+# start names.
 #
 #   test_quit.sh <mivola> <mivola-disk>
 set -euo pipefail
@@ -14,8 +18,12 @@ e2e_a11y_setup
 
 e2e_wave "$E2E_WORK/a.wav" 4000
 disk="$E2E_WORK/quit.dsk"
-"$tool" create "$disk" --title "OLD" >/dev/null
-"$tool" add "$disk" "$E2E_WORK/a.wav" --title "one" --seconds 1 >/dev/null
+make_disk() {
+    rm -f "$disk"
+    "$tool" create "$disk" --title "OLD" >/dev/null
+    "$tool" add "$disk" "$E2E_WORK/a.wav" --title "one" --seconds 1 >/dev/null
+}
+make_disk
 
 volume_title() { "$tool" info "$disk" | sed -n 's/^volume title  //p'; }
 
@@ -48,4 +56,33 @@ kill -TERM "$E2E_PID"
 e2e_wait_exit "$E2E_PID" "SIGTERM"
 [ "$(volume_title)" = "SIGNAL TITLE" ] || e2e_fail "SIGTERM lost the new title: $(volume_title)"
 [ ! -e "$E2E_WORK/app/dsk.pfn" ] || e2e_fail "SIGTERM left the play file behind"
+
+start_and_retitle "HANGUP TITLE"
+kill -HUP "$E2E_PID"
+e2e_wait_exit "$E2E_PID" "SIGHUP"
+[ "$(volume_title)" = "HANGUP TITLE" ] || e2e_fail "SIGHUP lost the new title: $(volume_title)"
+[ ! -e "$E2E_WORK/app/dsk.pfn" ] || e2e_fail "SIGHUP left the play file behind"
+
+# The disk's header is damaged behind the program's back: the write-back
+# fails, and nobody is asked.
+start_and_retitle "KEPT TITLE"
+printf 'X' | dd of="$disk" bs=1 count=1 conv=notrunc status=none
+kill -TERM "$E2E_PID"
+e2e_wait_exit "$E2E_PID" "SIGTERM on a damaged disk"
+grep -q "KEPT TITLE" "$E2E_WORK/app/dsk.rcv" || e2e_fail "the title was not kept in the recovery file"
+[ ! -e "$E2E_WORK/app/dsk.pfn" ] || e2e_fail "SIGTERM left the play file behind"
+e2e_start
+e2e_answer "$E2E_PID" "前回の終了時に、ディスクファイルへ書き込めなかった変更があります" OK
+[ ! -e "$E2E_WORK/app/dsk.rcv" ] || e2e_fail "the recovery file keeps its name after it was named"
+ls "$E2E_WORK"/app/mivola-recovery-*.txt >/dev/null || e2e_fail "the recovery file is gone"
+e2e_quit "$E2E_PID"
+
+# The display goes away: Qt ends the program, which writes what is pending
+# on its way out.
+make_disk
+start_and_retitle "NO DISPLAY"
+kill "$E2E_XVFB"
+e2e_wait_for 30 "the program to end without its display" e2e_ended "$E2E_PID"
+[ "$(volume_title)" = "NO DISPLAY" ] || e2e_fail "the lost display lost the new title: $(volume_title)"
+[ ! -e "$E2E_WORK/app/dsk.pfn" ] || e2e_fail "the lost display left the play file behind"
 echo "1 passed, 0 failed"

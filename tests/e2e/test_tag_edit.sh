@@ -5,7 +5,9 @@
 # information window, tall with the tag; "編集" unlocks the fields, a Japanese
 # title is typed over the old one and "更新" writes it, answering the two
 # questions with OK. The tool then reads the title back from the file, whose
-# other bytes (the ID3v2 tag and the audio) are unchanged.
+# other bytes (the ID3v2 tag and the audio) are unchanged. A second run is
+# ended by SIGTERM with an edit in hand: it ends without asking, and the
+# edit is not written.
 #
 #   test_tag_edit.sh <mivola> <mivola-disk>
 set -euo pipefail
@@ -67,4 +69,20 @@ e2e_press_in "$pid" "$info_title" 閉じる
 info_closed() { ! xdotool search --all --onlyvisible --pid "$pid" --name '^ファイル情報' >/dev/null 2>&1; }
 e2e_wait_for 30 "the information window to close" info_closed
 e2e_quit "$pid"
+
+# Ended by a signal while the tag editor has an edit in hand: nobody is
+# asked "設定をキャンセルします！", the program ends, and nothing is written.
+e2e_start "$song"
+pid=$E2E_PID
+e2e_expect "$pid" 60 "lblADD=name=song.mp3"
+e2e_press "$pid" imgFILE
+info=$(e2e_window "$pid" "$info_title")
+e2e_press_in "$pid" "$info_title" 編集
+e2e_wait_for 30 "the title field to take the keys" e2e_focus_ends_with "$pid" "春の日本語"
+xdotool key ctrl+a BackSpace
+e2e_type "$pid" "Lost"
+kill -TERM "$pid"
+e2e_wait_exit "$pid" "SIGTERM with the tag editor in edit mode"
+json=$("$tool" probe --json "$song")
+grep -q '"title": "春の日本語"' <<<"$json" || e2e_fail "the unfinished edit reached the file: $json"
 echo "1 passed, 0 failed"

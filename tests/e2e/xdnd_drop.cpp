@@ -9,8 +9,9 @@
 // window. The drop offers a file list (text/uri-list), or with --text plain
 // text only, and allows copying and moving, or with --move-only only moving.
 // Prints "dropped copy" or "dropped move" when the target took the drop,
-// "refused" when it would not take it there, and exits 0; exits 1 when the
-// target does not answer.
+// "refused" when it would not take it there, "no action" when it let the
+// drop happen but finished it without taking it, and exits 0; exits 1 when
+// the target does not answer.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <stdio.h>
@@ -133,7 +134,7 @@ int main(int argc, char** argv) {
             finished = 1;
             const int taken = (int)(e.xclient.data.l[1] & 1);
             const Atom done = (Atom)e.xclient.data.l[2];
-            printf("%s\n", !taken                           ? "refused"
+            printf("%s\n", !taken                           ? "no action"
                            : done == atom("XdndActionCopy") ? "dropped copy"
                            : done == atom("XdndActionMove") ? "dropped move"
                                                             : "dropped");

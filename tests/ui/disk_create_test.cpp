@@ -1,5 +1,8 @@
 // Making disks from the edit panel: a new disk, the single file added to the
 // open disk, and tracks moved up and down.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
@@ -12,6 +15,8 @@
 #include "gui/dialogs/InputDialog.h"
 #include "gui/disk/DiskOpen.h"
 #include "gui/disk/DiskCreate.h"
+#include "gui/disk/Reorder.h"
+#include "gui/files/OpenFiles.h"
 #include "gui/playback/Selection.h"
 
 using namespace mivola;
@@ -35,12 +40,14 @@ TEST(DiskNames, TheSaveDialogProposesADiskNameForWhatWasTyped) {
         {"abc", "abc.dsk"},         {"abc.DSK", "abc.dsk"},          {"abc.D_X", "abc.d_x"},
         {"abc.d_1", "abc.dsk"},     {"song.mp3", "song.mp3.dsk"},    {"ab", "ab.dsk"},
         {"ディスク.d_q", "ディスク.d_q"},
+        // Letters that only a full Unicode upper-casing makes A to Z.
+        {"abc.d_ı", "abc.dsk"},     {"abc.d_ſ", "abc.dsk"},
     };
     for (const auto& [typed, proposed] : names)
         EXPECT_EQ(proposedDiskName(QString::fromUtf8(typed)), QString::fromUtf8(proposed)) << typed;
 
     for (const char* ok : {"/a/x.dsk", "/a/x.DSK", "/a/x.d_a", "/a/x.D_Z"}) EXPECT_TRUE(isDiskExtension(ok)) << ok;
-    for (const char* bad : {"/a/x.d_1", "/a/x.dsx", "/a/x.wav", "dsk", "/a/x.d__"})
+    for (const char* bad : {"/a/x.d_1", "/a/x.dsx", "/a/x.wav", "dsk", "/a/x.d__", "/a/x.d_ı", "/a/x.d_ſ"})
         EXPECT_FALSE(isDiskExtension(bad)) << bad;
 }
 
@@ -216,6 +223,13 @@ TEST_F(DiskCommands, ANewDiskReplacesTheOpenOneAndMayTakeTheSingleFile) {
     expected[expected.size() - 300 + 3] = 2;
     expected[expected.size() - 200 + 3] = 1;
 
+    // The write-back is a rewrite: the hourglass shows while it runs.
+    std::optional<bool> busyWhileWriting;
+    QObject::connect(&prog->disk(), &OpenDisk::changed, prog.get(), [&] {
+        if (!busyWhileWriting && prog->disk().isOpen() && !prog->disk().pending())
+            busyWhileWriting = platform::hourglassShown();
+    });
+
     modal->clear();
     modal->answer(Answer::Ok);  // close the open disk
     startNew(QStringLiteral("V"), QStringLiteral("second"));
@@ -224,6 +238,8 @@ TEST_F(DiskCommands, ANewDiskReplacesTheOpenOneAndMayTakeTheSingleFile) {
     button(f3(), "cmdNEW")->click();
 
     EXPECT_EQ(texts(), (QStringList{kCloseQuestion, kAskNew, kCreated}));
+    EXPECT_EQ(busyWhileWriting, std::optional<bool>(true));
+    EXPECT_FALSE(platform::hourglassShown());
     EXPECT_EQ(fx::readFile(first.toStdString()), expected);
     EXPECT_FALSE(prog->disk().pending());
     EXPECT_EQ(prog->disk().path(), path(QStringLiteral("second.dsk")));
@@ -460,6 +476,150 @@ TEST_F(DiskCommands, AFailedAddLeavesTheFileAndMemoryAsTheyWere) {
     EXPECT_EQ(prog->player().player().fileName(), song);
 }
 
+// The file reached its place but its folder could not be flushed after
+// (here: a folder the user may write into but not read). The creation and
+// the add are done, and one message says so and what failed.
+TEST_F(DiskCommands, AnUnflushedFolderIsToldInTheCompletionMessageAlone) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads every folder: it cannot be refused here";
+    const QString locked = path(QStringLiteral("locked"));
+    ASSERT_TRUE(QDir().mkpath(locked));
+    const QString created = locked + QStringLiteral("/new.dsk");
+    const QString song = wave(QStringLiteral("song.wav"));
+    open(song);
+    ASSERT_EQ(::chmod(locked.toLocal8Bit().constData(), 0300), 0);
+    const QString note = QStringLiteral(
+        "\r\n\r\nただし、フォルダへの書き込みを確定できませんでした。"
+        "電源が切れると、この変更が失われることがあります。\r\nエラー！　");
+
+    modal->clear();
+    startNew(QStringLiteral("V"), QStringLiteral("new"));
+    modal->choose(created);
+    modal->answer(Answer::Ok);
+    button(f3(), "cmdNEW")->click();
+    ASSERT_EQ(texts().size(), 2);
+    EXPECT_TRUE(texts()[1].startsWith(kCreated + note)) << texts()[1].toStdString();
+    EXPECT_EQ(modal->prompts().back().icon, Icon::Exclamation);
+    EXPECT_TRUE(prog->disk().isOpen());
+
+    modal->clear();
+    add(QStringLiteral("T"), QStringLiteral("A"));
+    ::chmod(locked.toLocal8Bit().constData(), 0700);
+    ASSERT_EQ(texts().size(), 3);
+    EXPECT_TRUE(texts()[2].startsWith(kAdded + note)) << texts()[2].toStdString();
+    EXPECT_EQ(reread(created).count(), 1);
+    EXPECT_EQ(prog->disk().trackCount(), 1);
+}
+
+// The add's refusals before anything is written, each with its message,
+// and the disk file and memory untouched.
+TEST_F(DiskCommands, AnAddIsRefusedWithItsMessageAndChangesNothing) {
+    const QString d = writeDisk(QStringLiteral("d.dsk"), tracks(2));
+    const QString song = wave(QStringLiteral("song.wav"));
+    const QString kMissingTail = QStringLiteral(" 」 が見つかりません！　　　　");
+    struct Case {
+        const char* what;
+        std::function<void()> setUp;
+        std::function<void()> answers;
+        QStringList messages;
+        bool addEnabledAfter;
+    };
+    const std::vector<Case> cases = {
+        {"playing",
+         [&] { prog->play().started(); },
+         [&] { oks(1); },
+         {msg::kStopFirst},
+         true},
+        {"no single file beside the disk",
+         [&] { closeSingleFile(*prog); },
+         [&] { oks(1); },
+         {QStringLiteral("追加ファイルとディスクファイルが必要です！　　　　")},
+         false},
+        {"the header counts other tracks than memory",
+         [&] {
+             std::vector<disk::TrackEntry> held(prog->disk().entries().begin(), prog->disk().entries().end());
+             disk::DiskHeader h = prog->disk().header();
+             h.setTrackCount(3);
+             prog->disk().holdRead(h, held, {});
+             prog->disk().setTrackCount(2);
+             prog->disk().markOpen();
+         },
+         [&] { oks(2); },
+         {kAskAdd, QStringLiteral("エラー！　INCLUDENUM <> dskINnum")},
+         true},
+        {"the disk file is gone",
+         [&] { QFile::rename(d, d + QStringLiteral(".away")); },
+         [&] {
+             modal->answer(Answer::Ok);
+             fillDialog(QStringLiteral("T"), QStringLiteral("A"));
+             oks(2);
+         },
+         {kAskAdd, QStringLiteral("（summary）"), QStringLiteral("ディスクファイル 「 d.dsk") + kMissingTail},
+         true},
+        {"the single file is gone",
+         [&] { QFile::rename(song, song + QStringLiteral(".away")); },
+         [&] {
+             modal->answer(Answer::Ok);
+             fillDialog(QStringLiteral("T"), QStringLiteral("A"));
+             oks(2);
+         },
+         {kAskAdd, QStringLiteral("（summary）"), QStringLiteral("追加するファイル 「 song.wav") + kMissingTail},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clearDisk(*prog);
+        closeSingleFile(*prog);
+        QFile::rename(d + QStringLiteral(".away"), d);
+        QFile::rename(song + QStringLiteral(".away"), song);
+        open(d);
+        open(song);
+        ASSERT_TRUE(button(f3(), "cmdADD")->isEnabled());
+        const auto before = fx::readFile(d.toStdString());
+        c.setUp();
+        modal->clear();
+        c.answers();
+        button(f3(), "cmdADD")->click();
+        prog->play().stopped();
+
+        QStringList seen = texts();
+        if (seen.size() == 3) seen[1] = QStringLiteral("（summary）");
+        EXPECT_EQ(seen, c.messages);
+        EXPECT_EQ(prog->disk().trackCount(), 2);
+        EXPECT_EQ(button(f3(), "cmdADD")->isEnabled(), c.addEnabledAfter);
+        EXPECT_EQ(prog->ui().adding, AddStage::None);
+        QFile::rename(d + QStringLiteral(".away"), d);
+        EXPECT_EQ(fx::readFile(d.toStdString()), before);
+        EXPECT_TRUE(f1().isEnabled());
+    }
+}
+
+// A disk that cannot be written where the user chose gives up the creation
+// with its two messages; the single file that was open stays the player's.
+TEST_F(DiskCommands, AFailedCreationGivesUpAndKeepsTheSingleFile) {
+    const QString song = wave(QStringLiteral("song.wav"));
+    open(song);
+    modal->clear();
+    startNew(QStringLiteral("V"), QStringLiteral("x"));
+    modal->choose(path(QStringLiteral("no/such/folder/x.dsk")));
+    oks(2);
+    button(f3(), "cmdNEW")->click();
+
+    ASSERT_EQ(texts().size(), 3);
+    EXPECT_TRUE(texts()[1].startsWith(QStringLiteral("CREATE_DISK エラー！　%1-").arg(ENOENT)))
+        << texts()[1].toStdString();
+    EXPECT_EQ(texts()[2], QStringLiteral("設定を破棄します。　　　　"));
+    EXPECT_EQ(modal->prompts().back().icon, Icon::Information);
+    EXPECT_FALSE(prog->disk().isOpen());
+    EXPECT_EQ(prog->ui().creating, DiskCreation::None);
+    EXPECT_EQ(prog->editState(), EditState::SingleFile);
+    EXPECT_EQ(prog->player().source(), PlayerSource::SingleFile);
+    EXPECT_EQ(prog->player().player().fileName(), song);
+    EXPECT_TRUE(button(f3(), "cmdNEW")->isEnabled());
+    EXPECT_FALSE(button(f3(), "cmdADD")->isEnabled());
+    EXPECT_TRUE(f1().isEnabled());
+    EXPECT_FALSE(platform::hourglassShown());
+}
+
 // ---- moving tracks ----------------------------------------------------------
 
 TEST_F(DiskCommands, MovingRowTwoUpExchangesTheRowsAndKeepsTheTrackActive) {
@@ -489,6 +649,36 @@ TEST_F(DiskCommands, MovingRowTwoUpExchangesTheRowsAndKeepsTheTrackActive) {
     button(f3(), "cmdUP")->click();  // row 1 cannot go up
     EXPECT_EQ(prog->disk().activeRow(), 1);
     EXPECT_TRUE(texts().isEmpty());
+}
+
+// A move while playing is refused with its message; ▼ on the last row and
+// ▲ on the first disable themselves without one.
+TEST_F(DiskCommands, MovesAreRefusedWhilePlayingAndAtTheEnds) {
+    open(writeDisk(QStringLiteral("d.dsk"), tracks(3)));
+    modal->clear();
+    prog->play().started();
+    oks(1);
+    moveActiveTrackDown(*prog);
+    EXPECT_EQ(texts(), QStringList{msg::kStopFirst});
+    EXPECT_EQ(modal->prompts()[0].icon, Icon::Exclamation);
+    EXPECT_FALSE(prog->disk().pending());
+    prog->play().stopped();
+
+    modal->clear();
+    for (auto [row, up, name] : {std::tuple{3, false, "cmdDOWN"}, std::tuple{1, true, "cmdUP"}}) {
+        SCOPED_TRACE(name);
+        selectRow(*prog, row);
+        ASSERT_TRUE(waitForPlayer());
+        f3().setEnabled(up ? EditCommand::Up : EditCommand::Down, true);
+        if (up)
+            moveActiveTrackUp(*prog);
+        else
+            moveActiveTrackDown(*prog);
+        EXPECT_FALSE(button(f3(), name)->isEnabled());
+        EXPECT_EQ(prog->disk().activeRow(), row);
+    }
+    EXPECT_TRUE(texts().isEmpty());
+    EXPECT_FALSE(prog->disk().pending());
 }
 
 // Moves change only order numbers, which reach the file when the disk is

@@ -16,6 +16,9 @@
 #include "Harness.h"
 #include "gui/art/Artwork.h"
 #include "gui/icon/DiskIcon.h"
+#include "gui/disk/DiskOpen.h"
+#include "gui/files/DragDrop.h"
+#include "../core/disk_fixture.h"
 #include "platform/Instance.h"
 
 using namespace mivola;
@@ -281,6 +284,57 @@ TEST(InstalledProgram, KeepsItsFilesInTheUsersDataFolderEvenWhereItMayWrite) {
     const QString folder = platform::chooseAppFolder(bin);
     qputenv("XDG_DATA_HOME", old);
     EXPECT_EQ(folder, data.path() + QStringLiteral("/mivola/"));
+}
+
+// A disk of the ".d_x" kind shows the icon registered for its extension,
+// looked up under the extension as its opening keeps it: upper-cased by the
+// open dialog, as spelled by a drop.
+TEST_F(DiskIcon, ADxDiskShowsTheIconOfItsOwnExtension) {
+    const QString red = path("x.png");
+    writeImage(red, Qt::red, "PNG");
+    class Recording : public icon::IconSources {
+    public:
+        Recording(QString icon, QStringList* asked) : icon_(std::move(icon)), asked_(asked) {}
+        QString classOf(const QString& ext) override {
+            *asked_ << ext;
+            return QStringLiteral("application/x-mivola-disk-x");
+        }
+        QString defaultIcon(const QString&) override { return icon_ + QStringLiteral(",0"); }
+
+    private:
+        QString icon_;
+        QStringList* asked_;
+    };
+    QStringList asked;
+    icon::setIconSources(std::make_unique<Recording>(red, &asked));
+    const QString disk = path("song.d_x");
+    ASSERT_TRUE(disktest::writeFile(disk.toStdString(), disktest::makeDisk({}, "V")));
+
+    struct Road {
+        const char* what;
+        std::function<void()> open;
+        QString ext;
+    };
+    const std::vector<Road> roads = {
+        {"the open dialog",
+         [&] {
+             modal->choose(disk);
+             button(f1(), "cmdOPEN")->click();
+         },
+         QStringLiteral(".D_X")},
+        {"a drop", [&] { openDroppedFiles(*prog, platform::DropData{true, {disk}, true}); }, QStringLiteral(".d_x")},
+    };
+    for (const Road& r : roads) {
+        SCOPED_TRACE(r.what);
+        clearDisk(*prog);
+        asked.clear();
+        modal->clear();
+        r.open();
+        ASSERT_TRUE(prog->disk().isOpen());
+        EXPECT_EQ(asked, QStringList{r.ext});
+        EXPECT_EQ(colourOf(image(f1(), "imgICON")->picture()), QColor(Qt::red).rgb());
+        EXPECT_EQ(modal->messageTexts(), QStringList{});
+    }
 }
 
 }  // namespace

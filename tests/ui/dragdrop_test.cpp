@@ -243,4 +243,52 @@ TEST_F(DragDrop, OnlyTheTwoLabelsTakeDropsAndHandleThemAfterTheEvent) {
     EXPECT_TRUE(modal->prompts().empty());
 }
 
+// A source that offers only a move (or a link) gets no action back, so it
+// never deletes its original; the message still says why nothing happened.
+TEST_F(DragDrop, AMoveOnlyDropIsAnsweredWithNoActionThenRefused) {
+    const QString song = wave(QStringLiteral("moved.wav"));
+    for (Qt::DropActions actions : {Qt::DropActions(Qt::MoveAction), Qt::DropActions(Qt::LinkAction)}) {
+        modal->clear();
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(song)});
+        // The drag is let in, so that the drop comes and its message can be
+        // shown.
+        QDragEnterEvent enter(QPoint(2, 2), actions, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(label(f1(), "lblADD"), &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent e(QPointF(2, 2), actions, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(label(f1(), "lblADD"), &e);
+        EXPECT_FALSE(e.isAccepted());
+        EXPECT_EQ(e.dropAction(), Qt::IgnoreAction);
+        modal->answer(Answer::Ok);
+        ASSERT_TRUE(waitUntil([&] { return !modal->prompts().empty(); }, 3000));
+        EXPECT_EQ(modal->prompts()[0].text, kCopyRefused);
+        EXPECT_FALSE(prog->single().isOpen());
+        EXPECT_TRUE(QFileInfo::exists(song));
+    }
+}
+
+// The open disk dropped again is named and nothing changes; the same path
+// in other letters is another file, which asks before the open disk goes.
+TEST_F(DragDrop, TheOpenDiskDroppedAgainIsNamedAndKept) {
+    const QString disk = writeDisk(QStringLiteral("open.dsk"), tracks(2));
+    drop(files({disk}));
+    ASSERT_TRUE(prog->disk().isOpen());
+    const auto playing = playFile();
+    modal->clear();
+
+    drop(files({disk}), {Answer::Ok});
+    EXPECT_EQ(seen(), (std::vector<std::pair<QString, Icon>>{
+                          {QStringLiteral("「 open.dsk 」 は現在 既に 開いています！　　　"), Icon::Exclamation}}));
+    EXPECT_EQ(prog->disk().path(), disk);
+    EXPECT_EQ(playFile(), playing);
+
+    modal->clear();
+    const QString otherCase = path(QStringLiteral("OPEN.dsk"));
+    QFile::copy(disk, otherCase);
+    drop(files({otherCase}), {Answer::No});
+    EXPECT_EQ(seen(), (std::vector<std::pair<QString, Icon>>{{kCloseDisk, Icon::Question}}));
+    EXPECT_EQ(prog->disk().path(), disk);
+}
+
 }  // namespace

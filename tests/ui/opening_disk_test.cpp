@@ -11,7 +11,11 @@
 
 #include "PlayerHarness.h"
 #include "gui/art/Artwork.h"
+#include "gui/dialogs/LabelEdits.h"
 #include "gui/disk/DiskOpen.h"
+#include "gui/disk/Reorder.h"
+#include "gui/disk/TrackAdd.h"
+#include "gui/playback/Selection.h"
 
 using namespace mivola;
 using namespace mivola::test;
@@ -352,6 +356,105 @@ TEST_F(OpeningDisk, ClosingBesideASingleFileGivesTheSingleFileBackToThePlayer) {
     EXPECT_TRUE(lit(0));
     ASSERT_TRUE(waitForPlayer());
     EXPECT_EQ(prog->player().source(), PlayerSource::SingleFile);
+}
+
+// Closing writes the pending changes of any sound disk, a new one without
+// tracks included; when the write-back cannot be done (the file changed
+// behind the program's back) it says so, and the mark goes with the disk.
+TEST_F(OpeningDisk, ClosingWritesAnEmptyDisksTitleAndNeverLeavesTheMarkBehind) {
+    struct Case {
+        const char* what;
+        std::vector<Track> tracks;
+        std::function<void(const QString&)> meanwhile;
+        QStringList messages;
+        std::string titleAfter;
+    };
+    const std::vector<Case> cases = {
+        {"a new disk without tracks", {}, nullptr, {}, "空の題"},
+        {"a disk that lost a track behind the program",
+         tracks(2),
+         [this](const QString& d) { ASSERT_TRUE(fx::writeFile(d.toStdString(), disktest::makeDisk(tracks(1)))); },
+         {QStringLiteral("INCLUDENUM<>NUM ディスクファイル 不正！　　　　")},
+         "VOL"},
+        {"a disk that grew a stray byte behind the program",
+         tracks(2),
+         [](const QString& d) {
+             auto b = disktest::readFile(d.toStdString());
+             b.push_back(7);
+             ASSERT_TRUE(fx::writeFile(d.toStdString(), b));
+         },
+         // 100 x 2 bytes before the new end lies the second byte of the
+         // first entry (its check byte), not the directory's "D".
+         {QStringLiteral("トラブル！ infoSPEC ID-%1").arg(disktest::entriesFor(tracks(2))[0].raw[1])},
+         "VOL"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString disk = writeDisk(QStringLiteral("close.dsk"), c.tracks);
+        open(disk);
+        if (prog->disk().activeRow() != 0) {
+            ASSERT_TRUE(waitForPlayer());
+        }
+        prog->disk().setVolumeTitle("空の題");
+        if (c.meanwhile) c.meanwhile(disk);
+        modal->clear();
+        modal->answer(Answer::Ok);
+        oks(static_cast<int>(c.messages.size()));
+        action(f1(), "mnuDISK_CLOSE")->trigger();
+
+        EXPECT_EQ(messages().mid(1), c.messages);
+        EXPECT_EQ(disk::openDisk(disk.toStdString()).header.volumeTitle(), c.titleAfter);
+        EXPECT_FALSE(prog->disk().isOpen());
+        EXPECT_FALSE(prog->disk().pending());
+        EXPECT_EQ(f1().windowTitle(), msg::kTitle);
+    }
+}
+
+// A disk that opened with the tag warning cannot take any change of its
+// file: a move, a title edit, an add are refused when they are made, with
+// the damaged-disk messages, and nothing is left pending to fail later.
+TEST_F(OpeningDisk, EditsOfADiskOpenedWithTheTagWarningAreRefusedWhenMade) {
+    auto t = tracks(2);
+    t[1].type = 62;  // its last 128 bytes are no tag
+    const QString disk = writeDisk(QStringLiteral("tag.dsk"), t);
+    const auto before = disktest::readFile(disk.toStdString());
+    const disk::VerifyResult v = disk::verifyDisk(disk.toStdString());
+    ASSERT_FALSE(v.violations.empty());
+    const QStringList refused = {msg::kBadDisk, msg::describeDamage(v.violations.front())};
+    const QString wav = write(QStringLiteral("add.wav"), fx::wave(fx::Tone{440, 0.3, 0.2, 8000, 1, 8}));
+
+    oks(1);
+    open(disk);
+    ASSERT_TRUE(waitForPlayer());
+    openSingleAndWait(wav);
+    selectRow(*prog, 1);
+    const std::vector<std::pair<const char*, std::function<void()>>> edits = {
+        {"move down", [this] { moveActiveTrackDown(*prog); }},
+        {"volume title", [this] { editVolumeTitle(*prog); }},
+        {"track texts", [this] { editTrackTexts(*prog, 1); }},
+        {"add", [this] {
+             selectSingleFile(*prog);
+             addTrackCommand(*prog);
+         }},
+    };
+    for (const auto& [what, edit] : edits) {
+        SCOPED_TRACE(what);
+        modal->clear();
+        oks(2);
+        edit();
+        EXPECT_EQ(messages(), refused);
+        for (const auto& prompt : modal->prompts()) EXPECT_EQ(prompt.icon, Icon::Critical);
+        EXPECT_FALSE(prog->disk().pending());
+        EXPECT_EQ(f1().windowTitle(), msg::kTitle);
+    }
+    EXPECT_EQ(prog->disk().trackCount(), 2);
+    EXPECT_EQ(label(f1(), "lblDSKt", 1)->text(), QStringLiteral("Track 1  "));
+
+    modal->clear();
+    modal->answer(Answer::Ok);
+    action(f1(), "mnuDISK_CLOSE")->trigger();
+    EXPECT_EQ(messages().size(), 1) << "only the question: nothing was pending";
+    EXPECT_EQ(disktest::readFile(disk.toStdString()), before);
 }
 
 }  // namespace

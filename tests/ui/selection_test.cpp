@@ -96,6 +96,42 @@ TEST_F(Selection, ALeftPressSelectsTheRowsTrackAndHandsItToThePlayer) {
     EXPECT_TRUE(modal->prompts().empty());
 }
 
+// ▼ pressed again and again while a move selects its track: the presses
+// that come during the selection change nothing, so the lit row, the rows'
+// texts, the order in memory and the play file always agree.
+TEST_F(Selection, PressesDuringAMovesSelectionLeaveTheLitRowAndThePlayFileTogether) {
+    openThreeTracks();
+    QPushButton* down = button(f3(), "cmdDOWN");
+    ASSERT_TRUE(down->isEnabled());
+    int pressesTaken = 0;
+    QTimer presser;
+    presser.setInterval(0);
+    QObject::connect(&presser, &QTimer::timeout, prog.get(), [&] {
+        if (!down->isEnabled()) return;
+        ++pressesTaken;
+        down->click();
+    });
+    presser.start();
+    down->click();
+    presser.stop();
+
+    EXPECT_EQ(pressesTaken, 0) << "the panel was enabled during the move's selection";
+    EXPECT_EQ(prog->disk().activeRow(), 2);
+    EXPECT_TRUE(lit(2));
+    EXPECT_FALSE(lit(1));
+    for (int r = 1; r <= 3; ++r) {
+        const int slot = prog->disk().slotOfRow(r);
+        ASSERT_NE(slot, 0) << r;
+        EXPECT_EQ(label(f1(), "lblDSKt", r)->text(),
+                  QString::fromStdString(prog->disk().entry(slot).title()) + QStringLiteral("  "))
+            << r;
+    }
+    EXPECT_EQ(prog->disk().slotOfRow(2), 1) << "track One moved down once";
+    EXPECT_EQ(playFile(), disk[0].bytes);
+    EXPECT_TRUE(f3().isEnabled());
+    ASSERT_TRUE(waitForPlayer());
+}
+
 TEST_F(Selection, AFailedSelectionKeepsTheOldTrackAndLeavesThePlayerEmpty) {
     openThreeTracks();
     QFile::remove(prog->disk().path());

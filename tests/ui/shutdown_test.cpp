@@ -14,6 +14,7 @@
 #include "PlayerHarness.h"
 #include "core/disk/DiskRead.h"
 #include "gui/app/ClosingWindow.h"
+#include "gui/app/Recovery.h"
 #include "gui/files/OpenFiles.h"
 #include "gui/playback/Selection.h"
 #include "platform/QuitSignals.h"
@@ -45,6 +46,16 @@ protected:
         const disk::OpenResult r = disk::openDisk(disk.toStdString());
         EXPECT_TRUE(r.ok());
         return r.header.volumeTitle();
+    }
+    // A new run of the program in the same folder, as the next start.
+    void startAgain() {
+        prog.reset();
+        auto m = std::make_unique<platform::ScriptedModal>();
+        modal = m.get();
+        prog = std::make_unique<Program>(std::move(m));
+        installSubsystems(*prog);
+        prog->player().setAppFolder(dir.path() + QStringLiteral("/"));
+        loadAndOpen();
     }
     // What the closing window looks like at `ms` into the close, and what
     // the player does then.
@@ -132,12 +143,14 @@ TEST_F(Shutdown, TheMinimisedWindowClosedFromItsBoxTakesTheShortRoad) {
     f1().showMinimized();
     Seen seen;
     lookAt(300, seen);
+    // An edit made during the second's wait is written too.
+    QTimer::singleShot(500, prog.get(), [this] { retitle("待つ間の題"); });
     f1().close();
 
     EXPECT_FALSE(seen.shown) << "no closing window";
     EXPECT_EQ(seen.caption, QStringLiteral("強制終了！"));
     EXPECT_TRUE(prog->ended());
-    EXPECT_EQ(titleIn(disk), "短い道");
+    EXPECT_EQ(titleIn(disk), "待つ間の題");
     EXPECT_FALSE(playFileExists());
     EXPECT_FALSE(prog->closingWindow->isVisible());
     EXPECT_TRUE(modal->prompts().empty());
@@ -167,6 +180,57 @@ TEST_F(Shutdown, AWriteBackThatFailsSaysSoKeepsTheMarkAndLeavesTimeToCancel) {
     EXPECT_EQ(f1().windowTitle(), msg::kDirtyTitle);
     EXPECT_EQ(disktest::readFile(disk.toStdString()), bytes);
     modal->onPrompt = nullptr;
+}
+
+// The close box of a window that is not minimised takes the quit button's
+// road: the closing window, the cancel chance, the roll-up.
+TEST_F(Shutdown, TheCloseBoxOfAShownWindowTakesTheNormalRoad) {
+    const QString disk = openDisk();
+    retitle("閉じる箱");
+    Seen seen;
+    lookAt(500, seen);
+    f1().close();
+
+    EXPECT_TRUE(seen.shown);
+    EXPECT_TRUE(seen.cancelShown);
+    EXPECT_TRUE(seen.noteShown);
+    EXPECT_NE(seen.caption, QStringLiteral("強制終了！"));
+    EXPECT_TRUE(prog->ended());
+    EXPECT_EQ(f1().outerHeight(), geometry::CaptionHeight) << "rolled up";
+    EXPECT_EQ(titleIn(disk), "閉じる箱");
+    EXPECT_FALSE(playFileExists());
+    EXPECT_TRUE(modal->prompts().empty());
+}
+
+// A write-back that fails when the user does not cancel says so once; what
+// it could not write is kept in the recovery file rather than lost with the
+// program, on the normal road and on the short one.
+TEST_F(Shutdown, AWriteBackThatFailsAtTheEndSaysSoOnceAndKeepsTheChanges) {
+    for (bool minimised : {false, true}) {
+        SCOPED_TRACE(minimised ? "the short road" : "the normal road");
+        if (prog->ended()) startAgain();
+        const QString disk = openDisk();
+        retitle("失わない題");
+        auto bytes = disktest::readFile(disk.toStdString());
+        bytes[0] = 'X';
+        ASSERT_TRUE(fx::writeFile(disk.toStdString(), bytes));
+        oks(1);
+        if (minimised) {
+            f1().showMinimized();
+            f1().close();
+        } else {
+            button(f1(), "cmdEND")->click();
+        }
+
+        EXPECT_TRUE(prog->ended());
+        EXPECT_EQ(modal->messageTexts(), QStringList{QStringLiteral("IDTAG ディスクファイル 不正！　　　　")});
+        EXPECT_EQ(disktest::readFile(disk.toStdString()), bytes);
+        QFile kept(recoveryFilePath(*prog));
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(QString::fromUtf8(kept.readAll()).contains(QStringLiteral("「失わない題」")));
+        kept.close();
+        QFile::remove(recoveryFilePath(*prog));
+    }
 }
 
 // After a failed opening the player holds nothing, but the play file of the
@@ -203,6 +267,125 @@ TEST_F(Shutdown, ASignalTakesTheCloseBoxRoadOnceNoRewriteHoldsTheWindow) {
 
     EXPECT_TRUE(waitUntil([&] { return prog->ended(); }, 8000));
     EXPECT_EQ(titleIn(disk), "合図");
+    EXPECT_FALSE(playFileExists());
+    EXPECT_TRUE(modal->prompts().empty());
+}
+
+TEST_F(Shutdown, QuittingDuringAutoStopsForGoodAndCancelLeavesThePlayerStopped) {
+    const QString disk = openDisk();
+    const auto firstTrack = playFile();
+    setAutoPlay(*prog, true);
+    play();
+    Seen seen;
+    lookAt(500, seen, true);
+    button(f1(), "cmdEND")->click();
+
+    EXPECT_FALSE(seen.running);
+    EXPECT_FALSE(prog->ending());
+    EXPECT_EQ(prog->disk().activeRow(), 1) << "the stop was taken for the end of track 1";
+    EXPECT_EQ(playFile(), firstTrack);
+    EXPECT_TRUE(lit(1));
+    EXPECT_FALSE(lit(2));
+    EXPECT_FALSE(prog->play().autoPlay());
+    EXPECT_EQ(prog->play().phase(), PlayPhase::Idle);
+    EXPECT_FALSE(f1().discTimerRunning());
+    EXPECT_NE(prog->player().player().state(), media::MediaPlayer::State::Running);
+    EXPECT_TRUE(modal->prompts().empty());
+}
+
+// The windows stay usable for the two seconds in which the user may still
+// cancel: an edit made then reaches the disk like the ones before.
+TEST_F(Shutdown, AnEditMadeInTheCancelWindowIsWrittenToo) {
+    const QString disk = openDisk();
+    retitle("前の題");
+    QTimer::singleShot(600, prog.get(), [this] { retitle("窓の中の題"); });
+    button(f1(), "cmdEND")->click();
+
+    EXPECT_TRUE(prog->ended());
+    EXPECT_EQ(titleIn(disk), "窓の中の題");
+    EXPECT_TRUE(modal->prompts().empty());
+}
+
+// A delete or a merge lets pending events run with the main window
+// disabled: the close box pressed then waits for it instead of closing the
+// program (and deleting the play file) in the middle of the rewrite.
+TEST_F(Shutdown, TheCloseBoxWaitsForARewriteThatHoldsTheWindow) {
+    const QString disk = openDisk();
+    retitle("後で書く");
+    prog->finishStartUp();
+    setBusy(*prog, true);
+    f1().close();
+
+    EXPECT_FALSE(prog->ending());
+    EXPECT_FALSE(prog->closingWindow->isVisible());
+    EXPECT_TRUE(playFileExists());
+    EXPECT_EQ(titleIn(disk), "VOL");
+    setBusy(*prog, false);
+
+    EXPECT_TRUE(waitUntil([&] { return prog->ended(); }, 8000));
+    EXPECT_EQ(titleIn(disk), "後で書く");
+    EXPECT_FALSE(playFileExists());
+    EXPECT_TRUE(modal->prompts().empty());
+}
+
+// A signal ends the program even when nobody can answer: a write-back that
+// fails shows no box that would wait for ever; the changes go to the
+// recovery file beside the play file, which the next start names. SIGHUP
+// (the terminal closed) takes the same road as SIGTERM.
+TEST_F(Shutdown, ASignalThatMeetsAFailingWriteBackEndsAndKeepsTheChanges) {
+    for (int signalNumber : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signalNumber);
+        const QString disk = openDisk();
+        retitle("残す題");
+        auto bytes = disktest::readFile(disk.toStdString());
+        bytes[0] = 'X';
+        ASSERT_TRUE(fx::writeFile(disk.toStdString(), bytes));
+
+        platform::QuitSignals quitSignals;
+        QObject::connect(&quitSignals, &platform::QuitSignals::received, prog.get(),
+                         [this] { requestCloseFromOutside(*prog); });
+        prog->finishStartUp();
+        ::raise(signalNumber);
+
+        ASSERT_TRUE(waitUntil([&] { return prog->ended(); }, 10000));
+        EXPECT_TRUE(modal->prompts().empty()) << "no box waited for an answer";
+        EXPECT_EQ(disktest::readFile(disk.toStdString()), bytes);
+        EXPECT_FALSE(playFileExists());
+
+        QFile kept(recoveryFilePath(*prog));
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(kept.readAll());
+        kept.close();
+        EXPECT_TRUE(text.contains(disk)) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("「残す題」"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("IDTAG ディスクファイル 不正！"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("スロット 2：順番 2"))) << text.toStdString();
+
+        // The next start names the file once, under a name of its own.
+        startAgain();
+        modal->answer(platform::Answer::Ok);
+        reportKeptChanges(*prog);
+        ASSERT_EQ(modal->prompts().size(), 1u);
+        const QString notice = modal->prompts()[0].text;
+        EXPECT_TRUE(notice.startsWith(QStringLiteral("前回の終了時に、ディスクファイルへ書き込めなかった変更があります。")));
+        EXPECT_EQ(modal->prompts()[0].icon, platform::Icon::Exclamation);
+        const QString named = notice.section(QLatin1Char('\n'), -1);
+        EXPECT_TRUE(QFileInfo::exists(named)) << named.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(recoveryFilePath(*prog)));
+        reportKeptChanges(*prog);
+        EXPECT_EQ(modal->prompts().size(), 1u) << "named once";
+        QFile::remove(named);
+        modal->clear();
+    }
+}
+
+// The display connection is lost: Qt ends the process, and what is pending
+// is written and the play file deleted on the way out, without a window.
+TEST_F(Shutdown, EndingWithoutWindowsWritesWhatIsPendingAndDeletesThePlayFile) {
+    const QString disk = openDisk();
+    retitle("画面なし");
+    endWithoutWindows(*prog);
+    EXPECT_EQ(titleIn(disk), "画面なし");
     EXPECT_FALSE(playFileExists());
     EXPECT_TRUE(modal->prompts().empty());
 }

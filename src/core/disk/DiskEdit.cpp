@@ -711,6 +711,13 @@ bool checkDirectoryPlace(const io::ByteSource& src, const SaveInput& in, SaveRes
     if (readExact(src, 0, h.raw, res.error) == ReadOutcome::Error) return refuse(res, SaveStatus::IoError);
     if (!h.magicOk()) return refuse(res, SaveStatus::BadMagic);
     res.fileCount = h.trackCount();
+    res.expectedOffset = static_cast<std::int64_t>(kHeaderSize) + h.dataLength();
+    if (res.fileCount == 0 && in.entries.empty()) {
+        // A disk without tracks is sound and has no directory: only its
+        // volume title is written (the whole file is checked before that).
+        res.directoryOffset = res.expectedOffset;
+        return true;
+    }
     if (res.fileCount == 0) return refuse(res, SaveStatus::EmptyDisk);
     if (res.fileCount != static_cast<int>(in.entries.size())) return refuse(res, SaveStatus::CountMismatch);
     res.directoryOffset = src.size() - static_cast<std::int64_t>(kEntrySize) * res.fileCount;
@@ -781,7 +788,7 @@ SaveResult saveDirectory(const SaveInput& in) {
     directory.reserve(in.entries.size() * kEntrySize);
     for (const auto& e : in.entries) directory.insert(directory.end(), e.raw.begin(), e.raw.end());
     std::vector<Patch> patches;
-    patches.push_back({res.directoryOffset, directory});
+    if (!directory.empty()) patches.push_back({res.directoryOffset, directory});
     patches.push_back(
         {static_cast<std::int64_t>(DiskHeader::kVolumeTitleOffset), in.header.volumeTitleField()});
     for (const auto& t : in.tags) {

@@ -307,7 +307,7 @@ struct SaveInput {
 enum class SaveStatus {
     Ok,
     BadMagic,            // "IDTAG ディスクファイル 不正！" (also: no file)
-    EmptyDisk,           // "INCLUDENUM = 0 ディスクファイル 不正！"
+    EmptyDisk,           // "INCLUDENUM = 0 ディスクファイル 不正！" (memory holds tracks the file has not)
     CountMismatch,       // "INCLUDENUM<>NUM ディスクファイル 不正！"
     NoDirectoryMarker,   // "トラブル！ infoSPEC ID-" byteFound
     DirectoryMisplaced,  // the directory found from the end is not at 38 + L

@@ -1,6 +1,8 @@
 #include "gui/app/Shutdown.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QSignalBlocker>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QSessionManager>
@@ -10,7 +12,9 @@
 #include "gui/dialogs/ControlPanel.h"
 #include "gui/disk/SaveDirectory.h"
 #include "gui/playback/Player.h"
+#include "gui/playback/Selection.h"
 #include "gui/app/ClosingWindow.h"
+#include "gui/app/Recovery.h"
 #include "gui/shell/EditPanel.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/SplashWindow.h"
@@ -32,10 +36,43 @@ constexpr int kOutsideRetryMs = 100;
 
 
 // Writes pending directory changes; true when nothing is pending any more.
+// With nobody to read a message, what could not be written is kept in the
+// recovery file instead of waiting on a box.
 bool writeBackPending(Program& p) {
     if (!p.disk().pending()) return true;
+    const qsizetype before = p.unshownMessages().size();
     saveDirectory(p, OutsideChange::Tell);
+    if (!p.disk().pending()) return true;
+    if (p.unattended() && p.disk().isOpen() && keepUnwrittenChanges(p, p.unshownMessages().mid(before)))
+        p.disk().clearPending();
     return !p.disk().pending();
+}
+
+// The last write-back before the program ends: an edit made while the
+// windows were still usable is written, unless an earlier write-back of
+// this close failed (it has said so once). What is still pending would be
+// lost with the program: it is kept in the recovery file, which the next
+// start names.
+void lastWriteBack(Program& p, bool failedBefore) {
+    if (!failedBefore) writeBackPending(p);
+    if (!p.disk().pending() || !p.disk().isOpen()) return;
+    QStringList reasons = p.unshownMessages();
+    if (reasons.isEmpty()) reasons << QStringLiteral("終了時にディスクファイルへ書き込めませんでした。");
+    if (keepUnwrittenChanges(p, reasons)) p.disk().clearPending();
+}
+
+// Quitting stops playback for good: AUTO no longer steps on and the disc
+// timer no longer runs, so the stop is not taken for the end of a track
+// that AUTO answers with the next one.
+void stopPlayback(Program& p) {
+    p.play().setAutoPlay(false);
+    p.mainWindow->stopDiscTimer();
+    if (p.play().playing()) {
+        p.play().ending();
+        p.player().player().stop();
+        platform::processPendingEvents();
+    }
+    endPlayback(p);
 }
 
 // Stops the player, empties it and deletes the play file. The play file
@@ -55,18 +92,15 @@ void runClosingSequence(Program& p) {
 
     trap.step([&] { f8.showClosing(); });
     std::int64_t deadline = platform::msNow() + kCancelWindowMs;
-    trap.step([&] {
-        if (p.play().playing()) {
-            p.play().ending();
-            p.player().player().stop();
-            platform::processPendingEvents();
-        }
-    });
+    trap.step([&] { stopPlayback(p); });
+    bool writeBackFailed = false;
     trap.step([&] {
         // A write-back that failed has said so in a message box, which may
         // have outlasted the cancel window: the user gets the whole two
         // seconds after it to keep the program, and the changes, alive.
-        if (!writeBackPending(p)) deadline = std::max(deadline, platform::msNow() + kCancelWindowMs);
+        writeBackFailed = !writeBackPending(p);
+        if (writeBackFailed && !p.unattended())
+            deadline = std::max(deadline, platform::msNow() + kCancelWindowMs);
     });
     while (platform::msNow() < deadline) {
         platform::waitMs(static_cast<int>(std::min<std::int64_t>(deadline - platform::msNow(), 20)));
@@ -78,6 +112,9 @@ void runClosingSequence(Program& p) {
         f8.endCancelWindow();
         platform::processPendingEvents();
     });
+    // The windows stayed usable during the cancel window: an edit made
+    // there is written now, before the disk goes.
+    trap.step([&] { lastWriteBack(p, writeBackFailed); });
     trap.step([&] {
         if (p.controlPanel != nullptr && p.controlPanel->isVisible()) p.controlPanel->hide();
         if (p.editPanel != nullptr && p.editPanel->isVisible()) p.editPanel->hide();
@@ -106,21 +143,34 @@ void runForcedClose(Program& p) {
     const std::int64_t start = platform::msNow();
     platform::ErrTrap trap;
     trap.step([&] { f1.setWindowTitle(kForcedCaption); });
-    trap.step([&] { f1.stopDiscTimer(); });
+    trap.step([&] { stopPlayback(p); });
     trap.step([&] { releasePlayerAndPlayFile(p); });
+    bool writeBackFailed = false;
     trap.step([&] {
         // The write-back returns the caption to its plain form; the window
         // still says that it is being forced to end.
-        writeBackPending(p);
+        writeBackFailed = !writeBackPending(p);
         f1.setWindowTitle(kForcedCaption);
     });
     // Nothing here stops the close; what failed has shown its own message.
     while (platform::msNow() < start + kForcedCloseMs)
         platform::waitMs(
             static_cast<int>(std::min<std::int64_t>(start + kForcedCloseMs - platform::msNow(), 50)));
+    // An edit made during the wait is not left behind either.
+    trap.step([&] {
+        lastWriteBack(p, writeBackFailed);
+        f1.setWindowTitle(kForcedCaption);
+    });
 }
 
 bool queryUnload(Program& p, UnloadMode mode) {
+    // A rewrite holds the main window disabled and lets pending events run:
+    // a close box pressed meanwhile waits for the rewrite to end, as a
+    // request from outside does, rather than closing inside it.
+    if (!g_closing && !p.mainWindow->isEnabled()) {
+        closeWhenFree(p);
+        return true;
+    }
     // A second request while one close runs (the quit button pressed again,
     // a signal during the cancel window) is refused; the first one decides.
     const platform::ReentryGuard guard(g_closing);
@@ -140,21 +190,45 @@ bool queryUnload(Program& p, UnloadMode mode) {
 
 void requestCloseFromOutside(Program& p) {
     if (p.ending()) return;
-    if (g_closing) return;  // the close under way ends the program anyway
+    // Nobody may be there to answer: no box waits from here on, and a
+    // question on the screen is answered with Cancel, so its road ends as
+    // the user's Cancel would before the program closes.
+    p.beginUnattended();
+    if (g_closing) {
+        // The close under way ends the program anyway, unless a box that
+        // came before the signal holds it.
+        if (QWidget* modalWindow = QApplication::activeModalWidget()) modalWindow->close();
+        return;
+    }
+    closeWhenFree(p);
+}
+
+void closeWhenFree(Program& p) {
+    if (p.ending() || g_closing) return;
     g_outsidePending = true;
-    // A question on the screen is answered with Cancel: its road then ends
-    // as the user's Cancel would, before the program closes.
     if (QWidget* modalWindow = QApplication::activeModalWidget()) {
-        modalWindow->close();
+        // The user's own close waits for the user's answer.
+        if (p.unattended()) modalWindow->close();
     } else if (p.mainWindow->isEnabled() && p.startedUp()) {
         g_outsidePending = false;
         p.mainWindow->close();
         return;
     }
-    // A rewrite or the opening sequence holds the window: try again soon.
+    // A rewrite, a question or the opening sequence holds the window: try
+    // again soon.
     QTimer::singleShot(kOutsideRetryMs, &p, [&p] {
-        if (g_outsidePending) requestCloseFromOutside(p);
+        if (g_outsidePending) closeWhenFree(p);
     });
+}
+
+void endWithoutWindows(Program& p) {
+    if (p.ended()) return;
+    p.beginUnattended();
+    // Nothing may be drawn any more: the caption does not follow the mark.
+    const QSignalBlocker quiet(&p.disk());
+    lastWriteBack(p, false);
+    const QString playFile = p.player().playFilePath();
+    if (p.player().playFileMade() && !playFile.isEmpty()) QFile::remove(playFile);
 }
 
 void installShutdown(Program& p) {

@@ -2,7 +2,7 @@
 // Ending the program without losing anything.
 //
 // The main window is closed by the quit button, by its close box, by the
-// desktop session ending or by SIGTERM/SIGINT. Every road stops playback,
+// desktop session ending or by SIGTERM/SIGINT/SIGHUP. Every road stops playback,
 // writes a pending directory back, deletes the play file and then unloads
 // the windows. The normal road shows the closing window, whose cancel button
 // keeps the program running during the first two seconds (playback is then
@@ -30,8 +30,17 @@ void runForcedClose(Program& p);
 // A request to end from outside the windows (a signal): it takes the close
 // box's road as soon as the program can take it, that is once no rewrite
 // holds the main window disabled; an open question is answered with Cancel
-// first.
+// first. Nobody is assumed to be there: no message box waits for an answer,
+// and pending changes that cannot be written go to the recovery file.
 void requestCloseFromOutside(Program& p);
+
+// Closes the main window once no rewrite, question or opening holds it.
+void closeWhenFree(Program& p);
+
+// The program is ending with no windows left to show (its display is
+// gone): pending changes are written, or kept in the recovery file, and
+// the play file is deleted. No window is touched.
+void endWithoutWindows(Program& p);
 
 void installShutdown(Program& program);
 

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "gui/app/Recovery.h"
 #include "gui/files/OpenFiles.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/Program.h"
@@ -65,6 +66,7 @@ void runOpeningSequence(Program& p) {
             MsgBox(p, msg::kLeftoverPlayFile, platform::Icon::Exclamation, platform::Buttons::Ok);
     }
     p.player().setPlayFileMade(false);
+    reportKeptChanges(p);
 
     if (ui.commandLinePending) {
         if (QFileInfo(ui.commandLine).isFile()) {

@@ -1,5 +1,6 @@
 // The program's entry.
 #include <QApplication>
+#include <cstdlib>
 
 #include "gui/app/Subsystems.h"
 #include "gui/app/Shutdown.h"
@@ -11,6 +12,16 @@
 #include "platform/Modal.h"
 #include "platform/QuitSignals.h"
 #include "platform/Session.h"
+
+namespace {
+// The running program while main() holds it. Qt ends the process with
+// exit() when the display connection is lost; the handler below still gets
+// to write what is pending and delete the play file.
+mivola::Program* g_running = nullptr;
+void endOnLostDisplay() {
+    if (g_running != nullptr) mivola::endWithoutWindows(*g_running);
+}
+}  // namespace
 
 int main(int argc, char** argv) {
     // In a Wayland session the windows go through XWayland where it is there,
@@ -36,8 +47,14 @@ int main(int argc, char** argv) {
     const QStringList args = QCoreApplication::arguments().mid(1);
     mivola::Program program(std::move(modal));
     mivola::installSubsystems(program);
-    // A desktop ending the session sends SIGTERM: the close box's road, so
-    // pending changes are written and the play file goes.
+    g_running = &program;
+    struct Forget {
+        ~Forget() { g_running = nullptr; }
+    } forget;
+    std::atexit(endOnLostDisplay);
+    // A desktop ending the session sends SIGTERM, a closed terminal SIGHUP:
+    // the close box's road, so pending changes are written and the play
+    // file goes.
     mivola::platform::QuitSignals quitSignals;
     QObject::connect(&quitSignals, &mivola::platform::QuitSignals::received, &program,
                      [&program] { mivola::requestCloseFromOutside(program); });

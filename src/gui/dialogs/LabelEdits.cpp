@@ -36,6 +36,7 @@ void editVolumeTitle(Program& p) {
         MsgBox(p, msg::kNoSelectWhilePlaying, platform::Icon::Exclamation);
         return;
     }
+    if (refuseEditOfDamagedDisk(p)) return;
     if (MsgBox(p, kAskVolumeChange, platform::Icon::Information, platform::Buttons::OkCancel) !=
         platform::Answer::Ok)
         return;
@@ -52,6 +53,7 @@ void editVolumeTitle(Program& p) {
 
 void editTrackTexts(Program& p, int row) {
     if (row < 1 || row > p.disk().trackCount() || row != p.disk().activeRow()) return;
+    if (refuseEditOfDamagedDisk(p)) return;
 
     const std::optional<InputAnswer> answer = showInputDialog(p, InputMode::TrackLabels);
     if (!answer) return;

@@ -45,14 +45,16 @@ QString saveFilter() {
                "*.d_x;*.d_y;*.d_z");
 }
 
-// The last four characters in upper case, as the extension checks read them.
-QString lastFourUpper(const QString& s) { return s.right(4).toUpper(); }
-
-bool isLetter(QChar c) { return c >= QLatin1Char('A') && c <= QLatin1Char('Z'); }
+// The last four characters in upper case, as the extension checks read
+// them: the core's rule, which changes ASCII letters only, so that no
+// letter outside A to Z ("ı", "ſ") passes for one.
+QString lastFourUpper(const QString& s) { return fromUtf8(util::upperExtension(s.toStdString())); }
 
 // Writes the new disk's header at the open disk's place; false (after its
-// message) when the file could not be written.
-bool createDisk(Program& p, const QString& volume) {
+// message) when the file could not be written. A file in place whose folder
+// could not be flushed is a new disk: `unflushed` says what failed, for the
+// completion message to tell.
+bool createDisk(Program& p, const QString& volume, disk::SysError& unflushed) {
     disk::CreateResult r;
     {
         // Creating over an existing disk replaces it: another writer of
@@ -68,8 +70,12 @@ bool createDisk(Program& p, const QString& volume) {
         p.disk().setSnapshot(r.after);
     }
     if (r.ok) return true;
+    if (r.replaced) {
+        unflushed = r.error;
+        return true;
+    }
     MsgBox(p, msg::failureText(kCreateFailed, r.error.number, fromUtf8(r.error.description)));
-    return r.replaced;
+    return false;
 }
 
 // Asks for the place until the user gives one with a disk's extension;
@@ -101,7 +107,7 @@ bool askNewDiskPlace(Program& p) {
 }
 
 // The new disk is written: it is the open one, empty.
-void showCreatedDisk(Program& p) {
+void showCreatedDisk(Program& p, const disk::SysError& unflushed) {
     platform::showDefaultPointer();
     p.editPanel->setEnabled(EditCommand::New, true);
     p.ui().creating = DiskCreation::None;
@@ -114,27 +120,21 @@ void showCreatedDisk(Program& p) {
     showListToggle(p);
     showDiskIcon(p);
     if (!p.player().holdsFile()) p.player().handBack();
-    MsgBox(p, kCreated, Icon::Information);
+    if (unflushed.failed())
+        MsgBox(p, msg::doneButNotFlushed(kCreated, unflushed), Icon::Exclamation);
+    else
+        MsgBox(p, kCreated, Icon::Information);
 }
 
 }  // namespace
 
 QString proposedDiskName(const QString& typed) {
-    const QString t = lastFourUpper(typed);
-    const QString stem = typed.left(typed.size() - 4);
-    if (typed.size() >= 4 && t == QStringLiteral(".DSK")) return stem + QStringLiteral(".dsk");
-    if (typed.size() >= 4 && t.startsWith(QStringLiteral(".D_"))) {
-        if (isLetter(t.at(3))) return stem + QStringLiteral(".d_") + t.at(3).toLower();
-        return stem + QStringLiteral(".dsk");
-    }
-    return typed + QStringLiteral(".dsk");
+    std::string name = typed.toStdString();
+    return fromUtf8(util::proposeDiskName(name));
 }
 
 bool isDiskExtension(const QString& path) {
-    const QString t = lastFourUpper(path);
-    if (path.size() < 4) return false;
-    if (t == QStringLiteral(".DSK")) return true;
-    return t.startsWith(QStringLiteral(".D_")) && isLetter(t.at(3));
+    return util::extensionClass(path.toStdString()) == util::ExtClass::Disk;
 }
 
 std::optional<QString> askNewDiskPath(Program& p, const QString& proposedName) {
@@ -174,12 +174,13 @@ void askNewDisk(Program& p) {
     if (!askNewDiskPlace(p)) return;
     p.disk().setOpenedExt(p.disk().path().right(4));
     platform::showHourglass();
-    if (!createDisk(p, volume)) {
+    disk::SysError unflushed;
+    if (!createDisk(p, volume, unflushed)) {
         MsgBox(p, kDiscarded, Icon::Information);
         cancelCreation(p);
         return;
     }
-    showCreatedDisk(p);
+    showCreatedDisk(p, unflushed);
 }
 
 void newDiskCommand(Program& p) {

@@ -126,6 +126,13 @@ void loadDisk(Program& p) {
     disk.setSnapshot(r.snapshot);
     for (const disk::TagWarning& w : r.tagWarnings)
         MsgBox(p, kTagUnreadable + QString::number(w.byteFound), Icon::Critical);
+    if (!r.tagWarnings.empty()) {
+        // The disk opens and plays, but no change of it could be written.
+        const disk::TagWarning& w = r.tagWarnings.front();
+        const disk::TrackEntry& e = disk.entry(w.slot);
+        disk.markDamaged(disk::makeViolation(disk::Problem::TagMissing, w.slot, e.typeCode(), w.byteFound,
+                                             std::int64_t{e.position()} - 1 + e.size() - 128));
+    }
 
     if (!r.ok() && r.status != disk::OpenStatus::MissingOrder) {
         reportOpenFailure(p, r);
@@ -191,7 +198,14 @@ void clearDisk(Program& p) {
 }
 
 bool leaveDisk(Program& p) {
-    if (p.disk().isOpen() && p.disk().pending() && saveDirectory(p) == WriteBack::Kept) return false;
+    if (p.disk().isOpen() && p.disk().pending()) {
+        // A rewrite of the disk file: the user sees that the program works.
+        const bool wasBusy = platform::hourglassShown();
+        platform::showHourglass();
+        const WriteBack w = saveDirectory(p);
+        if (!wasBusy) platform::showDefaultPointer();
+        if (w == WriteBack::Kept) return false;
+    }
     clearDisk(p);
     return true;
 }

@@ -15,6 +15,12 @@ using platform::Icon;
 namespace {
 
 void moveActiveTrack(Program& p, disk::MoveDirection dir) {
+    // A move selects its track again, which lets pending events run: a
+    // second press then would exchange the rows without a selection of its
+    // own, leaving the lit row and the play file apart.
+    static bool moving = false;
+    if (moving || selectionUnderWay()) return;
+    const platform::ReentryGuard guard(moving);
     EditPanel& f3 = *p.editPanel;
     f3.focusSink();
     const int a = p.disk().activeRow();
@@ -27,6 +33,7 @@ void moveActiveTrack(Program& p, disk::MoveDirection dir) {
         MsgBox(p, msg::kStopFirst, Icon::Exclamation);
         return;
     }
+    if (refuseEditOfDamagedDisk(p)) return;
     platform::showHourglass();
     f3.setEnabled(false);
 

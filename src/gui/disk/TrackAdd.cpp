@@ -121,8 +121,10 @@ disk::AddInput addInput(Program& p, const InputAnswer& in, bool withTag) {
 
 // Appends the single file to the disk file. Memory takes the new header,
 // entry and tag only when the file holds them, so a failed add leaves
-// memory matching the file it failed on.
-bool writeAddedTrack(Program& p, const InputAnswer& in, bool withTag) {
+// memory matching the file it failed on. A file that holds the track but
+// whose folder could not be flushed is an add done: `unflushed` says what
+// failed, for the completion message to tell.
+bool writeAddedTrack(Program& p, const InputAnswer& in, bool withTag, disk::SysError& unflushed) {
     if (!QFileInfo::exists(p.disk().path())) {
         MsgBox(p, kDiskMissingHead + p.disk().name() + kMissingTail, Icon::Exclamation);
         return false;
@@ -171,7 +173,10 @@ bool writeAddedTrack(Program& p, const InputAnswer& in, bool withTag) {
         offerReadingAgain(p);
         return false;
     }
-    if (!r.ok()) reportAddFailure(p, r);
+    if (r.replaced && !r.ok() && r.status == disk::AddStatus::IoError)
+        unflushed = r.error;
+    else if (!r.ok())
+        reportAddFailure(p, r);
     // The single file is still the active entry: the player has it back.
     if (!inFile) p.player().handBack();
     return inFile;
@@ -179,7 +184,7 @@ bool writeAddedTrack(Program& p, const InputAnswer& in, bool withTag) {
 
 // Shows the new track in its row, lit, and the disk's new totals; the
 // single file is gone from the window and the player has the new track.
-void finishAddTrack(Program& p, const InputAnswer& in) {
+void finishAddTrack(Program& p, const InputAnswer& in, const disk::SysError& unflushed) {
     MainWindow& f = *p.mainWindow;
     const QString time = p.single().timeText();
     p.disk().setActiveRow(p.disk().trackCount());
@@ -203,7 +208,10 @@ void finishAddTrack(Program& p, const InputAnswer& in) {
     p.ui().adding = AddStage::None;
     f.showFileKind(0);
     p.player().handBack();
-    MsgBox(p, kAdded, Icon::Information);
+    if (unflushed.failed())
+        MsgBox(p, msg::doneButNotFlushed(kAdded, unflushed), Icon::Exclamation);
+    else
+        MsgBox(p, kAdded, Icon::Information);
 }
 
 }  // namespace
@@ -235,12 +243,13 @@ void askAddTrack(Program& p, bool withTag) {
 
     p.ui().adding = AddStage::Writing;
     if (p.player().playFileMade()) releasePlayer(p);
-    if (!writeAddedTrack(p, *in, withTag)) {
+    disk::SysError unflushed;
+    if (!writeAddedTrack(p, *in, withTag, unflushed)) {
         cancelCreation(p);
         return;
     }
     platform::processPendingEvents();
-    finishAddTrack(p, *in);
+    finishAddTrack(p, *in, unflushed);
 }
 
 void addTrackCommand(Program& p) {
@@ -254,6 +263,7 @@ void addTrackCommand(Program& p) {
         p.editPanel->setEnabled(EditCommand::Add, false);
         return;
     }
+    if (refuseEditOfDamagedDisk(p)) return;
     bool withTag = false;
     if (disk::type::isUntaggedMpeg(p.single().entry().typeCode()))
         withTag = MsgBox(p, kTagQuestion, Icon::Information, Buttons::OkCancel) == Answer::Ok;

@@ -110,6 +110,8 @@ void endPlayback(Program& p) {
     if (p.disk().activeRow() > 0) updateEditCommands(p);
 }
 
+bool selectionUnderWay() { return selecting; }
+
 void selectRow(Program& p, int row) {
     if (row == 0) {
         selectSingleFile(p);
@@ -124,8 +126,11 @@ void selectRow(Program& p, int row) {
     p.ui().rowLit = true;
     p.editPanel->setEnabled(EditCommand::Add, false);
     updateEditCommands(p);
-    setBusy(p, false, true);
+    // The windows come back once the player has the file: a press taken
+    // during the hand-over's turn of events would find the lit row and the
+    // play file about to change under it.
     p.player().handBack();
+    setBusy(p, false, true);
 }
 
 void editRowTexts(Program& p, int row) {

@@ -20,6 +20,9 @@ class Program;
 // Selects the track on row `row` (1 to 10) and hands it to the player;
 // row 0 selects the single file. Refused while a track plays.
 void selectRow(Program& p, int row);
+// A selection is handing its file to the player and letting pending events
+// run: what would change the rows under it waits.
+bool selectionUnderWay();
 // Selects the single file while a disk track is active.
 void selectSingleFile(Program& p);
 // The other button on a row: on the active row, edits its title and artist.

@@ -69,6 +69,13 @@ QString describeDamage(const disk::Violation& v) {
     return QStringLiteral("ディスクファイルの内容が正しくありません。");
 }
 
+QString doneButNotFlushed(const QString& done, const disk::SysError& error) {
+    return done + QStringLiteral(
+                      "\r\n\r\nただし、フォルダへの書き込みを確定できませんでした。"
+                      "電源が切れると、この変更が失われることがあります。\r\n") +
+           errorText(error);
+}
+
 }  // namespace mivola::msg
 
 namespace mivola {
@@ -76,6 +83,12 @@ namespace mivola {
 void reportDamagedDisk(Program& p, const disk::Violation& problem) {
     MsgBox(p, msg::kBadDisk, platform::Icon::Critical);
     MsgBox(p, msg::describeDamage(problem), platform::Icon::Critical);
+}
+
+bool refuseEditOfDamagedDisk(Program& p) {
+    if (!p.disk().damage()) return false;
+    reportDamagedDisk(p, *p.disk().damage());
+    return true;
 }
 
 }  // namespace mivola

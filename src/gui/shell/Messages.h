@@ -46,6 +46,9 @@ QString errorText(const disk::SysError& error);
 // at their ends: the common failure message, then "-pre" or "over".
 QString openingFailed(int number, const QString& description);
 QString closingFailed(int number, const QString& description);
+// A change that reached the disk file, whose folder could not be flushed
+// afterwards: the completion message, then what failed, in one message.
+QString doneButNotFlushed(const QString& done, const disk::SysError& error);
 // What is wrong with a damaged disk, in the user's words: the rule the file
 // breaks and where.
 QString describeDamage(const disk::Violation& problem);
@@ -95,4 +98,7 @@ namespace mivola {
 // A damaged disk refused: the system's message "ディスクファイル 不正！", then
 // what was found, both critical.
 void reportDamagedDisk(Program& p, const disk::Violation& problem);
+// An edit of a disk whose damage the opening found is refused at once, with
+// the damaged-disk messages: true when it was refused.
+bool refuseEditOfDamagedDisk(Program& p);
 }  // namespace mivola

@@ -41,6 +41,7 @@ void OpenDisk::holdRead(const disk::DiskHeader& header, std::span<const disk::Tr
     std::copy_n(tags.begin(), std::min<std::size_t>(tags.size(), kMaxTracks), tags_.begin());
     count_ = 0;
     open_ = false;
+    damage_.reset();
     emit changed();
 }
 
@@ -84,6 +85,8 @@ void OpenDisk::close() {
     activeRow_ = 0;
     open_ = false;
     snapshot_ = disk::DiskSnapshot{};
+    pending_ = false;
+    damage_.reset();
     emit changed();
 }
 

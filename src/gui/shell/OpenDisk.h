@@ -16,11 +16,13 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
 #include "core/disk/DiskEdit.h"
 #include "core/disk/DiskSnapshot.h"
+#include "core/disk/DiskRead.h"
 #include "core/disk/Records.h"
 
 namespace mivola {
@@ -60,6 +62,11 @@ public:
 
     // The directory or the volume title changed in memory only.
     bool pending() const { return pending_; }
+    // What the opening found wrong with a disk that opened all the same (a
+    // tagged track without its tag): every change of the file would be
+    // refused for it, so edits are refused when they are made.
+    const std::optional<disk::Violation>& damage() const { return damage_; }
+    void markDamaged(const disk::Violation& problem) { damage_ = problem; }
 
     // The file as this program last read or wrote it: every write into the
     // disk expects to find exactly that file, so that a change made from
@@ -83,8 +90,9 @@ public:
     // A track was appended to the file: its header, slot, entry and tag.
     void appendTrack(const disk::DiskHeader& header, int slot, const disk::TrackEntry& entry,
                      const disk::Id3Tag& tag);
-    // Forgets the disk: place, header, entries, active row. The extension it
-    // was opened with and the pending mark stay for whoever reads them next.
+    // Forgets the disk: place, header, entries, active row, what was found
+    // wrong with it, and the pending mark, which never outlives its disk.
+    // The extension it was opened with stays for whoever reads it next.
     void close();
 
     // A tag or entry written into the file (the tag editor).
@@ -119,6 +127,7 @@ private:
     bool open_ = false;
     bool pending_ = false;
     disk::DiskSnapshot snapshot_;
+    std::optional<disk::Violation> damage_;
 };
 
 }  // namespace mivola

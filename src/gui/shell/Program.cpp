@@ -17,6 +17,23 @@ namespace mivola {
 
 platform::Answer MsgBox(Program& p, const QString& text, platform::Icon icon, platform::Buttons buttons,
                         const QString& title) {
+    if (p.unattended()) {
+        // The questions a window closed on the program's behalf leaves
+        // behind ("設定をキャンセルします！", "設定を破棄しますか？") give up
+        // with OK; their Cancel would bring the window back, and the road
+        // would never end.
+        p.noteUnshown(text);
+        switch (buttons) {
+            case platform::Buttons::Ok:
+            case platform::Buttons::OkCancel:
+                return platform::Answer::Ok;
+            case platform::Buttons::YesNo:
+                return platform::Answer::No;
+            case platform::Buttons::YesNoCancel:
+                break;
+        }
+        return platform::Answer::Cancel;
+    }
     return p.modal().message(text, title, icon, buttons);
 }
 

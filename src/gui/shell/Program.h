@@ -12,6 +12,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -105,6 +106,15 @@ public:
     // not be made.
     void endProgram();
 
+    // Nobody may be there to answer: the program ends on a signal. From
+    // then on a message box is not shown; its text is kept (unshown) and it
+    // is answered so that its road gives up (see MsgBox), so no road waits
+    // on a box.
+    void beginUnattended() { unattended_ = true; }
+    bool unattended() const { return unattended_; }
+    const QStringList& unshownMessages() const { return unshown_; }
+    void noteUnshown(const QString& text) { unshown_ << text; }
+
     bool ending() const { return ending_; }  // windows unload instead of hiding
     bool ended() const { return ended_; }
     bool startedUp() const { return startedUp_; }
@@ -127,6 +137,8 @@ private:
     bool ending_ = false;
     bool ended_ = false;
     bool startedUp_ = false;
+    bool unattended_ = false;
+    QStringList unshown_;
 };
 
 // A message box through the modal seam, titled "ミヴォラ" unless told.
