@@ -332,87 +332,6 @@ TEST_F(TagEditor, AnId3v2PrefixedFileTakesACommitAndAFailedOneLeavesTheFileAsItI
             EXPECT_EQ(after, file);
             EXPECT_EQ(prog->single().tag(), tagBefore);
             EXPECT_EQ(shown, QStringLiteral("Old"));
-// The commit into the single file refuses a file that no longer looks as it
-// did (no frame sync at its start, no "T" where its tag begins) with the
-// byte found, and writes nothing; while playing it refuses and leaves edit
-// mode; a tag being added can be given up with キャンセル.
-TEST_F(TagEditor, TheSingleFilesCommitRefusalsAndCancellingAnAddedTag) {
-    struct Case {
-        const char* what;
-        bool tagged;
-        std::function<void(const QString&)> damage;
-        bool playing;
-        bool addTag;
-        QString refusal;  // "" for none
-    };
-    const std::vector<Case> cases = {
-        {"no frame sync at the start", true,
-         [](const QString& p) {
-             auto b = fx::readFile(p.toStdString());
-             b[0] = 0;
-             fx::writeFile(p.toStdString(), b);
-         },
-         false, false, QStringLiteral("トラブル！ FF <> 0")},
-        {"no T where the tag begins", true,
-         [](const QString& p) {
-             auto b = fx::readFile(p.toStdString());
-             b[b.size() - 128] = 'X';
-             fx::writeFile(p.toStdString(), b);
-         },
-         false, false, QStringLiteral("トラブル！  T <> 88")},
-        {"playing at the commit", true, nullptr, true, false,
-         QStringLiteral("再生中は更新できません！　キャンセルします。　　　　")},
-        {"cancel after adding a tag", false, nullptr, false, true, QString()},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        modal->clear();
-        const QString path = openSingle(c.tagged);
-        if (c.damage) c.damage(path);
-        const auto before = fx::readFile(path.toStdString());
-        const TrackEntry entry = prog->single().entry();
-        bool editModeAfter = true;
-        QStringList expected;
-        std::vector<Answer> answers;
-        if (c.addTag) {
-            expected = {QStringLiteral("ID3TAG をファイルに追加します。\n\nよろしいですか？")};
-            answers = {Answer::Ok};
-        } else if (c.playing) {
-            expected = {c.refusal};
-            answers = {Answer::Ok};
-        } else {
-            expected = {kAskCommit, c.refusal};
-            answers = {Answer::Ok, Answer::Ok, Answer::Ok};  // the last: closing with the edits
-        }
-        modal->handle([&](QDialog& d) {
-            auto& w = static_cast<FileInfoWindow&>(d);
-            activate(w);
-            if (c.addTag) {
-                press(imgQ(w), Qt::RightButton);
-                EXPECT_TRUE(w.editMode());
-                cmdCANCEL(w)->click();
-            } else {
-                cmdEDIT(w)->click();
-                retype(txtS(w, 0), QStringLiteral("New"));
-                if (c.playing) prog->play().started();
-                cmdEDIT(w)->click();
-                prog->play().stopped();
-            }
-            editModeAfter = w.editMode();
-            cmdCLOSE(w)->click();
-        });
-        for (Answer a : answers) modal->answer(a);
-        showSingleFileInfo(*prog);
-
-        QStringList seen = messagesFrom(*modal);
-        EXPECT_EQ(seen.mid(0, expected.size()), expected);
-        EXPECT_EQ(editModeAfter, !c.playing && !c.addTag) << "a refused file keeps edit mode";
-        EXPECT_EQ(fx::readFile(path.toStdString()), before);
-        EXPECT_EQ(prog->single().entry().raw, entry.raw);
-        for (const auto& prompt : modal->prompts()) {
-            if (prompt.text == c.refusal) {
-                EXPECT_EQ(prompt.icon, c.playing ? Icon::Exclamation : Icon::Critical);
-            }
         }
     }
 }
@@ -501,6 +420,96 @@ TEST_F(TagEditor, CharactersCp932CannotHoldAreRefusedInEveryField) {
     EXPECT_EQ(refused, 4 * 5);
     EXPECT_EQ(messagesFrom(*modal),
               (QStringList{kAskCommit, QStringLiteral("エラー！　「コメント」の設定を確認して下さい。　　　　")}));
+    EXPECT_EQ(fx::readFile(path.toStdString()), before);
+}
+
+// The commit into the single file refuses a file that no longer looks as it
+// did (no frame sync at its start, no "T" where its tag begins) with the
+// byte found, and writes nothing; while playing it refuses and leaves edit
+// mode; a tag being added can be given up with キャンセル.
+TEST_F(TagEditor, TheSingleFilesCommitRefusalsAndCancellingAnAddedTag) {
+    struct Case {
+        const char* what;
+        bool tagged;
+        std::function<void(const QString&)> damage;
+        bool playing;
+        bool addTag;
+        QString refusal;  // "" for none
+    };
+    const std::vector<Case> cases = {
+        {"no frame sync at the start", true,
+         [](const QString& p) {
+             auto b = fx::readFile(p.toStdString());
+             b[0] = 0;
+             fx::writeFile(p.toStdString(), b);
+         },
+         false, false, QStringLiteral("トラブル！ FF <> 0")},
+        {"no T where the tag begins", true,
+         [](const QString& p) {
+             auto b = fx::readFile(p.toStdString());
+             b[b.size() - 128] = 'X';
+             fx::writeFile(p.toStdString(), b);
+         },
+         false, false, QStringLiteral("トラブル！  T <> 88")},
+        {"playing at the commit", true, nullptr, true, false,
+         QStringLiteral("再生中は更新できません！　キャンセルします。　　　　")},
+        {"cancel after adding a tag", false, nullptr, false, true, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        modal->clear();
+        const QString path = openSingle(c.tagged);
+        if (c.damage) c.damage(path);
+        const auto before = fx::readFile(path.toStdString());
+        const TrackEntry entry = prog->single().entry();
+        bool editModeAfter = true;
+        QStringList expected;
+        std::vector<Answer> answers;
+        if (c.addTag) {
+            expected = {QStringLiteral("ID3TAG をファイルに追加します。\n\nよろしいですか？")};
+            answers = {Answer::Ok};
+        } else if (c.playing) {
+            expected = {c.refusal};
+            answers = {Answer::Ok};
+        } else {
+            expected = {kAskCommit, c.refusal};
+            answers = {Answer::Ok, Answer::Ok};
+        }
+        modal->handle([&](QDialog& d) {
+            auto& w = static_cast<FileInfoWindow&>(d);
+            activate(w);
+            if (c.addTag) {
+                press(imgQ(w), Qt::RightButton);
+                EXPECT_TRUE(w.editMode());
+                cmdCANCEL(w)->click();
+            } else {
+                cmdEDIT(w)->click();
+                retype(txtS(w, 0), QStringLiteral("New"));
+                if (c.playing) prog->play().started();
+                cmdEDIT(w)->click();
+                prog->play().stopped();
+            }
+            editModeAfter = w.editMode();
+            cmdCLOSE(w)->click();
+        });
+        for (Answer a : answers) modal->answer(a);
+        showSingleFileInfo(*prog);
+
+        QStringList seen = messagesFrom(*modal);
+        EXPECT_EQ(seen.mid(0, expected.size()), expected);
+        // A refused commit leaves edit mode, the fields showing the file's
+        // values again.
+        EXPECT_FALSE(editModeAfter);
+        EXPECT_EQ(fx::readFile(path.toStdString()), before);
+        EXPECT_EQ(prog->single().entry().raw, entry.raw);
+        for (const auto& prompt : modal->prompts()) {
+            if (prompt.text == c.refusal) {
+                EXPECT_EQ(prompt.icon, c.playing ? Icon::Exclamation : Icon::Critical);
+            }
+        }
+    }
+}
+
 // Ended by a signal, nobody answers "設定をキャンセルします！": the window
 // in edit mode closes without waiting, and nothing is written.
 TEST_F(TagEditor, UnattendedTheEditModeClosesWithoutAsking) {

@@ -59,8 +59,14 @@ bool createDisk(Program& p, const QString& volume, disk::SysError& unflushed) {
     {
         // Creating over an existing disk replaces it: another writer of
         // that file is waited for like any other.
-        const std::optional<disk::DiskLock> lock = lockDiskForWrite(p, p.disk().path());
-        if (!lock) return false;
+        bool busy = false;
+        const std::optional<disk::DiskLock> lock = lockDiskForWrite(p, p.disk().path(), &busy, &r.error);
+        if (!lock) {
+            // A folder that cannot hold the lock file cannot hold the disk
+            // either: the creation's own failure message says why.
+            if (!busy) MsgBox(p, msg::failureText(kCreateFailed, r.error.number, fromUtf8(r.error.description)));
+            return false;
+        }
         r = disk::createDisk(platform::fsPath(p.disk().path()), volume.toStdString(), nullptr, &*lock);
     }
     // With `replaced` only the flush of the folder failed: the new file is

@@ -14,7 +14,8 @@ namespace {
 constexpr int kLockRetryMs = 50;
 }  // namespace
 
-std::optional<disk::DiskLock> lockDiskForWrite(Program& p, const QString& path, bool* busy) {
+std::optional<disk::DiskLock> lockDiskForWrite(Program& p, const QString& path, bool* busy,
+                                               disk::SysError* error) {
     const std::string where = platform::fsPath(path);
     disk::LockResult r = disk::DiskLock::acquire(where, std::chrono::milliseconds(0));
     if (r.status == disk::LockStatus::Busy) {
@@ -37,7 +38,10 @@ std::optional<disk::DiskLock> lockDiskForWrite(Program& p, const QString& path, 
             MsgBox(p, msg::diskBusy(p.disk().name()), Icon::Exclamation);
             return std::nullopt;
         case disk::LockStatus::IoError:
-            MsgBox(p, msg::errorText(r.error));
+            if (error)
+                *error = r.error;
+            else
+                MsgBox(p, msg::errorText(r.error));
             return std::nullopt;
     }
     return std::nullopt;

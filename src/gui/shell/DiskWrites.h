@@ -21,7 +21,10 @@ class Program;
 // The lock for a write into the disk at path; nullopt when it could not be
 // taken, after the message that says why. *busy says whether another writer
 // held it (rather than an error, such as a folder nobody may write to).
-std::optional<disk::DiskLock> lockDiskForWrite(Program& p, const QString& path, bool* busy = nullptr);
+// Given `error`, an error is handed back there for the caller's own
+// message instead of being shown.
+std::optional<disk::DiskLock> lockDiskForWrite(Program& p, const QString& path, bool* busy = nullptr,
+                                               disk::SysError* error = nullptr);
 
 namespace msg {
 // Another writer kept the disk's lock for the whole wait.
