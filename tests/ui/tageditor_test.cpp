@@ -318,6 +318,8 @@ TEST_F(TagEditor, AnId3v2PrefixedFileTakesACommitAndAFailedOneLeavesTheFileAsItI
             editing = w.editMode();
             shown = txtS(w, 0)->text();
         });
+        // The player has its file back; its opening ends within the case.
+        waitForPlayer();
         const fx::Bytes after = fx::readFile(path.toStdString());
         ASSERT_EQ(after.size(), file.size());
         EXPECT_TRUE(std::equal(file.begin(), file.end() - 128, after.begin())) << "only the tag is written";
@@ -494,6 +496,9 @@ TEST_F(TagEditor, TheSingleFilesCommitRefusalsAndCancellingAnAddedTag) {
         });
         for (Answer a : answers) modal->answer(a);
         showSingleFileInfo(*prog);
+        // A refused commit gives the player its file back; its opening
+        // (which may fail on the damaged file) ends before the next case.
+        if (prog->player().source() == PlayerSource::SingleFile) waitForPlayer();
 
         QStringList seen = messagesFrom(*modal);
         EXPECT_EQ(seen.mid(0, expected.size()), expected);

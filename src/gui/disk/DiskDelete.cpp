@@ -107,7 +107,7 @@ void deleteActiveTrack(Program& p) {
         in.header = p.disk().header();
         in.entries = p.disk().entries();
         in.activeTrack = p.disk().activeRow();
-        in.expected = p.disk().snapshot().taken ? &p.disk().snapshot() : nullptr;
+        in.expected = p.disk().expectation();
         in.held = &*lock;
         r = disk::deleteTrack(in);
     }

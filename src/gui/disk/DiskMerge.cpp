@@ -147,7 +147,7 @@ void mergeDisk(Program& p, const QString& addedDisk) {
         in.header = p.disk().header();
         in.entries = p.disk().entries();
         in.addedHeader = c.addedHeader;
-        in.expected = p.disk().snapshot().taken ? &p.disk().snapshot() : nullptr;
+        in.expected = p.disk().expectation();
         in.held = &*lock;
         r = disk::mergeDisk(in);
     }

@@ -33,7 +33,7 @@ WriteBack saveDirectory(Program& p, OutsideChange onChange) {
         in.diskPath = platform::fsPath(p.disk().path());
         in.header = p.disk().header();
         in.entries = p.disk().entries();
-        in.expected = p.disk().snapshot().taken ? &p.disk().snapshot() : nullptr;
+        in.expected = p.disk().expectation();
         in.held = &*lock;
         r = disk::saveDirectory(in);
     }

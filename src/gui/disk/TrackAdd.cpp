@@ -151,7 +151,7 @@ bool writeAddedTrack(Program& p, const InputAnswer& in, bool withTag, disk::SysE
             return false;
         }
         disk::AddInput add = addInput(p, in, withTag);
-        add.expected = p.disk().snapshot().taken ? &p.disk().snapshot() : nullptr;
+        add.expected = p.disk().expectation();
         add.held = &*lock;
         r = disk::addTrack(add);
     }

@@ -337,7 +337,7 @@ std::optional<WriteFailure> writeIntoDisk(Program& p, const disk::TrackEntry& en
         in.trackCount = d.trackCount();
         in.entry = entry;
         in.tag = tag;
-        in.expected = d.snapshot().taken ? &d.snapshot() : nullptr;
+        in.expected = d.expectation();
         in.held = &*lock;
         r = disk::writeTrackTag(in);
     }

@@ -73,6 +73,9 @@ public:
     // outside (the command-line tool, another user on a share) is never
     // written over from memory.
     const disk::DiskSnapshot& snapshot() const { return snapshot_; }
+    // What a write expects to find: the snapshot, or nothing when no file
+    // has been read or written yet.
+    const disk::DiskSnapshot* expectation() const { return snapshot_.taken ? &snapshot_ : nullptr; }
     void setSnapshot(const disk::DiskSnapshot& snapshot) { snapshot_ = snapshot; }
 
     // ---- changes -------------------------------------------------------------
