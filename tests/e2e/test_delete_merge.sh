@@ -4,7 +4,9 @@
 # OK); then a two-track disk is chosen in the open dialog, the close question
 # is answered with Cancel, the merge and counts questions with OK. The disk
 # file is read back with the command-line tool after each step and every
-# track's bytes are compared.
+# track's bytes are compared. Last, the tool adds a track behind the
+# program's back before 削除 is pressed: the program writes nothing over it
+# and reads the disk again when told to.
 #
 #   test_delete_merge.sh <mivola> <mivola-disk>
 set -euo pipefail
@@ -72,6 +74,20 @@ e2e_answer "$pid" "合計 ＝ 4" OK
 e2e_answer "$pid" "追加完了" OK
 expect_tracks a c d e
 e2e_wait_for 30 "the play file to hold a.wav after the merge" cmp -s "$playfile" "$E2E_WORK/a.wav"
+
+# Another writer: the tool adds a track behind the program's back, then 削除
+# is pressed on row 1. Nothing is written over the tool's change; the
+# program says the disk changed outside it and, on OK, reads it again.
+"$tool" add "$base" "$E2E_WORK/b.wav" --title b --seconds 1 >/dev/null
+e2e_press "$pid" lblDSKt_1
+e2e_press_in "$pid" '^編集$' 削除
+e2e_answer "$pid" "を 削除します。　よろしいですか？" OK
+e2e_wait_box "$pid" "このソフトの外で 変更されています！"
+[ -n "${MIVOLA_E2E_SHOTS:-}" ] && e2e_settled_shot "$MIVOLA_E2E_SHOTS/changed-outside.png"
+expect_tracks a c d e b
+e2e_answer "$pid" "このソフトの外で 変更されています！" OK
+e2e_expect "$pid" 60 "lblDSKt_5=name=b  "
+expect_tracks a c d e b
 
 e2e_quit "$pid"
 echo "1 passed, 0 failed"
