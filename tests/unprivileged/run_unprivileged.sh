@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Runs the window tests that need a user whom file permissions stop (a
-# folder that may be written but not read) as such a user. Run by root, as
+# Runs the tests that need a user whom file permissions stop (a folder
+# that may be written but not read, one that may not be written) as such a
+# user. Run by root, as
 # CI runs the suite, they would only skip; here root hands them to the
 # unprivileged user "nobody" instead. Exit 77 (skipped) when that user
 # cannot reach the test binary or setpriv is missing.
 #
-#   run_unprivileged.sh <ui-tests> <gtest filter>
+#   run_unprivileged.sh <test binary> <gtest filter>
 set -euo pipefail
 bin=$1
 filter=$2
