@@ -629,13 +629,19 @@ ImportResult importDisk(const std::string& diskPath, const std::vector<std::stri
         return importFail(r, ImportStatus::TargetNotRegular);
     }
     DiskLock own;
-    switch (lockForWrite(diskPath, options.held, own, r.error)) {
-        case LockStatus::Ok:
-            break;
-        case LockStatus::Busy:
-            return importFail(r, ImportStatus::Busy);
-        case LockStatus::IoError:
+    if (options.held) {
+        if (!options.held->covers(diskPath)) {
+            r.error = SysError::fromErrno(EINVAL, "lock " + diskPath);
             return importFail(r, ImportStatus::IoError);
+        }
+    } else {
+        LockResult lock = DiskLock::acquire(diskPath, options.lockWait);
+        if (lock.status == LockStatus::Busy) return importFail(r, ImportStatus::Busy);
+        if (!lock.ok()) {
+            r.error = lock.error;
+            return importFail(r, ImportStatus::IoError);
+        }
+        own = std::move(lock.lock);
     }
     // Looked at again under the lock: another writer may have made it.
     if (::stat(diskPath.c_str(), &st) == 0) {

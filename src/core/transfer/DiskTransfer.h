@@ -18,6 +18,7 @@
 // - Track bytes are copied in bounded chunks: memory does not grow with the
 //   tracks.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -108,6 +109,9 @@ struct ImportOptions {
     PlayTimeFn playTime;
     Progress progress;
     const disk::DiskLock* held = nullptr;  // the new disk's lock, when the caller holds it
+    // How long to wait for another writer of the new disk's path, when the
+    // caller holds no lock.
+    std::chrono::milliseconds lockWait = disk::kDefaultLockWait;
 };
 
 // Why a source was refused (or, with skipUnrecognised, left out).
