@@ -260,7 +260,8 @@ int main(int argc, char** argv) {
         fs::remove_all(album);
         fs::create_directories(album);
         for (int i = 1; i <= 10; ++i) {
-            if (!writeTrack(album / (std::to_string(i) + " track.wav"), bytes / 10, 0x9E3779B97F4A7C15ULL + i)) {
+            if (!writeTrack(album / (std::to_string(i) + " track.wav"), bytes / 10,
+                            0x9E3779B97F4A7C15ULL + i)) {
                 std::fprintf(stderr, "disk_ops_bench: making the album failed\n");
                 return 1;
             }

@@ -78,7 +78,8 @@ int reportExportFailure(const std::string& diskPath, const std::string& folder, 
         case ExportStatus::Ok:
             return kExitOk;
         case ExportStatus::DiskUnreadable:
-            if (r.open == disk::OpenStatus::NotFound) return fail(kExitUsage, diskPath + ": no such disk file");
+            if (r.open == disk::OpenStatus::NotFound)
+                return fail(kExitUsage, diskPath + ": no such disk file");
             if (r.error.failed()) return fail(kExitUsage, diskPath + ": " + r.error.text());
             return fail(kExitDamaged, diskPath + ": damaged disk file: it cannot be opened as a disk");
         case ExportStatus::Damaged:
@@ -92,14 +93,17 @@ int reportExportFailure(const std::string& diskPath, const std::string& folder, 
             for (const auto& b : r.blocked) fixed = fixed || !b.regular;
             msg += fixed ? ":" : " (--force replaces them):";
             for (const auto& b : r.blocked) {
-                msg += "\n  " + b.name +
-                       (b.regular ? ": exists" : ": a folder, FIFO, device or socket, which is never replaced");
+                msg +=
+                    "\n  " + b.name +
+                    (b.regular ? ": exists" : ": a folder, FIFO, device or socket, which is never replaced");
             }
             return fail(kExitUsage, msg);
         }
         case ExportStatus::IoError: {
             std::string msg = r.failedPath + ": " + r.error.text();
-            if (r.replaced) msg = r.failedPath + ": written, but it may not survive a power loss (" + r.error.text() + ")";
+            if (r.replaced)
+                msg =
+                    r.failedPath + ": written, but it may not survive a power loss (" + r.error.text() + ")";
             msg += "; " + std::to_string(r.files.size()) + " file(s) before it were written whole";
             return fail(kExitUsage, msg);
         }
@@ -136,13 +140,17 @@ int cmdExport(const Words& words) {
             out += (i ? "," : "") + std::string("{\"order\":") + std::to_string(f.order) +
                    ",\"name\":" + jsonString(f.name) + ",\"title\":" + jsonString(f.title) +
                    ",\"artist\":" + jsonString(f.artist) + ",\"seconds\":" + std::to_string(f.seconds) +
-                   ",\"bytes\":" + std::to_string(f.bytes) + ",\"id3v2\":" + (f.tagged ? "true" : "false") + "}";
+                   ",\"bytes\":" + std::to_string(f.bytes) + ",\"id3v2\":" + (f.tagged ? "true" : "false") +
+                   "}";
         }
-        out += "],\"playlist\":" + (r.playlistName.empty() ? std::string("null") : jsonString(r.playlistName)) + "}";
+        out +=
+            "],\"playlist\":" + (r.playlistName.empty() ? std::string("null") : jsonString(r.playlistName)) +
+            "}";
         std::printf("%s\n", out.c_str());
     } else {
-        for (const auto& f : r.files) std::printf("wrote %s/%s (%lld bytes)\n", folder.c_str(), f.name.c_str(),
-                                                  static_cast<long long>(f.bytes));
+        for (const auto& f : r.files)
+            std::printf("wrote %s/%s (%lld bytes)\n", folder.c_str(), f.name.c_str(),
+                        static_cast<long long>(f.bytes));
         if (!r.playlistName.empty()) std::printf("wrote %s/%s\n", folder.c_str(), r.playlistName.c_str());
     }
     return kExitOk;
@@ -161,7 +169,8 @@ std::string refusalText(const RefusedSource& s) {
         case Refusal::Unreadable:
             return "cannot be read (" + s.detail + ")";
         case Refusal::Unrecognised:
-            return "not an audio file the program recognises" + (s.detail.empty() ? "" : " (" + s.detail + ")");
+            return "not an audio file the program recognises" +
+                   (s.detail.empty() ? "" : " (" + s.detail + ")");
         case Refusal::TooMany:
             return "one file too many: a disk holds at most 10 tracks";
         case Refusal::Unmappable:
@@ -179,7 +188,8 @@ std::string refusalText(const RefusedSource& s) {
 }
 
 // The play time as `add` measures it: GStreamer, else the file's header.
-bool measure(const std::string& path, const audio::ProbeResult& probe, std::int64_t& seconds, std::string& why) {
+bool measure(const std::string& path, const audio::ProbeResult& probe, std::int64_t& seconds,
+             std::string& why) {
     static bool toldUnavailable = false;
     const PlayTime t = playTime(path);
     if (!t.error.empty()) {
@@ -188,7 +198,8 @@ bool measure(const std::string& path, const audio::ProbeResult& probe, std::int6
     }
     if (!t.unavailable.empty() && !toldUnavailable) {
         toldUnavailable = true;
-        std::fprintf(stderr, "mivola-disk: %s; play times come from the files' headers\n", t.unavailable.c_str());
+        std::fprintf(stderr, "mivola-disk: %s; play times come from the files' headers\n",
+                     t.unavailable.c_str());
     }
     seconds = t.ns ? util::roundedSeconds(*t.ns) : std::max<std::int64_t>(probe.entry.seconds(), 1);
     return true;
@@ -232,7 +243,8 @@ int cmdImport(const Words& words) {
             return fail(kExitUsage, diskPath + ": no audio files to import; nothing was written");
         case ImportStatus::Refused: {
             std::string msg = diskPath + ": nothing was written; refused:";
-            for (const auto& s : r.refused) msg += "\n  " + (s.path.empty() ? std::string("a source") : s.path) + ": " + refusalText(s);
+            for (const auto& s : r.refused)
+                msg += "\n  " + (s.path.empty() ? std::string("a source") : s.path) + ": " + refusalText(s);
             return fail(kExitUsage, msg);
         }
         case ImportStatus::TargetExists:
@@ -248,7 +260,8 @@ int cmdImport(const Words& words) {
                                        "(try again, or wait longer with --wait SECONDS)");
         case ImportStatus::IoError:
             if (r.replaced) {
-                return fail(kExitUsage, diskPath + ": the disk is written, but it may not survive a power loss (" +
+                return fail(kExitUsage, diskPath +
+                                            ": the disk is written, but it may not survive a power loss (" +
                                             r.error.text() + ")");
             }
             return fail(kExitUsage, (r.failedPath.empty() ? diskPath : r.failedPath) + ": " + r.error.text() +
@@ -256,8 +269,8 @@ int cmdImport(const Words& words) {
     }
     noteChangeMade();
     if (json) {
-        std::string out = "{\"disk\":" + jsonString(diskPath) + ",\"volumeTitle\":" + jsonString(r.volumeTitle) +
-                          ",\"tracks\":[";
+        std::string out = "{\"disk\":" + jsonString(diskPath) +
+                          ",\"volumeTitle\":" + jsonString(r.volumeTitle) + ",\"tracks\":[";
         for (std::size_t i = 0; i < r.tracks.size(); ++i) {
             const auto& t = r.tracks[i];
             out += (i ? "," : "") + std::string("{\"order\":") + std::to_string(i + 1) +
@@ -266,15 +279,17 @@ int cmdImport(const Words& words) {
                    ",\"bytes\":" + std::to_string(t.bytes) + ",\"type\":" + std::to_string(t.typeCode) + "}";
         }
         out += "],\"skipped\":[";
-        for (std::size_t i = 0; i < r.skipped.size(); ++i) out += (i ? "," : "") + jsonString(r.skipped[i].path);
+        for (std::size_t i = 0; i < r.skipped.size(); ++i)
+            out += (i ? "," : "") + jsonString(r.skipped[i].path);
         out += "]}";
         std::printf("%s\n", out.c_str());
     } else {
-        std::printf("created %s (\"%s\", %zu tracks)\n", diskPath.c_str(), r.volumeTitle.c_str(), r.tracks.size());
+        std::printf("created %s (\"%s\", %zu tracks)\n", diskPath.c_str(), r.volumeTitle.c_str(),
+                    r.tracks.size());
         for (std::size_t i = 0; i < r.tracks.size(); ++i) {
             const auto& t = r.tracks[i];
-            std::printf("  %2zu  %s  %s / %s  (%s)\n", i + 1, t.path.c_str(), t.title.c_str(), t.artist.c_str(),
-                        util::timeText(t.seconds).c_str());
+            std::printf("  %2zu  %s  %s / %s  (%s)\n", i + 1, t.path.c_str(), t.title.c_str(),
+                        t.artist.c_str(), util::timeText(t.seconds).c_str());
         }
     }
     return kExitOk;

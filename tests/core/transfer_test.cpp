@@ -105,7 +105,8 @@ TEST(Transfer, NamesOfExportedFiles) {
         {4, "", "", 70, "04.aif"},
         {10, "end.", "", 20, "10 end.rmi"},
     };
-    for (const auto& c : cases) EXPECT_EQ(trackFileName(c.order, c.title, c.source, c.type), c.want) << c.title;
+    for (const auto& c : cases)
+        EXPECT_EQ(trackFileName(c.order, c.title, c.source, c.type), c.want) << c.title;
     EXPECT_EQ(playlistFileName("My/Album", "x.dsk"), "My_Album.m3u8");
     EXPECT_EQ(playlistFileName("", "/d/Volume.dsk"), "Volume.m3u8");
     EXPECT_LT(trackFileName(1, std::string(300, 'a'), "", 50).size(), 255u);
@@ -198,8 +199,7 @@ TEST(Transfer, RefusalsListEverySourceAndWriteNothing) {
     ImportOptions knowingly;
     knowingly.skipUnrecognised = true;
     knowingly.replaceUnmappable = true;
-    r = importDisk(s / "d.dsk", {s / "dir", s / "tune.mid"},
-                   knowingly);
+    r = importDisk(s / "d.dsk", {s / "dir", s / "tune.mid"}, knowingly);
     ASSERT_TRUE(r.ok());
     ASSERT_EQ(r.skipped.size(), 1u);
     ASSERT_EQ(r.tracks.size(), 10u);

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cstdio>
 #include <fstream>
 #include <limits>
 #include <set>
@@ -63,8 +63,8 @@ std::string extensionOf(const std::string& path) {
 std::string nameSafe(const std::string& s) {
     std::string out;
     for (unsigned char c : s) {
-        const bool bad = c < 0x20 || c == 0x7f || std::string_view("/\\:*?\"<>|").find(static_cast<char>(c)) !=
-                                                       std::string_view::npos;
+        const bool bad = c < 0x20 || c == 0x7f ||
+                         std::string_view("/\\:*?\"<>|").find(static_cast<char>(c)) != std::string_view::npos;
         out += bad ? '_' : static_cast<char>(c);
     }
     while (!out.empty() && (out.back() == '.' || out.back() == ' ')) out.pop_back();
@@ -191,7 +191,8 @@ std::string playlistText(const std::vector<PlannedFile>& planned) {
 
 }  // namespace
 
-ExportResult exportDisk(const std::string& diskPath, const std::string& folder, const ExportOptions& options) {
+ExportResult exportDisk(const std::string& diskPath, const std::string& folder,
+                        const ExportOptions& options) {
     ExportResult r;
     io::FileSource src;
     if (int e = src.open(diskPath)) {
@@ -252,7 +253,8 @@ ExportResult exportDisk(const std::string& diskPath, const std::string& folder, 
     for (const auto& p : planned) addBlocked(r, folder, p.file.name);
     if (!r.playlistName.empty()) addBlocked(r, folder, r.playlistName);
     const bool anyFixed = std::any_of(r.blocked.begin(), r.blocked.end(), [](auto& b) { return !b.regular; });
-    if (anyFixed || (!r.blocked.empty() && !options.force)) return exportFail(r, ExportStatus::TargetsInTheWay);
+    if (anyFixed || (!r.blocked.empty() && !options.force))
+        return exportFail(r, ExportStatus::TargetsInTheWay);
     r.blocked.clear();
 
     std::int64_t done = 0;
@@ -260,8 +262,8 @@ ExportResult exportDisk(const std::string& diskPath, const std::string& folder, 
     for (auto& p : planned) {
         NewFile plan;
         if (!p.tag.empty()) plan.write(0, p.tag);
-        plan.copy(src, std::int64_t{p.entry->position()} - 1,
-                  static_cast<std::int64_t>(p.tag.size()), p.entry->size());
+        plan.copy(src, std::int64_t{p.entry->position()} - 1, static_cast<std::int64_t>(p.tag.size()),
+                  p.entry->size());
         if (options.progress) {
             plan.onCopied = [&](std::int64_t n) {
                 done += n;
@@ -271,7 +273,8 @@ ExportResult exportDisk(const std::string& diskPath, const std::string& folder, 
         const std::string target = folder + "/" + p.file.name;
         auto w = writeNewFile(target, Durability::Flush, LinkPolicy::Replace, plan);
         if (!w.ok()) {
-            r.failedPath = w.failed == RewriteStep::Read || w.failed == RewriteStep::SourceEnded ? diskPath : target;
+            r.failedPath =
+                w.failed == RewriteStep::Read || w.failed == RewriteStep::SourceEnded ? diskPath : target;
             r.error = w.error;
             r.replaced = w.replaced;
             return exportFail(r, ExportStatus::IoError);
@@ -393,7 +396,8 @@ std::string percentDecoded(const std::string& s) {
 void readPlaylist(const std::string& path, std::vector<Source>& out, std::vector<RefusedSource>& refused) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        refused.push_back({path, Refusal::Unreadable, "", SysError::fromErrno(errno ? errno : EIO, "").description});
+        refused.push_back(
+            {path, Refusal::Unreadable, "", SysError::fromErrno(errno ? errno : EIO, "").description});
         return;
     }
     std::string folder = folderOf(path);
@@ -608,8 +612,10 @@ ImportResult importDisk(const std::string& diskPath, const std::vector<std::stri
         c.track.seconds = std::max<std::int64_t>(seconds, 1);
         c.track.bytes = c.probe.entry.size();
         c.track.typeCode = type;
-        if (ok) tracks.push_back(std::move(c));
-        else tracks.push_back(Candidate{});  // holds its place: an eleventh file is still the eleventh
+        if (ok)
+            tracks.push_back(std::move(c));
+        else
+            tracks.push_back(Candidate{});  // holds its place: an eleventh file is still the eleventh
     }
 
     std::string volumeTitle;
@@ -688,8 +694,7 @@ ImportResult importDisk(const std::string& diskPath, const std::vector<std::stri
     NewFile plan;
     plan.write(0, header.raw);
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        plan.copy(opened[i], 0, std::int64_t{entries[i].position()} - 1,
-                  entries[i].size());
+        plan.copy(opened[i], 0, std::int64_t{entries[i].position()} - 1, entries[i].size());
     }
     plan.writeEntries(static_cast<std::int64_t>(kHeaderSize) + total, entries);
     std::int64_t done = 0;

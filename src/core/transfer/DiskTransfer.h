@@ -46,11 +46,11 @@ struct ExportOptions {
 
 enum class ExportStatus {
     Ok,
-    DiskUnreadable,  // the disk cannot be opened or read as a disk: open, error
-    Damaged,         // the disk breaks a rule of the format: problem
-    NoFolder,        // the folder does not exist or is not a folder: error
-    TargetsInTheWay, // files exist at targets (no force), or non-regular files: blocked
-    IoError,         // writing `failedPath` failed: error (earlier files are written)
+    DiskUnreadable,   // the disk cannot be opened or read as a disk: open, error
+    Damaged,          // the disk breaks a rule of the format: problem
+    NoFolder,         // the folder does not exist or is not a folder: error
+    TargetsInTheWay,  // files exist at targets (no force), or non-regular files: blocked
+    IoError,          // writing `failedPath` failed: error (earlier files are written)
 };
 
 struct ExportedFile {
@@ -116,15 +116,15 @@ struct ImportOptions {
 
 // Why a source was refused (or, with skipUnrecognised, left out).
 enum class Refusal {
-    NotFound,        // no such file (or a playlist entry that names none)
-    NotLocal,        // a playlist entry that is a URL
-    Unreadable,      // the file or folder cannot be read: detail
-    Unrecognised,    // the probe does not know the file: detail
-    TooMany,         // an eleventh (or later) file
-    Unmappable,      // a text holds characters CP932 cannot store: field, detail (the text)
-    Changed,         // the file changed between its probe and its copy
-    NoPlayTime,      // the play time cannot be measured: detail
-    TooLong,         // the play time does not fit a track: detail (seconds)
+    NotFound,      // no such file (or a playlist entry that names none)
+    NotLocal,      // a playlist entry that is a URL
+    Unreadable,    // the file or folder cannot be read: detail
+    Unrecognised,  // the probe does not know the file: detail
+    TooMany,       // an eleventh (or later) file
+    Unmappable,    // a text holds characters CP932 cannot store: field, detail (the text)
+    Changed,       // the file changed between its probe and its copy
+    NoPlayTime,    // the play time cannot be measured: detail
+    TooLong,       // the play time does not fit a track: detail (seconds)
 };
 
 struct RefusedSource {
@@ -136,13 +136,13 @@ struct RefusedSource {
 
 enum class ImportStatus {
     Ok,
-    NoSources,     // nothing to import (an empty folder or playlist)
-    Refused,       // refused: the list says what and where; nothing written
-    TargetExists,  // a file is at the disk's path (no force)
+    NoSources,         // nothing to import (an empty folder or playlist)
+    Refused,           // refused: the list says what and where; nothing written
+    TargetExists,      // a file is at the disk's path (no force)
     TargetNotRegular,  // a folder, FIFO or device is at the disk's path
-    TooLarge,      // the disk would exceed the format's 32-bit sizes
-    Busy,          // another writer holds the lock of the disk's path
-    IoError,       // error; replaced as for every rewrite
+    TooLarge,          // the disk would exceed the format's 32-bit sizes
+    Busy,              // another writer holds the lock of the disk's path
+    IoError,           // error; replaced as for every rewrite
 };
 
 struct ImportedTrack {
