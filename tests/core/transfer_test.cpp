@@ -174,6 +174,24 @@ TEST(Transfer, PlaylistTextsNameUntaggedFiles) {
     EXPECT_EQ(t[0].artist, "歌手");
 }
 
+TEST(Transfer, PlaylistEntriesAsOtherPlayersWriteThem) {
+    const std::string text =
+        "\xEF\xBB\xBF#EXTM3U\r\n#EXTINF:3,a - b - c\r\nsub/x.mp3\r\n"
+        "#EXTINF:1,\x82\xA0\x82\xA2\n/abs/y.wav\n# a comment\n\n"
+        "file:///m/a%20b.mid\nhttp://example.org/z.mp3\n#EXTINF:9,dropped\n";
+    const auto e = parsePlaylist(text, "/list");
+    ASSERT_EQ(e.size(), 4u);
+    EXPECT_EQ(e[0].path, "/list/sub/x.mp3");
+    EXPECT_EQ(e[0].artist.value_or("-"), "a");
+    EXPECT_EQ(e[0].title.value_or("-"), "b - c");
+    EXPECT_EQ(e[1].path, "/abs/y.wav");
+    EXPECT_EQ(e[1].title.value_or("-"), "あい");  // an old playlist in CP932
+    EXPECT_FALSE(e[1].artist);
+    EXPECT_EQ(e[2].path, "/m/a b.mid");
+    EXPECT_FALSE(e[2].title);  // an #EXTINF names only the entry after it
+    EXPECT_FALSE(e[3].local);
+}
+
 TEST(Transfer, RefusalsListEverySourceAndWriteNothing) {
     Scratch s;
     fs::create_directory(s / "dir");

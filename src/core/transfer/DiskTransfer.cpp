@@ -393,29 +393,25 @@ std::string percentDecoded(const std::string& s) {
     return out;
 }
 
-void readPlaylist(const std::string& path, std::vector<Source>& out, std::vector<RefusedSource>& refused) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        refused.push_back(
-            {path, Refusal::Unreadable, "", SysError::fromErrno(errno ? errno : EIO, "").description});
-        return;
-    }
-    std::string folder = folderOf(path);
-    std::string line;
+}  // namespace
+
+std::vector<PlaylistEntry> parsePlaylist(std::string_view text, const std::string& folder) {
+    std::vector<PlaylistEntry> out;
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     std::optional<std::string> title, artist;
-    bool first = true;
-    while (std::getline(in, line)) {
-        if (first && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
-        first = false;
+    while (!text.empty()) {
+        const auto nl = text.find('\n');
+        std::string line(text.substr(0, nl));
+        text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
         if (!line.empty() && line.back() == '\r') line.pop_back();
         line = text::trimBlanks(line);
         if (line.empty()) continue;
         if (line.rfind("#EXTINF:", 0) == 0) {
-            const auto comma = line.find(',');
             title.reset();
             artist.reset();
+            const auto comma = line.find(',');
             if (comma == std::string::npos) continue;
-            auto t = playlistText(text::trimBlanks(line.substr(comma + 1)));
+            const auto t = playlistText(text::trimBlanks(line.substr(comma + 1)));
             if (!t || t->empty()) continue;
             const auto dash = t->find(" - ");
             if (dash == std::string::npos) {
@@ -427,19 +423,40 @@ void readPlaylist(const std::string& path, std::vector<Source>& out, std::vector
             continue;
         }
         if (line.front() == '#') continue;
-        std::string entry = line;
-        if (entry.rfind("file://", 0) == 0) {
-            entry = percentDecoded(entry.substr(7));
-        } else if (entry.find("://") != std::string::npos) {
-            refused.push_back({entry, Refusal::NotLocal, "", ""});
-            title.reset();
-            artist.reset();
-            continue;
+        PlaylistEntry e;
+        e.path = line;
+        if (line.rfind("file://", 0) == 0) {
+            e.path = percentDecoded(line.substr(7));
+        } else if (line.find("://") != std::string::npos) {
+            e.local = false;
         }
-        if (entry.front() != '/') entry = folder + "/" + entry;
-        out.push_back({entry, title, artist});
+        if (e.local && !e.path.empty() && e.path.front() != '/') e.path = folder + "/" + e.path;
+        e.title = std::move(title);
+        e.artist = std::move(artist);
         title.reset();
         artist.reset();
+        if (!e.path.empty()) out.push_back(std::move(e));
+    }
+    return out;
+}
+
+namespace {
+
+void readPlaylist(const std::string& path, std::vector<Source>& out, std::vector<RefusedSource>& refused) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        refused.push_back(
+            {path, Refusal::Unreadable, "", SysError::fromErrno(errno ? errno : EIO, "").description});
+        return;
+    }
+    std::ostringstream all;
+    all << in.rdbuf();
+    for (auto& e : parsePlaylist(all.str(), folderOf(path))) {
+        if (!e.local) {
+            refused.push_back({e.path, Refusal::NotLocal, "", ""});
+            continue;
+        }
+        out.push_back({std::move(e.path), std::move(e.title), std::move(e.artist)});
     }
 }
 

@@ -23,6 +23,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/audio/Probe.h"
@@ -172,6 +173,21 @@ bool naturalLess(const std::string& a, const std::string& b);
 // A text as a title field takes it: characters without a CP932 form
 // replaced by "？", then cut to 30 CP932 bytes on a character boundary.
 std::string replaceUnmappable(const std::string& utf8);
+
+// One entry of a playlist: the file it names (relative paths joined to the
+// playlist's folder, "file://" URLs decoded), and the title and artist its
+// #EXTINF line gives ("artist - title", or the title alone). A URL of any
+// other scheme is kept as written, with local false.
+struct PlaylistEntry {
+    std::string path;
+    std::optional<std::string> title, artist;  // UTF-8
+    bool local = true;
+};
+
+// The entries of an .m3u or .m3u8 playlist's text, in order: a UTF-8 byte
+// order mark and CR line ends are accepted, comments passed over, and
+// #EXTINF texts taken as UTF-8, else as CP932, else left out.
+std::vector<PlaylistEntry> parsePlaylist(std::string_view text, const std::string& folder);
 
 ImportResult importDisk(const std::string& diskPath, const std::vector<std::string>& sources,
                         const ImportOptions& options);
