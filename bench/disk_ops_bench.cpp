@@ -25,6 +25,10 @@
 // it is the larger of cp and sync. The floor of the method (/usr/bin/time
 // running `true`) is printed beside the figures.
 //
+// import makes a new disk of a folder of ten tracks (each a tenth of the
+// size) in one write, against a durable copy of the disk it makes; its
+// peak memory is held to the same flat line.
+//
 // add runs twice: as a user types it (the tool then works out the track's
 // play time with GStreamer), and with --seconds, which gives the play time,
 // so that what remains is the core's own rewrite.
@@ -251,7 +255,17 @@ int main(int argc, char** argv) {
         const fs::path one = dir / "one.dsk.orig", two = dir / "two.dsk.orig", added = dir / "added.dsk";
         const fs::path work = dir / "work.dsk", ref = dir / "ref.dsk";
         const fs::path out = dir / "track.out", refOut = dir / "ref-track.out";
+        const fs::path album = dir / "album";
         for (const fs::path& p : {t1, t2, one, two, added, work, ref, out, refOut}) fs::remove(p);
+        fs::remove_all(album);
+        fs::create_directories(album);
+        for (int i = 1; i <= 10; ++i) {
+            if (!writeTrack(album / (std::to_string(i) + " track.wav"), bytes / 10,
+                            0x9E3779B97F4A7C15ULL + i)) {
+                std::fprintf(stderr, "disk_ops_bench: making the album failed\n");
+                return 1;
+            }
+        }
         if (!writeTrack(t1, bytes, 0x9E3779B97F4A7C15ULL) || !writeTrack(t2, bytes, 0xC2B2AE3D27D4EB4FULL) ||
             !tool({"create", one.string(), "--title", "bench"}) ||
             !tool({"add", one.string(), t1.string()}) ||
@@ -296,6 +310,13 @@ int main(int argc, char** argv) {
                  return std::vector<std::string>{cli, "merge", work.string(), added.string()};
              },
              work, ref},
+            // The disk made before replaces the one made in the run before, as
+            // the reference's cp replaces its own.
+            {"import 10 tracks", keep, keep,
+             [&] {
+                 return std::vector<std::string>{cli, "import", work.string(), album.string(), "--force"};
+             },
+             work, ref},
             // The title changes every run, so every run has something to write.
             {"set-title (write-back)", restore(one, work), restore(one, ref),
              [&] {
@@ -310,6 +331,9 @@ int main(int argc, char** argv) {
             // restored once and then rewritten in place, size unchanged.
             if (op.name == "extract") {
                 if (!copyFile(t1, out) || !copyFile(t1, refOut)) return 1;
+            }
+            if (op.name.rfind("import", 0) == 0) {
+                if (!copyFile(one, work) || !copyFile(one, ref)) return 1;
             }
             if (op.name.rfind("set-title", 0) == 0) {
                 if (!copyFile(one, work) || !copyFile(one, ref)) return 1;
@@ -331,6 +355,7 @@ int main(int argc, char** argv) {
             all[op.name][mib] = f;
         }
         for (const fs::path& p : {t1, t2, one, two, added, work, ref, out, refOut}) fs::remove(p);
+        fs::remove_all(album);
     }
 
     if (sizes.size() > 1) {

@@ -14,6 +14,10 @@ install(FILES ${MIVOLA_DATA}/mivola.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}
 install(FILES ${MIVOLA_DATA}/mivola.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
 install(FILES ${MIVOLA_DATA}/io.github.mivola.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${MIVOLA_DATA}/mivola-disk.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# Where bash-completion looks for a command's completion when it is first
+# completed, under the command's own name.
+install(FILES ${MIVOLA_DATA}/mivola-disk.bash-completion DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+        RENAME mivola-disk)
 install(DIRECTORY ${MIVOLA_DATA}/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 install(FILES ${MIVOLA_DATA}/icons/mivola.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${MIVOLA_DATA}/icons/application-x-mivola-disk.svg

@@ -4,8 +4,11 @@
 // file, a refusal or an I/O error; 2 a damaged disk file; 3 verify found
 // inconsistencies. Errors go to standard error in plain English.
 
+#include <chrono>
 #include <string>
 #include <vector>
+
+#include "Args.h"
 
 namespace mivola::cli {
 
@@ -21,5 +24,12 @@ int cmdMove(const Words& args);
 int cmdMerge(const Words& args);
 int cmdSetTitle(const Words& args);
 int cmdSetTrack(const Words& args);
+int cmdExport(const Words& args);
+int cmdImport(const Words& args);
+
+// --wait SECONDS of a command that writes a disk (the core's wait when not
+// given); false with error for a bad figure.
+inline const char* const kWaitOptionName = "--wait";
+bool parseWaitOption(const Args& a, std::chrono::milliseconds& wait, std::string& error);
 
 }  // namespace mivola::cli

@@ -361,6 +361,10 @@ bool existsAny(const std::string& path) {
 
 }  // namespace
 
+bool parseWaitOption(const Args& a, std::chrono::milliseconds& wait, std::string& error) {
+    return parseWait(a, wait, error);
+}
+
 int cmdInfo(const Words& words) {
     Args a;
     std::string err;

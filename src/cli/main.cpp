@@ -27,6 +27,12 @@ const char* kUsage =
     "  set-title DISK TEXT                     set the volume title\n"
     "  set-track DISK ORDER [--title TEXT] [--artist TEXT] [--sync-tag]\n"
     "                                          set a track's title and artist\n"
+    "  export DISK DIR [--playlist] [--id3v2] [--force] [--json]\n"
+    "                                          write every track into a folder\n"
+    "  import NEW.dsk SOURCE... [--title TEXT] [--force] [--json]\n"
+    "         [--skip-unrecognised] [--replace-unmappable]\n"
+    "                                          make a disk of audio files, a folder\n"
+    "                                          or a playlist in one write\n"
     "  probe FILE... [--json]                  what the program makes of audio files\n"
     "  tag FILE [--title TEXT] ...             edit an audio file's ID3v1 tag\n"
     "\n"
@@ -55,6 +61,7 @@ const Entry kCommands[] = {
     {"move", mivola::cli::cmdMove},          {"merge", mivola::cli::cmdMerge},
     {"set-title", mivola::cli::cmdSetTitle}, {"set-track", mivola::cli::cmdSetTrack},
     {"probe", mivola::cli::cmdProbe},        {"tag", mivola::cli::cmdTag},
+    {"export", mivola::cli::cmdExport},      {"import", mivola::cli::cmdImport},
 };
 
 // A report that did not reach its reader (a full disk, a closed pipe) is a

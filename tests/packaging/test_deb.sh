@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package that `make package` builds holds the binaries, the demo
-# disk, the desktop entry, the MIME package, the icons, the metainfo and the
-# manual page, and depends on what the program loads at run time.
+# disk, the desktop entry, the MIME package, the icons, the metainfo, the
+# manual page and the bash completion, and depends on what the program loads
+# at run time.
 #
 #   test_deb.sh <build folder>
 set -euo pipefail
@@ -19,6 +20,7 @@ status=0
 for f in /usr/bin/mivola /usr/bin/mivola-disk /usr/share/mivola/demo.dsk \
          /usr/share/applications/mivola.desktop /usr/share/mime/packages/mivola.xml \
          /usr/share/metainfo/io.github.mivola.metainfo.xml /usr/share/man/man1/mivola-disk.1 \
+         /usr/share/bash-completion/completions/mivola-disk \
          /usr/share/icons/hicolor/scalable/apps/mivola.svg \
          /usr/share/icons/hicolor/scalable/mimetypes/application-x-mivola-disk.svg; do
     grep -qx "$f" "$work/files" || { echo "FAIL: the package lacks $f" >&2; status=1; }

@@ -77,6 +77,7 @@ RewriteOutcome fill(ReplaceFile& out, const std::string& name, const io::FileSou
             case ReadOutcome::WriteError:
                 return fail(RewriteStep::Write);
         }
+        if (plan.onCopied) plan.onCopied(p.length);
     }
     if (plan.length >= 0 && !out.truncate(plan.length, res.error)) return fail(RewriteStep::Write);
     // The rename keeps the inode, so this is the file the next reader finds.

@@ -25,6 +25,7 @@
 // same steps without the old file.
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -64,6 +65,10 @@ struct NewFile {
     // The final length, when a clone may have left more than the new file
     // holds; negative: as the clone and the pieces leave it.
     std::int64_t length = -1;
+
+    // Told the length of each piece copied from a source once it is in the
+    // new file, for a progress report; nothing is told about written bytes.
+    std::function<void(std::int64_t copied)> onCopied;
 
     void write(std::int64_t at, std::span<const std::uint8_t> bytes) { pieces.push_back({at, bytes}); }
     void copy(const io::ByteSource& from, std::int64_t fromOffset, std::int64_t at, std::int64_t length) {
