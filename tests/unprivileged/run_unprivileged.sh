@@ -15,10 +15,17 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 command -v setpriv >/dev/null || { echo "SKIP: no setpriv to become an unprivileged user"; exit 77; }
 as_nobody() { setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; }
-as_nobody test -x "$bin" || { echo "SKIP: the unprivileged user cannot run $bin"; exit 77; }
 work=$(mktemp -d)
 chmod 0777 "$work"
 trap 'rm -rf "$work"' EXIT
+# A build under root's home cannot be reached by that user: the test binary
+# (which links nothing from the build tree) runs from a copy instead.
+if ! as_nobody test -x "$bin"; then
+    cp "$bin" "$work/tests"
+    chmod 0755 "$work/tests"
+    bin=$work/tests
+fi
+as_nobody test -x "$bin" || { echo "SKIP: the unprivileged user cannot run $bin"; exit 77; }
 out="$work/out.log"
 status=0
 HOME="$work" TMPDIR="$work" XDG_RUNTIME_DIR="" as_nobody "$bin" --gtest_filter="$filter" >"$out" 2>&1 || status=$?
