@@ -248,6 +248,8 @@ TEST_F(OutsideChange, TheProgramsWriteBackAndTheToolNeverLoseEachOthersChange) {
             ASSERT_FALSE(prog->disk().pending());
         }
     }
+    // The last round's answer is left over when its write-back needed none.
+    modal->clear();
     QFile(stop).open(QIODevice::WriteOnly);
     if (loop.state() != QProcess::NotRunning) {
         ASSERT_TRUE(loop.waitForFinished(120000));
