@@ -81,6 +81,10 @@ protected:
         });
         for (Answer a : answers) modal->answer(a);
         verb(*prog);
+        // A commit hands the player its file back; its opening (which may
+        // fail on a spoiled file) ends here, so that a late message of the
+        // player stays with the case that caused it.
+        if (prog->player().source() != PlayerSource::Nothing) waitForPlayer();
     }
 
     // The single file's entry under another type code.
@@ -318,8 +322,6 @@ TEST_F(TagEditor, AnId3v2PrefixedFileTakesACommitAndAFailedOneLeavesTheFileAsItI
             editing = w.editMode();
             shown = txtS(w, 0)->text();
         });
-        // The player has its file back; its opening ends within the case.
-        waitForPlayer();
         const fx::Bytes after = fx::readFile(path.toStdString());
         ASSERT_EQ(after.size(), file.size());
         EXPECT_TRUE(std::equal(file.begin(), file.end() - 128, after.begin())) << "only the tag is written";
