@@ -8,11 +8,7 @@
 set -u
 tool=$(realpath "${1:?path to mivola-disk}")
 . "$(dirname "$0")/disk_fixtures.bash"
-if ! command -v strace >/dev/null || ! strace -qq -o /dev/null true 2>/dev/null; then
-    # 77: CTest shows the test as skipped, not passed.
-    echo "skipped: strace is missing or may not trace here (scripts/install-deps installs it)"
-    exit 77
-fi
+need_strace
 enter_scratch_folder
 
 # The files every run starts from.
@@ -26,7 +22,6 @@ printf 'an earlier file\n' >pristine/out.wav
 names=$(ls -A pristine)
 setup() { rm -rf run && cp -a pristine run; }
 
-calls="openat pread64 pwrite64 ioctl copy_file_range ftruncate fsync fchmod linkat rename close"
 total=0
 
 # name|arguments (run inside run/)|the file the command changes
@@ -41,16 +36,7 @@ while IFS='|' read -r name args file; do
     setup
     cp "run/$file" old.bin
     check "$name changes its file" bash -c "! cmp -s old.bin new.bin"
-    # The calls of the command itself: those after the tool first opens a
-    # file of ours (a relative path), not the loader's.
-    (cd run && strace -f -qq -e trace="${calls// /,}" -o ../trace.log "$tool" $args >/dev/null 2>&1)
-    awk -v calls=" $calls " '{
-            name = $2; sub(/\(.*/, "", name)
-            if (index(calls, " " name " ") == 0) next
-            n[name]++
-            if (!started && name == "openat" && $0 !~ /openat\(AT_FDCWD, "\//) started = 1
-            if (started) print name, n[name]
-        }' trace.log >points.txt
+    fault_points $args >points.txt
     check "$name: the rewrite's calls were found" test -s points.txt
     while read -r call n; do
         for fault in error=EIO error=ENOSPC signal=SIGKILL; do

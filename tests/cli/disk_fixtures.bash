@@ -115,3 +115,31 @@ finish() {
     echo "$passes passed, $fails failed"
     [ "$fails" -eq 0 ]
 }
+
+# ---- failing system calls (the fault tests) ---------------------------------
+
+# The calls a write of the tool makes, each failed in turn.
+fault_calls="openat pread64 pwrite64 ioctl copy_file_range ftruncate fsync fchmod linkat rename close"
+
+# Exits 77 (CTest shows the test as skipped, not passed) where strace is
+# missing or may not trace.
+need_strace() {
+    if ! command -v strace >/dev/null || ! strace -qq -o /dev/null true 2>/dev/null; then
+        echo "skipped: strace is missing or may not trace here (scripts/install-deps installs it)"
+        exit 77
+    fi
+}
+
+# fault_points ARGS...: runs the tool with ARGS inside run/ under strace and
+# prints "call n" for every call of fault_calls it makes once it first opens
+# a file of ours (a relative path), not the loader's.
+fault_points() {
+    (cd run && strace -f -qq -e trace="${fault_calls// /,}" -o ../trace.log "$tool" "$@" >/dev/null 2>&1)
+    awk -v calls=" $fault_calls " '{
+            name = $2; sub(/\(.*/, "", name)
+            if (index(calls, " " name " ") == 0) next
+            n[name]++
+            if (!started && name == "openat" && $0 !~ /openat\(AT_FDCWD, "\//) started = 1
+            if (started) print name, n[name]
+        }' trace.log
+}

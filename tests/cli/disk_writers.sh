@@ -7,6 +7,8 @@
 set -u
 tool=$(realpath "${1:?path to mivola-disk}")
 . "$(dirname "$0")/disk_fixtures.bash"
+# The unreadable WAVE header below is injected with strace.
+need_strace
 enter_scratch_folder
 o=out.txt e=err.txt
 
@@ -14,22 +16,21 @@ mkdisk d.dsk "VOL" 82:100:10:1:one:a.wav 77:50:30:2:two:b.mid
 wave 8000 8 1 16000 128 >s.wav
 { printf '\xff\xfb\x90\x64'; zeros 3996; } >u.mp3
 
-# Waits for the file a writer stopped inside its lock writes; its pid.
-await_stopped() {
-    local i
-    for ((i = 0; i < 3000; i++)); do
-        [ -s "$1" ] && { cat "$1"; return 0; }
-        sleep 0.01
-    done
-    return 1
-}
 leftovers() { ls -A | grep -E '^\.d\.dsk\.mivola-' || true; }
 
 # A writer stopped while it holds the lock: the next one waits --wait
-# seconds, then exits 75 with nothing written.
+# seconds, then exits 75 with nothing written. The writer writes its pid
+# into a FIFO once it holds the lock; opened for reading and writing here,
+# the FIFO never blocks its writer, and the read waits for that line
+# (bounded) instead of polling for a file.
+mkfifo held.pid
+exec 3<>held.pid
 MIVOLA_TEST_STOP_WHILE_LOCKED=$PWD/held.pid "$tool" set-title d.dsk HELD >/dev/null 2>&1 &
 holder=$!
-pid=$(await_stopped held.pid)
+pid=
+read -r -t 30 pid <&3 || true
+exec 3<&-
+rm -f held.pid
 check "the first writer holds the lock" test -n "$pid"
 cp d.dsk before.dsk
 run 75 $o $e -- "$tool" delete d.dsk 1 --wait 0.2
@@ -80,22 +81,18 @@ run 1 $o $e -- "$tool" create loop.dsk --force
 check "a link loop stays a link" test -L loop.dsk
 
 # A WAVE header that cannot be read is an error, never a fallback figure.
-if command -v strace >/dev/null && strace -qq -o /dev/null true 2>/dev/null; then
-    cp d.dsk before.dsk
-    strace -qq -f -P s.wav -e trace=pread64 -o trace.log "$tool" add d.dsk s.wav >/dev/null 2>&1
-    cp before.dsk d.dsk
-    # The probe reads the first 4096 bytes; the play time then reads the
-    # 12 bytes of the RIFF header: that read fails.
-    nth=$(awk '/pread64\(.*, 12, 0\)/ { print NR; exit }' trace.log)
-    if [ -n "$nth" ]; then
-        run 1 $o $e -- strace -qq -f -P s.wav -o /dev/null -e inject=pread64:error=EIO:when="$nth" "$tool" add d.dsk s.wav
-        check "an unreadable WAVE header names the error" contains $e "Input/output error"
-        check "an unreadable WAVE header adds nothing" same d.dsk before.dsk
-    else
-        fail "the play time's header read was not found in the trace"
-    fi
+cp d.dsk before.dsk
+strace -qq -f -P s.wav -e trace=pread64 -o trace.log "$tool" add d.dsk s.wav >/dev/null 2>&1
+cp before.dsk d.dsk
+# The probe reads the first 4096 bytes; the play time then reads the
+# 12 bytes of the RIFF header: that read fails.
+nth=$(awk '/pread64\(.*, 12, 0\)/ { print NR; exit }' trace.log)
+if [ -n "$nth" ]; then
+    run 1 $o $e -- strace -qq -f -P s.wav -o /dev/null -e inject=pread64:error=EIO:when="$nth" "$tool" add d.dsk s.wav
+    check "an unreadable WAVE header names the error" contains $e "Input/output error"
+    check "an unreadable WAVE header adds nothing" same d.dsk before.dsk
 else
-    echo "note: strace cannot run here; the WAVE read error is not injected"
+    fail "the play time's header read was not found in the trace"
 fi
 
 # A play-time measurement that never ends is stopped by the watchdog.

@@ -8,10 +8,7 @@
 set -u
 tool=$(realpath "${1:?path to mivola-disk}")
 . "$(dirname "$0")/disk_fixtures.bash"
-if ! command -v strace >/dev/null || ! strace -qq -o /dev/null true 2>/dev/null; then
-    echo "skipped: strace is missing or may not trace here (scripts/install-deps installs it)"
-    exit 77
-fi
+need_strace
 enter_scratch_folder
 
 # PCM WAVE sources only: their play time comes from their headers, so no
@@ -26,7 +23,6 @@ printf 'an earlier list\n' >"pristine/out/Vol.m3u8"
 setup() { rm -rf run && cp -a pristine run; }
 listing() { (cd run && find . | sort); }
 
-calls="openat pread64 pwrite64 ioctl copy_file_range ftruncate fsync fchmod linkat rename close"
 total=0
 
 # name|arguments (run inside run/)|the files the command writes, split by ":"
@@ -41,14 +37,7 @@ while IFS='|' read -r name args files; do
     after=$(listing)
     setup
     rm -rf old && cp -a run old
-    (cd run && strace -f -qq -e trace="${calls// /,}" -o ../trace.log "$tool" $args >/dev/null 2>&1)
-    awk -v calls=" $calls " '{
-            name = $2; sub(/\(.*/, "", name)
-            if (index(calls, " " name " ") == 0) next
-            n[name]++
-            if (!started && name == "openat" && $0 !~ /openat\(AT_FDCWD, "\//) started = 1
-            if (started) print name, n[name]
-        }' trace.log >points.txt
+    fault_points $args >points.txt
     check "$name: the calls were found" test -s points.txt
     while read -r call n; do
         for fault in error=EIO error=ENOSPC signal=SIGKILL; do
