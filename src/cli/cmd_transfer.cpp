@@ -137,7 +137,8 @@ int cmdExport(const Words& words) {
                           ",\"volumeTitle\":" + jsonString(r.volumeTitle) + ",\"files\":[";
         for (std::size_t i = 0; i < r.files.size(); ++i) {
             const auto& f = r.files[i];
-            out += (i ? "," : "") + std::string("{\"order\":") + std::to_string(f.order) +
+            if (i) out += ',';
+            out += std::string("{\"order\":") + std::to_string(f.order) +
                    ",\"name\":" + jsonString(f.name) + ",\"title\":" + jsonString(f.title) +
                    ",\"artist\":" + jsonString(f.artist) + ",\"seconds\":" + std::to_string(f.seconds) +
                    ",\"bytes\":" + std::to_string(f.bytes) + ",\"id3v2\":" + (f.tagged ? "true" : "false") +
@@ -273,14 +274,17 @@ int cmdImport(const Words& words) {
                           ",\"volumeTitle\":" + jsonString(r.volumeTitle) + ",\"tracks\":[";
         for (std::size_t i = 0; i < r.tracks.size(); ++i) {
             const auto& t = r.tracks[i];
-            out += (i ? "," : "") + std::string("{\"order\":") + std::to_string(i + 1) +
+            if (i) out += ',';
+            out += std::string("{\"order\":") + std::to_string(i + 1) +
                    ",\"file\":" + jsonString(t.path) + ",\"title\":" + jsonString(t.title) +
                    ",\"artist\":" + jsonString(t.artist) + ",\"seconds\":" + std::to_string(t.seconds) +
                    ",\"bytes\":" + std::to_string(t.bytes) + ",\"type\":" + std::to_string(t.typeCode) + "}";
         }
         out += "],\"skipped\":[";
-        for (std::size_t i = 0; i < r.skipped.size(); ++i)
-            out += (i ? "," : "") + jsonString(r.skipped[i].path);
+        for (std::size_t i = 0; i < r.skipped.size(); ++i) {
+            if (i) out += ',';
+            out += jsonString(r.skipped[i].path);
+        }
         out += "]}";
         std::printf("%s\n", out.c_str());
     } else {

@@ -230,7 +230,7 @@ TEST_F(OutsideChange, TheProgramsWriteBackAndTheToolNeverLoseEachOthersChange) {
         // to get one more command through.
         const auto seen = toolDone();
         ASSERT_TRUE(waitUntil([&] { return toolDone() > seen || loop.state() == QProcess::NotRunning; }, 60000));
-        const std::string title = "V" + std::to_string(rounds);
+        const std::string title = std::string("V").append(std::to_string(rounds));
         prog->disk().setVolumeTitle(title);
         modal->clear();
         modal->answer(Answer::Ok);  // read again, should the tool have written in between
@@ -264,7 +264,7 @@ TEST_F(OutsideChange, TheProgramsWriteBackAndTheToolNeverLoseEachOthersChange) {
     const disk::OpenResult r = disk::openDisk(disk.toStdString());
     EXPECT_TRUE(sound(disk));
     EXPECT_EQ(r.header.volumeTitle(), lastVolume);
-    EXPECT_EQ(titles(disk).front(), "T" + done.back().toStdString());
+    EXPECT_EQ(titles(disk).front(), std::string("T").append(done.back().toStdString()));
     EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(QLatin1Char(' ')).toStdString();
     std::cout << "program against tool: " << rounds << " program rounds, " << written << " written, " << readAgain
               << " refused as changed and read again; tool: " << done.size() << " commands succeeded; lost updates 0, damaged disks 0, leftovers 0\n";

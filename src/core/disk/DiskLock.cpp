@@ -74,7 +74,11 @@ std::string DiskLock::lockPathFor(const std::string& diskPath, SysError& err) {
             err = SysError::fromErrno(e, "resolve the folder of " + diskPath);
             return {};
         }
-        target = folder == "/" ? "/" + baseOf(diskPath) : folder + "/" + baseOf(diskPath);
+        // Built by appending: GCC 12 at -O3 misreads `"/" + std::string&&` as an
+        // overlapping copy and stops a warnings-as-errors build.
+        target = folder == "/" ? std::string() : folder;
+        target.push_back('/');
+        target.append(baseOf(diskPath));
     } else {
         err = SysError::fromErrno(errno, "look at " + diskPath);
         return {};
