@@ -183,6 +183,9 @@ TEST_F(TypeRegistration, RegistersTheTypeItsIconAndTheProgramAndShowsTheIcon) {
             .convertToFormat(QImage::Format_ARGB32);
     ASSERT_FALSE(registered.isNull());
     EXPECT_EQ(shown, registered);
+    EXPECT_TRUE(f1().isEnabled());
+    EXPECT_TRUE(f3().isEnabled());
+    EXPECT_FALSE(platform::hourglassShown());
 }
 
 TEST_F(TypeRegistration, AnExistingListKeepsItsOtherLinesAndStaysWhereItsLinkPoints) {

@@ -15,6 +15,7 @@
 #include <limits>
 
 #include "gui/icon/TypeRegistration.h"
+#include "gui/shell/EditPanel.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/Program.h"
 #include "platform/Instance.h"
@@ -41,7 +42,8 @@ const QString kAskIconEdit = QStringLiteral(
     "「フォルダオプション」のダイアログボックスを開きます。　　　　\n\n"
     "ディスクファイルの種類とアイコンを登録し、ミヴォラを既定のプログラムにします。");
 const QString kRegistered = QStringLiteral("ディスクファイルの種類を登録しました。　　　　");
-const QString kRegisteredType = QStringLiteral("・ファイルの種類：application/x-mivola-disk（.dsk、.d_a～.d_z）");
+const QString kRegisteredType =
+    QStringLiteral("・ファイルの種類：application/x-mivola-disk（.dsk、.d_a～.d_z）");
 const QString kRegisteredIcons = QStringLiteral("・アイコン %1 個：%2");
 const QString kRegisteredEntry = QStringLiteral("・デスクトップエントリ：%1");
 const QString kRegisteredDefault = QStringLiteral("・既定のプログラム：ミヴォラ（%1）");
@@ -230,7 +232,6 @@ IconLook lookUp(icon::IconSources& src, const QString& value) {
     return {std::move(got.picture), {}, true};
 }
 
-
 std::function<icon::RegistrationPlaces()>& placesSource() {
     static std::function<icon::RegistrationPlaces()> source;
     return source;
@@ -289,20 +290,22 @@ QString notRegisteredText(const icon::RegistrationResult& r) {
     return kNotRegistered + QStringLiteral("\n\n") + why;
 }
 
-// What the refresh shows after a registration: the icon theme is read again
-// (its folders in the user's data folder may be new), and a type just added
-// to the MIME database is waited for, since Qt looks at the database again
-// only every few seconds.
-void showRegisteredIcon(Program& p, const icon::RegistrationResult& r) {
+// Qt looks at the MIME database again only every few seconds: a type just
+// added to it is waited for, so the refresh after it finds the type.
+void waitForRegisteredType(const icon::RegistrationResult& r) {
+    if (!r.mimeTypeAdded) return;
+    constexpr int kMimeReloadMs = 8000;
+    const std::int64_t deadline = platform::msNow() + kMimeReloadMs;
+    while (!QMimeDatabase().mimeTypeForName(QLatin1String(icon::kDiskMimeType)).isValid() &&
+           platform::msNow() < deadline)
+        platform::waitMs(100);
+}
+
+// The refresh after a registration: the icon theme is read again, since its
+// folders in the user's data folder may be new.
+void showRegisteredIcon(Program& p) {
     settleIconTheme();
     QIcon::setThemeSearchPaths(QIcon::themeSearchPaths());  // forgets what the theme held
-    if (r.mimeTypeAdded) {
-        constexpr int kMimeReloadMs = 8000;
-        const std::int64_t deadline = platform::msNow() + kMimeReloadMs;
-        while (!QMimeDatabase().mimeTypeForName(QLatin1String(icon::kDiskMimeType)).isValid() &&
-               platform::msNow() < deadline)
-            platform::waitMs(100);
-    }
     if (!p.disk().openedExt().isEmpty()) showDiskIcon(p);
 }
 
@@ -346,14 +349,22 @@ void registerDiskIcon(Program& p) {
         return;
     }
     if (MsgBox(p, kAskIconEdit, Icon::Information, Buttons::OkCancel) != Answer::Ok) return;
+    // A long operation: the windows take no commands until it has ended (the
+    // wait for the MIME database lets events run).
     platform::showHourglass();
+    const bool mainEnabled = p.mainWindow->isEnabled();
+    const bool panelEnabled = p.editPanel->isEnabled();
+    p.mainWindow->setEnabled(false);
+    p.editPanel->setEnabled(false);
     const icon::RegistrationResult done = icon::registerDiskType(registrationPlaces());
+    if (done.ok()) waitForRegisteredType(done);
+    p.mainWindow->setEnabled(mainEnabled);
+    p.editPanel->setEnabled(panelEnabled);
+    platform::showDefaultPointer();
     if (done.ok()) {
-        showRegisteredIcon(p, done);
-        platform::showDefaultPointer();
+        showRegisteredIcon(p);
         MsgBox(p, registeredText(done), Icon::Information);
     } else {
-        platform::showDefaultPointer();
         MsgBox(p, notRegisteredText(done), Icon::Exclamation);
     }
 }
