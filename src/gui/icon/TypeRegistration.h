@@ -65,7 +65,7 @@ struct RegistrationResult {
 RegistrationResult registerDiskType(const RegistrationPlaces& places);
 
 // The Exec line of the desktop entry for a program at `executable`: the path
-// quoted as the Desktop Entry Specification asks, so blanks, quotes, "$",
+// quoted as freedesktop.org's desktop entry format asks, so blanks, quotes, "$",
 // "%" and backslashes in it survive.
 QString desktopExecLine(const QString& executable);
 
