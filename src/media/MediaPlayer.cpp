@@ -24,6 +24,7 @@
 #include "core/io/ByteSource.h"
 #include "media/Feed.h"
 #include "media/Levels.h"
+#include "media/SoundFont.h"
 
 namespace mivola::media {
 
@@ -34,12 +35,11 @@ constexpr int kOpenTimeoutMs = 20000;
 constexpr int kSilence = -9640;  // hundredths of a decibel: the bottom of the volume scale means no sound
 constexpr int kFullBalance = 9640;
 
-// General MIDI sounds come from the TimGM6mb soundfont when it is installed,
-// so MIDI tracks sound the same on every machine. fluidsynth's default gain
+// General MIDI sounds come from the soundfont media/SoundFont chooses (the
+// user's, else TimGM6mb when it is installed). fluidsynth's default gain
 // (0.2) leaves MIDI about 30 dB below a full-scale WAVE track; 1.0 brings a
 // plain melody to within about 15 dB of it and still leaves headroom for
 // dense arrangements before the output clips.
-constexpr char kSoundFont[] = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 constexpr double kMidiGain = 1.0;
 
 // playbin's "flags": only GST_PLAY_FLAG_AUDIO. The flags type is not in the
@@ -540,8 +540,13 @@ void MediaPlayer::Impl::onSourceSetup(GstElement*, GstElement* source, gpointer 
 void MediaPlayer::Impl::onElementSetup(GstElement*, GstElement* element, gpointer) {
     GstElementFactory* factory = gst_element_get_factory(element);
     if (!factory || std::strcmp(GST_OBJECT_NAME(factory), "fluiddec") != 0) return;
-    static const bool haveFont = QFileInfo::exists(QString::fromLatin1(kSoundFont));
-    if (haveFont) g_object_set(element, "soundfont", kSoundFont, nullptr);
+    // Chosen anew for each MIDI file, so a soundfont installed or named
+    // while the program runs is taken. Without one the synthesizer would
+    // take whatever it finds, or play silence; it is given the missing name
+    // (or none) instead, so the opening fails and the program says what is
+    // missing.
+    const SoundFontChoice font = findSoundFont(soundFontPlaces());
+    g_object_set(element, "soundfont", font.path.c_str(), nullptr);
     g_object_set(element, "synth-gain", kMidiGain, nullptr);
 }
 

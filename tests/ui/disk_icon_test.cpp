@@ -1,6 +1,7 @@
 // The icon of the open disk's type: the icon values and what each shows or
 // says, the fallback to the theme's generic file icon, the pop-up menu's two
-// commands, and where an installed program keeps its files.
+// commands (registering is tested on its own), and where an installed
+// program keeps its files.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -215,28 +216,6 @@ TEST_F(DiskIcon, NoExtensionSaysSoAndKeepsThePicture) {
     showDiskIcon(*prog);
     EXPECT_EQ(modal->messageTexts(), QStringList{QStringLiteral("トラブル！　拡張子が不明です。　　　　")});
     EXPECT_EQ(image(f1(), "imgICON")->picture().toImage(), before.toImage());
-}
-
-TEST_F(DiskIcon, IconEditAsksThenOpensTheProgramFolder) {
-    QList<QUrl> opened;
-    icon::setFolderOpener([&opened](const QUrl& url) { opened << url; });
-    prog->player().setAppFolder(dir.path() + QStringLiteral("/"));
-
-    modal->answer(Answer::Cancel);
-    action(f1(), "mnuICON_EDIT")->trigger();
-    EXPECT_TRUE(opened.isEmpty());
-    ASSERT_EQ(modal->prompts().size(), 1u);
-    EXPECT_EQ(modal->prompts()[0].text,
-              QStringLiteral("「フォルダオプション」のダイアログボックスを開きます。　　　　\n\n"
-                             "システム情報読み込みに２、３秒 お待ち下さい。"));
-    EXPECT_EQ(modal->prompts()[0].icon, Icon::Information);
-    EXPECT_EQ(modal->prompts()[0].buttons, Buttons::OkCancel);
-
-    modal->answer(Answer::Ok);
-    action(f1(), "mnuICON_EDIT")->trigger();
-    icon::setFolderOpener(nullptr);
-    EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(dir.path())});
-    EXPECT_FALSE(timer(f1(), "tmrREG")->isActive()) << "no keystrokes are ever sent";
 }
 
 TEST_F(DiskIcon, RefreshAsksThenLooksTheIconUpAgain) {

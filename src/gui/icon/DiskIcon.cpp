@@ -3,7 +3,6 @@
 #include <private/qiconloader_p.h>
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,8 +11,11 @@
 #include <QMimeDatabase>
 #include <QStandardPaths>
 #include <QUrl>
+#include <cerrno>
 #include <limits>
 
+#include "gui/icon/TypeRegistration.h"
+#include "gui/shell/EditPanel.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/Program.h"
 #include "platform/Instance.h"
@@ -34,9 +36,23 @@ const QString kFileMissing = QStringLiteral("ファイルが見つかりませ�
 const QString kIconMissing = QStringLiteral("アイコンが見つかりません！　　　　");
 const QString kNoIcons = QStringLiteral("アイコンが含まれません！　　　　");
 const QString kNoAccessWhilePlaying = QStringLiteral("再生中はアクセスできません！　　　　");
+// No dialog opens here: the program registers the type itself, and the
+// question's second sentence says so.
 const QString kAskIconEdit = QStringLiteral(
     "「フォルダオプション」のダイアログボックスを開きます。　　　　\n\n"
-    "システム情報読み込みに２、３秒 お待ち下さい。");
+    "ディスクファイルの種類とアイコンを登録し、ミヴォラを既定のプログラムにします。");
+const QString kRegistered = QStringLiteral("ディスクファイルの種類を登録しました。　　　　");
+const QString kRegisteredType =
+    QStringLiteral("・ファイルの種類：application/x-mivola-disk（.dsk、.d_a～.d_z）");
+const QString kRegisteredIcons = QStringLiteral("・アイコン %1 個：%2");
+const QString kRegisteredEntry = QStringLiteral("・デスクトップエントリ：%1");
+const QString kRegisteredDefault = QStringLiteral("・既定のプログラム：ミヴォラ（%1）");
+const QString kNotRegistered = QStringLiteral("ディスクファイルの種類を登録できません！　　　　");
+const QString kFolderNotWritable = QStringLiteral("フォルダに書き込めません：%1（%2）");
+const QString kFileNotWritable = QStringLiteral("ファイルを書き込めません：%1（%2）");
+const QString kNoMimeTool =
+    QStringLiteral("update-mime-database が見つかりません。shared-mime-info を入れて下さい。");
+const QString kMimeToolFailed = QStringLiteral("update-mime-database が失敗しました：%1");
 const QString kAskRefresh =
     QStringLiteral("「関連付けアイコン登録」後にアイコンを更新します。　　　　\n\nよろしいですか？");
 
@@ -89,11 +105,6 @@ qint16 iconIndex(const QString& text) {
     return static_cast<qint16>(n);
 }
 
-std::function<void(const QUrl&)>& folderOpener() {
-    static std::function<void(const QUrl&)> open;
-    return open;
-}
-
 }  // namespace
 
 namespace icon {
@@ -141,8 +152,6 @@ Extracted IconSources::extract(const QString& file, qint16 index) {
 void setIconSources(std::unique_ptr<IconSources> s) {
     sources() = s ? std::move(s) : std::make_unique<IconSources>();
 }
-
-void setFolderOpener(std::function<void(const QUrl&)> open) { folderOpener() = std::move(open); }
 
 QString themeIconFile(const QStringList& names) {
     // Qt's own reader of the theme's index (the one QIcon::fromTheme uses),
@@ -223,7 +232,90 @@ IconLook lookUp(icon::IconSources& src, const QString& value) {
     return {std::move(got.picture), {}, true};
 }
 
+std::function<icon::RegistrationPlaces()>& placesSource() {
+    static std::function<icon::RegistrationPlaces()> source;
+    return source;
+}
+
+icon::RegistrationPlaces registrationPlaces() {
+    return placesSource() ? placesSource()() : icon::registrationPlaces();
+}
+
+// The system's reason in Japanese where it is a common one.
+QString reasonText(const icon::RegistrationResult& r) {
+    switch (r.errorNumber) {
+        case EACCES:
+        case EPERM:
+            return QStringLiteral("書き込む権限がありません");
+        case EROFS:
+            return QStringLiteral("読み取り専用です");
+        case ENOSPC:
+        case EDQUOT:
+            return QStringLiteral("空き領域がありません");
+        case ENOTDIR:
+            return QStringLiteral("フォルダではありません");
+        default:
+            return r.detail;
+    }
+}
+
+QString registeredText(const icon::RegistrationResult& r) {
+    QStringList lines;
+    if (r.mimeTypeAdded) lines << kRegisteredType;
+    lines << kRegisteredIcons.arg(r.iconsAdded).arg(r.iconFolder);
+    if (!r.desktopEntry.isEmpty()) lines << kRegisteredEntry.arg(r.desktopEntry);
+    lines << kRegisteredDefault.arg(r.mimeAppsList);
+    return kRegistered + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n'));
+}
+
+QString notRegisteredText(const icon::RegistrationResult& r) {
+    using Failure = icon::RegistrationResult::Failure;
+    QString why;
+    switch (r.failure) {
+        case Failure::FolderNotWritable:
+            why = kFolderNotWritable.arg(r.path, reasonText(r));
+            break;
+        case Failure::WriteFailed:
+            why = kFileNotWritable.arg(r.path, reasonText(r));
+            break;
+        case Failure::NoMimeTool:
+            why = kNoMimeTool;
+            break;
+        case Failure::MimeToolFailed:
+            why = kMimeToolFailed.arg(r.detail);
+            break;
+        case Failure::None:
+            break;
+    }
+    return kNotRegistered + QStringLiteral("\n\n") + why;
+}
+
+// Qt looks at the MIME database again only every few seconds: a type just
+// added to it is waited for, so the refresh after it finds the type.
+void waitForRegisteredType(const icon::RegistrationResult& r) {
+    if (!r.mimeTypeAdded) return;
+    constexpr int kMimeReloadMs = 8000;
+    const std::int64_t deadline = platform::msNow() + kMimeReloadMs;
+    while (!QMimeDatabase().mimeTypeForName(QLatin1String(icon::kDiskMimeType)).isValid() &&
+           platform::msNow() < deadline)
+        platform::waitMs(100);
+}
+
+// The refresh after a registration: the icon theme is read again, since its
+// folders in the user's data folder may be new.
+void showRegisteredIcon(Program& p) {
+    settleIconTheme();
+    QIcon::setThemeSearchPaths(QIcon::themeSearchPaths());  // forgets what the theme held
+    if (!p.disk().openedExt().isEmpty()) showDiskIcon(p);
+}
+
 }  // namespace
+
+namespace icon {
+
+void setRegistrationPlaces(std::function<RegistrationPlaces()> places) { placesSource() = std::move(places); }
+
+}  // namespace icon
 
 void showDiskIcon(Program& p) {
     MainWindow& f = *p.mainWindow;
@@ -257,17 +349,24 @@ void registerDiskIcon(Program& p) {
         return;
     }
     if (MsgBox(p, kAskIconEdit, Icon::Information, Buttons::OkCancel) != Answer::Ok) return;
-    // The file types and their icons are the desktop's settings; the
-    // program's folder in the file manager is where the user starts from.
-    // Nothing is typed into the window that happens to be active.
-    QString folder = p.player().appFolder();
-    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) folder.chop(1);
-    const QUrl url = QUrl::fromLocalFile(folder);
-    if (folderOpener())
-        folderOpener()(url);
-    else
-        QDesktopServices::openUrl(url);
-    platform::processPendingEvents();
+    // A long operation: the windows take no commands until it has ended (the
+    // wait for the MIME database lets events run).
+    platform::showHourglass();
+    const bool mainEnabled = p.mainWindow->isEnabled();
+    const bool panelEnabled = p.editPanel->isEnabled();
+    p.mainWindow->setEnabled(false);
+    p.editPanel->setEnabled(false);
+    const icon::RegistrationResult done = icon::registerDiskType(registrationPlaces());
+    if (done.ok()) waitForRegisteredType(done);
+    p.mainWindow->setEnabled(mainEnabled);
+    p.editPanel->setEnabled(panelEnabled);
+    platform::showDefaultPointer();
+    if (done.ok()) {
+        showRegisteredIcon(p);
+        MsgBox(p, registeredText(done), Icon::Information);
+    } else {
+        MsgBox(p, notRegisteredText(done), Icon::Exclamation);
+    }
 }
 
 void refreshDiskIcon(Program& p) {

@@ -53,9 +53,10 @@ public:
 // Replaces the sources (nullptr: the desktop's again).
 void setIconSources(std::unique_ptr<IconSources> sources);
 
-// Replaces what opens a folder in the file manager (nullptr: the desktop's
-// handler of file URLs again).
-void setFolderOpener(std::function<void(const QUrl&)> open);
+struct RegistrationPlaces;
+// Replaces where registering the type writes and what it takes the machine
+// to have (nullptr: this process's places again).
+void setRegistrationPlaces(std::function<RegistrationPlaces()> places);
 
 // The path of the icon file the current icon theme gives for the first of
 // `names` it has, preferring a bitmap near 32 pixels; "" when none.
@@ -68,8 +69,10 @@ QString themeIconFile(const QStringList& names);
 void showDiskIcon(Program& p);
 
 // The pop-up menu's icon commands, both refused while playing. Registering
-// opens the program's folder in the file manager, where the desktop's file
-// types are set; refreshing shows the icon again after asking.
+// asks, then registers the disk type, its icon and the program as its
+// default in the user's own folders (icon/TypeRegistration), shows the icon
+// anew and says what it did or why it could not; refreshing shows the icon
+// again after asking.
 void registerDiskIcon(Program& p);
 void refreshDiskIcon(Program& p);
 

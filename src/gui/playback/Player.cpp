@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 
+#include "gui/playback/MidiSound.h"
 #include "gui/playback/Selection.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/Program.h"
@@ -194,6 +195,9 @@ void onTimer(Program& p) {
 }
 
 void onError(Program& p, int code, const QString& description) {
+    // A MIDI file that fails for want of the synthesizer or a soundfont is
+    // told what is missing; the player's own text names neither.
+    const QString midiMissing = isMidiKind(failedKind(p)) ? midiMissingText() : QString();
     // A single file that fails in the player never opened: forget it whole,
     // so that nothing takes a later opening for its completion and the same
     // file can be chosen again.
@@ -203,7 +207,10 @@ void onError(Program& p, int code, const QString& description) {
     p.player().letGo();
     // The opening that showed the hourglass has ended here.
     platform::showDefaultPointer();
-    MsgBox(p, msg::failureText(kPlayerError, code, description));
+    if (!midiMissing.isEmpty())
+        MsgBox(p, midiMissing, Icon::Exclamation);
+    else
+        MsgBox(p, msg::failureText(kPlayerError, code, description));
 }
 
 }  // namespace
