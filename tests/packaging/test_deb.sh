@@ -44,7 +44,8 @@ done
 recommends=$(dpkg-deb -f "$deb" Recommends)
 [[ $recommends == *timgm6mb-soundfont* ]] ||
     { echo "FAIL: the package does not recommend the MIDI soundfont: $recommends" >&2; status=1; }
-# The licence the metainfo states is the one the copyright file carries.
+# The metainfo names a licence that allows redistribution, and the copyright
+# file is in the form Debian's tools read.
 dpkg-deb -x "$deb" "$work/root"
 spdx=$(sed -n 's|.*<project_license>\(.*\)</project_license>.*|\1|p' \
        "$work/root/usr/share/metainfo/io.github.mivola.metainfo.xml")
