@@ -21,7 +21,7 @@ cmake --install "$build" --prefix "$prefix" >"$E2E_WORK/install.log" 2>&1 ||
     e2e_fail "cmake --install failed: $(tail -n5 "$E2E_WORK/install.log")"
 for f in bin/mivola bin/mivola-disk share/mivola/demo.dsk share/applications/mivola.desktop \
          share/mime/packages/mivola.xml share/metainfo/io.github.mivola.metainfo.xml \
-         share/man/man1/mivola-disk.1 share/icons/hicolor/32x32/mimetypes/application-x-mivola-disk.png \
+         share/man/man1/mivola-disk.1.gz share/icons/hicolor/32x32/mimetypes/application-x-mivola-disk.png \
          share/icons/hicolor/scalable/apps/mivola.svg; do
     [ -f "$prefix/$f" ] || e2e_fail "not installed: $f"
 done

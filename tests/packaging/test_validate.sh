@@ -2,15 +2,18 @@
 # The desktop entry, the AppStream metainfo and the MIME package pass the
 # freedesktop tools' own checks.
 #
-#   test_validate.sh <source folder>
+#   test_validate.sh <source folder> <build folder>
 set -euo pipefail
 data=${1:?source folder}/data
+# The metainfo is made from data/*.metainfo.xml.in by the build (its licence,
+# version and release date come from the build's settings).
+metainfo=${2:?build folder}/doc/io.github.mivola.metainfo.xml
 for tool in desktop-file-validate appstreamcli update-mime-database; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing: run scripts/install-deps" >&2; exit 1; }
 done
 status=0
 desktop-file-validate "$data/mivola.desktop" || status=1
-appstreamcli validate --no-net --explain "$data/io.github.mivola.metainfo.xml" || status=1
+appstreamcli validate --no-net --explain "$metainfo" || status=1
 # update-mime-database refuses a package that is not well formed.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
