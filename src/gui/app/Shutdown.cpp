@@ -227,6 +227,7 @@ void endWithoutWindows(Program& p) {
     // Nothing may be drawn any more: the caption does not follow the mark.
     const QSignalBlocker quiet(&p.disk());
     lastWriteBack(p, false);
+    p.player().dropNext();
     const QString playFile = p.player().playFilePath();
     if (p.player().playFileMade() && !playFile.isEmpty()) QFile::remove(playFile);
 }
