@@ -139,9 +139,15 @@ int runProgram(int argc, char** argv) {
                      program.disk().isOpen(), program.disk().activeRow(), static_cast<int>(player.state()));
         return 1;
     }
-    settle(1500);
-    std::printf("idle %.0f\n", residentKiB());
-    std::fflush(stdout);
+    // A track that waited paused before it played starts late on a pulse
+    // sink (the sink's clock runs on while paused, and the start is dropped
+    // to catch up): the hearing plays at once, so that the first joint is
+    // heard too.
+    if (mode != "through") {
+        settle(1500);
+        std::printf("idle %.0f\n", residentKiB());
+        std::fflush(stdout);
+    }
     if (mode == "idle") std::_Exit(0);
 
     setAutoPlay(program, true);
@@ -201,6 +207,7 @@ double valueOf(const std::vector<std::pair<std::string, double>>& lines, const s
 struct Joint {
     double silenceMs = 0;
     int jumps = 0;
+    bool heard = true;  // false: it lies before the tone began
 };
 
 struct Hearing {
@@ -245,25 +252,30 @@ Hearing listen(const std::vector<std::int16_t>& left, int trackSamples) {
         if (i + 1 < last && std::abs(int(left[i + 1]) - int(left[i])) > maxStep) events.push_back({i, 0, true});
         ++i;
     }
-    // Each joint lies where the tracks before it end, moved on by the
-    // silences found before it.
-    std::size_t shift = 0;
-    std::size_t e = 0;
-    for (int k = 1; k < kTracks; ++k) {
-        const std::size_t expected = first + static_cast<std::size_t>(k) * trackSamples + shift;
-        const std::size_t window = kRate / 4;
-        for (; e < events.size() && events[e].at < expected + window; ++e) {
-            if (events[e].at + window < expected) {
-                ++h.elsewhere;
-                continue;
+    // Each joint lies where the tracks after it begin, counted back from the
+    // end of the tone (the last track ends whole; the start of the first may
+    // not be all there, see RESULTS.md), give or take the silences found
+    // after it.
+    std::vector<std::size_t> joints(kTracks - 1);
+    for (int k = 1; k < kTracks; ++k)
+        joints[static_cast<std::size_t>(k - 1)] = last - static_cast<std::size_t>(kTracks - k) * trackSamples;
+    for (std::size_t k = 0; k < joints.size(); ++k)
+        h.joints[k].heard = joints[k] > first + kRate / 4;
+    std::size_t silenceAfter = 0;
+    for (auto ev = events.rbegin(); ev != events.rend(); ++ev) {
+        const std::size_t window = kRate / 4 + silenceAfter;
+        bool placed = false;
+        for (std::size_t k = 0; k < joints.size() && !placed; ++k) {
+            const std::size_t at = joints[k] > silenceAfter ? joints[k] - silenceAfter : 0;
+            if (ev->at + window >= at && ev->at <= at + window) {
+                h.joints[k].silenceMs += 1000.0 * ev->silence / kRate;
+                h.joints[k].jumps += ev->jump;
+                placed = true;
             }
-            Joint& j = h.joints[static_cast<std::size_t>(k - 1)];
-            j.silenceMs += 1000.0 * events[e].silence / kRate;
-            j.jumps += events[e].jump;
-            shift += static_cast<std::size_t>(events[e].silence);
         }
+        if (!placed) ++h.elsewhere;
+        silenceAfter += static_cast<std::size_t>(ev->silence);
     }
-    h.elsewhere += static_cast<int>(events.size() - e);
     return h;
 }
 
@@ -373,6 +385,10 @@ int measure(const std::string& self) {
                 trackSeconds, left.size());
     std::vector<double> gaps;
     for (std::size_t k = 0; k < h.joints.size(); ++k) {
+        if (!h.joints[k].heard) {
+            std::printf("  joint %zu-%zu  not heard (before the tone began)\n", k + 1, k + 2);
+            continue;
+        }
         std::printf("  joint %zu-%zu  silence %7.2f ms  jumps %d\n", k + 1, k + 2, h.joints[k].silenceMs,
                     h.joints[k].jumps);
         gaps.push_back(h.joints[k].silenceMs);
