@@ -87,7 +87,9 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
     return true;
 }
 
-void settle(int ms) { waitUntil([] { return false; }, ms); }
+void settle(int ms) {
+    waitUntil([] { return false; }, ms);
+}
 
 // ---- the children -------------------------------------------------------------------
 
@@ -212,8 +214,8 @@ struct Joint {
 
 struct Hearing {
     std::vector<Joint> joints;
-    int elsewhere = 0;      // silences or jumps away from any joint
-    double toneSeconds = 0; // first to last sound
+    int elsewhere = 0;       // silences or jumps away from any joint
+    double toneSeconds = 0;  // first to last sound
 };
 
 Hearing listen(const std::vector<std::int16_t>& left, int trackSamples) {
@@ -249,7 +251,8 @@ Hearing listen(const std::vector<std::int16_t>& left, int trackSamples) {
             i = j;
             continue;
         }
-        if (i + 1 < last && std::abs(int(left[i + 1]) - int(left[i])) > maxStep) events.push_back({i, 0, true});
+        if (i + 1 < last && std::abs(int(left[i + 1]) - int(left[i])) > maxStep)
+            events.push_back({i, 0, true});
         ++i;
     }
     // Each joint lies where the tracks after it begin, counted back from the
@@ -259,8 +262,7 @@ Hearing listen(const std::vector<std::int16_t>& left, int trackSamples) {
     std::vector<std::size_t> joints(kTracks - 1);
     for (int k = 1; k < kTracks; ++k)
         joints[static_cast<std::size_t>(k - 1)] = last - static_cast<std::size_t>(kTracks - k) * trackSamples;
-    for (std::size_t k = 0; k < joints.size(); ++k)
-        h.joints[k].heard = joints[k] > first + kRate / 4;
+    for (std::size_t k = 0; k < joints.size(); ++k) h.joints[k].heard = joints[k] > first + kRate / 4;
     std::size_t silenceAfter = 0;
     for (auto ev = events.rbegin(); ev != events.rend(); ++ev) {
         const std::size_t window = kRate / 4 + silenceAfter;
@@ -332,8 +334,9 @@ int measure(const std::string& self) {
         idleRatios.push_back(idle / f);
         autoRatios.push_back(play / f);
     }
-    std::printf("memory: resident size, %d pairs (program vs. a Qt window with the font + a paused playbin)\n",
-                pairs);
+    std::printf(
+        "memory: resident size, %d pairs (program vs. a Qt window with the font + a paused playbin)\n",
+        pairs);
     std::printf("  floor               %8.1f MiB\n", median(floors) / 1024);
     std::printf("  idle, a track open  %8.1f MiB   ratio %.3f (min %.3f, max %.3f)\n", median(idles) / 1024,
                 median(idleRatios), *std::min_element(idleRatios.begin(), idleRatios.end()),
@@ -345,7 +348,9 @@ int measure(const std::string& self) {
 
     // The gap, heard.
     if (!soundServerAnswers()) {
-        std::printf("gap: no sound server answers (pactl info); run under scripts/run-bench or scripts/sound-server\n");
+        std::printf(
+            "gap: no sound server answers (pactl info); run under scripts/run-bench or "
+            "scripts/sound-server\n");
         return 0;
     }
     const std::string recording = QDir(dir.path()).filePath(QStringLiteral("rec.raw")).toStdString();
@@ -354,8 +359,8 @@ int measure(const std::string& self) {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, recording.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        std::vector<std::string> a = {"parec",         "-d",         "rec.monitor",          "--format=s16le",
-                                      "--channels=2", "--rate=48000", "--raw", "--latency-msec=20"};
+        std::vector<std::string> a = {"parec",        "-d",           "rec.monitor", "--format=s16le",
+                                      "--channels=2", "--rate=48000", "--raw",       "--latency-msec=20"};
         std::vector<char*> argv;
         for (auto& s : a) argv.push_back(s.data());
         argv.push_back(nullptr);

@@ -222,7 +222,8 @@ static GstFlowReturn mivola_recording_sink_render(GstBaseSink* sink, GstBuffer* 
         const guint64 first = gst_segment_to_running_time(seg, GST_FORMAT_TIME, pts);
         const guint64 end = gst_segment_to_running_time(seg, GST_FORMAT_TIME, pts + duration);
         if (GST_CLOCK_TIME_IS_VALID(first) && GST_CLOCK_TIME_IS_VALID(end))
-            streamLog().buffer(static_cast<double>(first) / GST_SECOND, static_cast<double>(end) / GST_SECOND);
+            streamLog().buffer(static_cast<double>(first) / GST_SECOND,
+                               static_cast<double>(end) / GST_SECOND);
     }
     return GST_FLOW_OK;
 }
