@@ -112,6 +112,37 @@ struct MediaPlayer::Impl {
     // streaming threads.
     media::FileFeed feed;
 
+    // The next file, handed to playbin ahead of the current one's end so that
+    // its first sample follows the last one with nothing between. playbin
+    // asks for it with "about-to-finish" on a streaming thread, so what that
+    // handler reads is guarded by nextMutex; the rest belongs to the Qt
+    // thread. Once handed, playbin plays it at the end whatever we do, and
+    // taking it back means loading the current file again (reloadCurrent).
+    struct Next {
+        std::string uri;     // empty: nothing prepared
+        bool fed = false;    // through the spare feed
+        bool handed = false; // about-to-finish gave it to playbin
+        bool attachPending = false;
+    };
+    std::mutex nextMutex;
+    Next next;
+    // playbin says "about-to-finish" once per file as a rule, as soon as it
+    // has read the file to its end: about a second before the end, or while
+    // opening a short file. A file it says it twice for (it has happened at
+    // the very end, when the first came during the opening) is past the
+    // moment a next file can follow without a gap, and takes the ordinary
+    // end instead. Counted since the file was opened, under nextMutex.
+    int drains = 0;
+    int streams = 1;
+    QString nextFile;
+    std::optional<audio::MpegLayout> nextMpeg;
+    std::string currentUri;
+    // The feed of the file that plays, and the one the next file uses; they
+    // change places when the next file starts. open() starts from `feed`.
+    media::FileFeed nextFeed;
+    std::atomic<media::FileFeed*> current{&feed};
+    media::FileFeed* spare() { return current.load() == &feed ? &nextFeed : &feed; }
+
     // GStreamer's start (its registry, the plugins playbin needs) takes tens
     // of milliseconds that the windows do not need: the pipeline is built on
     // this thread, started from the event loop's first round (by then the
@@ -132,6 +163,10 @@ struct MediaPlayer::Impl {
     void finishOpen();
     void fail(int code, const QString& description);
     void reachEnd();
+    bool prepareNext(const QString& path);
+    void dropNext(bool toStart);
+    void reloadCurrent(double position, bool play);
+    void startNext(const std::string& uri);
     bool seekTo(double seconds);
     void rewind();
     double currentPosition();
@@ -146,6 +181,7 @@ struct MediaPlayer::Impl {
     static GstBusSyncReply onBusMessage(GstBus*, GstMessage* message, gpointer data);
     static void onSourceSetup(GstElement*, GstElement* source, gpointer data);
     static void onElementSetup(GstElement*, GstElement* element, gpointer data);
+    static void onAboutToFinish(GstElement* playbin, gpointer data);
 };
 
 // ---- construction ------------------------------------------------------------
@@ -192,6 +228,7 @@ void MediaPlayer::Impl::buildPipeline() {
     g_object_set(playbin, "flags", kPlayFlagAudioOnly, nullptr);
     g_signal_connect(playbin, "source-setup", G_CALLBACK(onSourceSetup), this);
     g_signal_connect(playbin, "element-setup", G_CALLBACK(onElementSetup), this);
+    g_signal_connect(playbin, "about-to-finish", G_CALLBACK(onAboutToFinish), this);
 
     bus = gst_element_get_bus(playbin);
     gst_bus_set_sync_handler(bus, onBusMessage, this, nullptr);
@@ -234,6 +271,7 @@ void MediaPlayer::Impl::destroy() {
     }
     clearQueue();
     feed.close();
+    nextFeed.close();
     if (levels) gst_object_unref(levels);
     if (playbin) gst_object_unref(playbin);
 }
@@ -247,6 +285,7 @@ GstBusSyncReply MediaPlayer::Impl::onBusMessage(GstBus*, GstMessage* message, gp
         case GST_MESSAGE_EOS:
         case GST_MESSAGE_ASYNC_DONE:
         case GST_MESSAGE_DURATION_CHANGED:
+        case GST_MESSAGE_STREAM_START:
             break;
         default:
             // The rest stay on the bus until the Qt loop empties it
@@ -322,6 +361,18 @@ void MediaPlayer::Impl::handle(const Queued& item) {
         case GST_MESSAGE_DURATION_CHANGED:
             refreshDuration();
             break;
+        case GST_MESSAGE_STREAM_START: {
+            // The first one of a file comes while it opens; one that comes
+            // after the next file was handed over says that file now plays.
+            std::string uri;
+            {
+                std::lock_guard lock(nextMutex);
+                if (next.handed) uri = std::move(next.uri);
+                if (!uri.empty()) next = Next{};
+            }
+            if (!uri.empty() && state == State::Running) startNext(uri);
+            break;
+        }
         case GST_MESSAGE_EOS:
             // An end posted before the last flushing seek (stop, a new
             // position, a new rate) belongs to a stretch that no longer plays.
@@ -344,7 +395,18 @@ void MediaPlayer::Impl::release() {
     ++seekSerial;
     clearQueue();
     discardBusMessages();
+    {
+        std::lock_guard lock(nextMutex);
+        next = Next{};
+        drains = 0;
+        streams = 1;
+    }
+    nextFile.clear();
+    nextMpeg.reset();
+    currentUri.clear();
     feed.close();
+    nextFeed.close();
+    current = &feed;
     state = State::Empty;
     file.clear();
     duration = 0;
@@ -433,6 +495,7 @@ void MediaPlayer::Impl::open(const QString& path) {
         }
     }
     g_object_set(playbin, "uri", uri, nullptr);
+    currentUri = uri;
     g_free(uri);
 
     switch (gst_element_set_state(playbin, GST_STATE_PAUSED)) {
@@ -529,12 +592,137 @@ void MediaPlayer::Impl::reachEnd() {
     emit q->stateChange();
 }
 
+// ---- the next file ---------------------------------------------------------------
+
+bool MediaPlayer::Impl::prepareNext(const QString& path) {
+    if (state != State::Ready && state != State::Running) return false;
+    dropNext(false);
+    const QByteArray local = QFile::encodeName(path);
+    io::FileSource source;
+    if (source.open(local.toStdString()) != 0) return false;
+    const media::FeedPlan plan = media::planFeed(source);
+    Next prepared;
+    prepared.fed = plan.route != media::FeedPlan::Route::Uri;
+    if (prepared.fed) {
+        spare()->open(source.release(), plan);
+        prepared.uri = "appsrc://";
+    } else {
+        GError* err = nullptr;
+        gchar* uri = gst_filename_to_uri(local.constData(), &err);
+        g_clear_error(&err);
+        if (!uri) return false;
+        prepared.uri = uri;
+        g_free(uri);
+    }
+    nextFile = path;
+    nextMpeg = plan.mpeg;
+    std::lock_guard lock(nextMutex);
+    next = std::move(prepared);
+    return true;
+}
+
+// Forgets the prepared next file. If playbin has it already, the current
+// file is loaded again where it stands (or at its start), since playbin
+// would otherwise go on into the next one at the end.
+void MediaPlayer::Impl::dropNext(bool toStart) {
+    bool handed;
+    {
+        std::lock_guard lock(nextMutex);
+        handed = next.handed;
+        next = Next{};
+    }
+    const bool hadNext = !nextFile.isEmpty();
+    nextFile.clear();
+    nextMpeg.reset();
+    if (handed && (state == State::Ready || state == State::Running)) {
+        const bool play = state == State::Running && !toStart;
+        reloadCurrent(toStart ? 0.0 : currentPosition(), play);
+    }
+    if (hadNext) spare()->close();
+}
+
+void MediaPlayer::Impl::reloadCurrent(double position, bool play) {
+    gst_element_set_state(playbin, GST_STATE_READY);
+    ++seekSerial;
+    {
+        std::lock_guard lock(nextMutex);
+        drains = 0;
+        streams = 1;
+    }
+    if (currentUri == "appsrc://") {
+        io::FileSource source;
+        if (source.open(QFile::encodeName(file).toStdString()) == 0) {
+            const media::FeedPlan plan = media::planFeed(source);
+            current.load()->open(source.release(), plan);
+        }
+    }
+    g_object_set(playbin, "uri", currentUri.c_str(), nullptr);
+    gst_element_set_state(playbin, GST_STATE_PAUSED);
+    // A local file prerolls in milliseconds; the seek needs it prerolled.
+    gst_element_get_state(playbin, nullptr, nullptr, 5 * GST_SECOND);
+    if (position > 0 || rate != 1.0) seekTo(position);
+    ++seekSerial;
+    if (play) {
+        gst_element_set_state(playbin, GST_STATE_PLAYING);
+        state = State::Running;
+        atStart = false;
+    } else {
+        tick.stop();
+        state = State::Ready;
+        atStart = position == 0;
+    }
+    lastPosition = position;
+}
+
+// The next file's first buffer has reached the sink: from here on the
+// player holds that file, with its own position and duration.
+void MediaPlayer::Impl::startNext(const std::string& uri) {
+    current.load()->close();
+    current = spare();
+    file = nextFile;
+    nextFile.clear();
+    mpeg = nextMpeg;
+    nextMpeg.reset();
+    currentUri = uri;
+    duration = 0;
+    durationFromGst = false;
+    if (mpeg) duration = mpeg->estimatedSeconds();
+    lastPosition = 0;
+    atStart = false;
+    // The new stream starts at the normal rate; the player's rate holds for
+    // every file.
+    if (rate != 1.0) seekTo(0);
+    emit q->nextStarted();
+}
+
 // ---- the appsrc feed (streaming threads) -----------------------------------------
 
 void MediaPlayer::Impl::onSourceSetup(GstElement*, GstElement* source, gpointer data) {
     auto* d = static_cast<Impl*>(data);
     if (std::strcmp(G_OBJECT_TYPE_NAME(source), "GstAppSrc") != 0) return;
-    d->feed.attach(source);
+    // The source of a handed-over next file is set up from inside
+    // about-to-finish, before that file plays: it reads the spare feed.
+    bool forNext;
+    {
+        std::lock_guard lock(d->nextMutex);
+        forNext = d->next.attachPending;
+        d->next.attachPending = false;
+    }
+    (forNext ? d->spare() : d->current.load())->attach(source);
+}
+
+// On a streaming thread, when playbin has read the current file to its end
+// and will soon run out: the prepared next file, if any, follows it in the
+// same pipeline with no gap.
+void MediaPlayer::Impl::onAboutToFinish(GstElement* playbin, gpointer data) {
+    auto* d = static_cast<Impl*>(data);
+    std::lock_guard lock(d->nextMutex);
+    ++d->drains;
+    if (d->drains != d->streams || d->next.uri.empty() || d->next.handed) return;
+    ++d->streams;
+    d->next.handed = true;
+    d->next.attachPending = d->next.fed;
+    g_object_set(playbin, "uri", d->next.uri.c_str(), nullptr);
 }
 
 void MediaPlayer::Impl::onElementSetup(GstElement*, GstElement* element, gpointer) {
@@ -595,6 +783,8 @@ void MediaPlayer::run() {
 }
 
 void MediaPlayer::stop() {
+    // A stop ends the run of files: nothing follows the one that stopped.
+    d->dropNext(true);
     switch (d->state) {
         case State::Empty:
             return;
@@ -610,6 +800,16 @@ void MediaPlayer::stop() {
     d->tick.stop();
     d->rewind();
 }
+
+bool MediaPlayer::setNextFileName(const QString& path) {
+    if (path.isEmpty()) {
+        d->dropNext(false);
+        return true;
+    }
+    return d->prepareNext(path);
+}
+
+QString MediaPlayer::nextFileName() const { return d->nextFile; }
 
 void MediaPlayer::setPositionSeconds(double s) {
     if (d->state != State::Ready && d->state != State::Running) return;

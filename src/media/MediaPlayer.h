@@ -26,6 +26,17 @@
 // the event loop on, and every method that needs the pipeline waits for it
 // first (or builds it then, when no round has come yet).
 //
+// The next file: while a file is open, another can be named to follow it.
+// playbin is given it on its "about-to-finish" (shortly before the current
+// file runs out), so its first sample follows the last one of the current
+// file with nothing between: no end of the media, no stateChange(), no
+// rewind. When its first data reaches the output the player holds that file
+// (fileName(), durationSeconds() and positionSeconds() are its own from
+// then on, the position counting from 0) and raises nextStarted(). stop(),
+// a new file name and "" drop the next file; so does naming "" as the next
+// one. Dropping it after playbin has taken it loads the current file again
+// where it stands, which a listener may hear as a short break.
+//
 // Volume, balance and rate are the player's own settings: they stay in force
 // for every file it opens until they are set again.
 
@@ -57,6 +68,12 @@ public:
     void stop();  // pause and seek to 0
     void setPositionSeconds(double s);
 
+    // Names the file that follows the current one (see above); "" drops it.
+    // Returns false when it cannot be prepared: no file is open, or the
+    // next file cannot be read; the current one then ends as usual.
+    bool setNextFileName(const QString& path);
+    QString nextFileName() const;
+
     // Volume in hundredths of a decibel, 0 (full) to -9640 (silence); values
     // beyond the scale are taken as its ends.
     void setVolume(int hundredthsDb);
@@ -79,6 +96,8 @@ public:
 signals:
     void openComplete();
     void stateChange();
+    // The next file has started in place of the one that ran out.
+    void nextStarted();
     void timer();
     // GStreamer's own error: the code and message of its GError.
     void error(int code, const QString& description);

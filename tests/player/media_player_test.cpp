@@ -148,6 +148,46 @@ SinkLog& sinkLog() {
     return log;
 }
 
+// Each stream that reached the recording sink (a stream-start event opens
+// one) with the running time of its first sample and of the end of its last
+// one: a next file that follows with no gap starts where the one before
+// ended.
+struct StreamSpan {
+    double first = -1;  // seconds of running time; -1 until a buffer came
+    double end = -1;
+};
+
+class StreamLog {
+public:
+    void reset() {
+        std::lock_guard lock(m_);
+        spans_.clear();
+    }
+    void startStream() {
+        std::lock_guard lock(m_);
+        spans_.push_back({});
+    }
+    void buffer(double first, double end) {
+        std::lock_guard lock(m_);
+        if (spans_.empty()) spans_.push_back({});
+        if (spans_.back().first < 0) spans_.back().first = first;
+        spans_.back().end = end;
+    }
+    std::vector<StreamSpan> spans() const {
+        std::lock_guard lock(m_);
+        return spans_;
+    }
+
+private:
+    mutable std::mutex m_;
+    std::vector<StreamSpan> spans_;
+};
+
+StreamLog& streamLog() {
+    static StreamLog log;
+    return log;
+}
+
 }  // namespace
 
 struct MivolaRecordingSink {
@@ -168,11 +208,25 @@ static gboolean mivola_recording_sink_event(GstBaseSink* sink, GstEvent* event) 
                 {false, seg->rate * seg->applied_rate, static_cast<double>(seg->time) / GST_SECOND});
     } else if (GST_EVENT_TYPE(event) == GST_EVENT_EOS) {
         sinkLog().add({true, 0, 0});
+    } else if (GST_EVENT_TYPE(event) == GST_EVENT_STREAM_START) {
+        streamLog().startStream();
     }
     return GST_BASE_SINK_CLASS(mivola_recording_sink_parent_class)->event(sink, event);
 }
 
-static GstFlowReturn mivola_recording_sink_render(GstBaseSink*, GstBuffer*) { return GST_FLOW_OK; }
+static GstFlowReturn mivola_recording_sink_render(GstBaseSink* sink, GstBuffer* buffer) {
+    const GstClockTime pts = GST_BUFFER_PTS(buffer);
+    const GstClockTime duration = GST_BUFFER_DURATION(buffer);
+    if (GST_CLOCK_TIME_IS_VALID(pts) && GST_CLOCK_TIME_IS_VALID(duration)) {
+        const GstSegment* seg = &sink->segment;
+        const guint64 first = gst_segment_to_running_time(seg, GST_FORMAT_TIME, pts);
+        const guint64 end = gst_segment_to_running_time(seg, GST_FORMAT_TIME, pts + duration);
+        if (GST_CLOCK_TIME_IS_VALID(first) && GST_CLOCK_TIME_IS_VALID(end))
+            streamLog().buffer(static_cast<double>(first) / GST_SECOND,
+                               static_cast<double>(end) / GST_SECOND);
+    }
+    return GST_FLOW_OK;
+}
 
 static void mivola_recording_sink_class_init(MivolaRecordingSinkClass* klass) {
     static GstStaticPadTemplate sinkTemplate =
@@ -608,6 +662,144 @@ TEST_F(PlayerTest, RateTwoReachesThePipelineAndStaysForTheNextFile) {
         EXPECT_EQ(played.back().time, 0.0);  // from the start
         EXPECT_EQ(p.positionSeconds(), 0.0);
     }
+}
+
+// ---- the next file ----------------------------------------------------------------
+
+TEST_F(PlayerTest, ANextFileFollowsWithoutAGapAndBecomesTheFileThePlayerHolds) {
+    // On each road into GStreamer: our pull feed (WAVE), our push feed
+    // (AIFF) and GStreamer's own file source (MP3), and across roads. The
+    // first file is long enough that playbin asks for the next one after it
+    // has opened (about a second before its end), as with a real track.
+    fx::Tone a;
+    a.seconds = 2.0;
+    fx::Tone b = a;
+    b.seconds = 0.7;
+    b.frequency = 660;
+    struct Pair {
+        std::string first, second;
+        std::function<fx::Bytes(const fx::Tone&)> makeFirst, makeSecond;
+        double tolerance;  // of the second file's duration
+    };
+    auto wav = [](const fx::Tone& t) { return fx::wave(t); };
+    auto aif = [](const fx::Tone& t) { return fx::aiff(t); };
+    auto mp3 = [](const fx::Tone& t) { return fx::mp3(t); };
+    const std::vector<Pair> pairs = {
+        {"a.wav", "b.wav", wav, wav, 0.01},
+        {"a.aif", "b.aif", aif, aif, 0.01},
+        {"a2.wav", "b2.mp3", wav, mp3, 0.05},
+        {"a3.mp3", "b3.aif", mp3, aif, 0.01},
+    };
+    for (const auto& pair : pairs) {
+        SCOPED_TRACE(pair.first + " -> " + pair.second);
+        const std::string first = write(pair.first, pair.makeFirst(a));
+        const std::string second = write(pair.second, pair.makeSecond(b));
+        MediaPlayer p;
+        p.setAudioSink(recordingSink());
+        Events e(p);
+        int started = 0;
+        QString fileAtStart;
+        double positionAtStart = -1, durationAtStart = -1;
+        QObject::connect(&p, &MediaPlayer::nextStarted, [&] {
+            ++started;
+            fileAtStart = p.fileName();
+            positionAtStart = p.positionSeconds();
+            durationAtStart = p.durationSeconds();
+        });
+        ASSERT_TRUE(openAndWait(p, e, first));
+        sinkLog().reset();
+        streamLog().reset();
+        ASSERT_TRUE(p.setNextFileName(QString::fromStdString(second)));
+        EXPECT_EQ(p.nextFileName(), QString::fromStdString(second));
+
+        playThrough(p, e, a.seconds + b.seconds);
+        EXPECT_EQ(e.errors, 0);
+        EXPECT_EQ(started, 1);
+        EXPECT_EQ(e.ended, 1);  // only at the end of the second file
+        EXPECT_EQ(sinkLog().ends(), 1);
+        EXPECT_EQ(fileAtStart, QString::fromStdString(second));
+        EXPECT_EQ(p.fileName(), QString::fromStdString(second));
+        EXPECT_TRUE(p.nextFileName().isEmpty());
+        EXPECT_GE(positionAtStart, 0.0);
+        EXPECT_LT(positionAtStart, 0.3);  // its own position, not the first file's
+        EXPECT_NEAR(p.durationSeconds(), b.seconds, pair.tolerance);
+        EXPECT_NEAR(durationAtStart, b.seconds, pair.tolerance);
+        EXPECT_EQ(p.positionSeconds(), 0.0);
+        EXPECT_EQ(p.state(), MediaPlayer::State::Ready);
+
+        // The pipeline's own account: two streams, the second's first sample
+        // at the running time where the first one's last sample ended.
+        const auto spans = streamLog().spans();
+        ASSERT_EQ(spans.size(), 2u);
+        EXPECT_NEAR(spans[1].first, spans[0].end, 0.0005);
+        EXPECT_GT(spans[0].end - spans[0].first, a.seconds - 0.06);
+        EXPECT_GT(spans[1].end - spans[1].first, b.seconds - 0.06);
+
+        // Run again: the second file from its start, and nothing follows.
+        streamLog().reset();
+        playThrough(p, e, b.seconds);
+        EXPECT_EQ(started, 1);
+        EXPECT_EQ(e.ended, 2);
+    }
+}
+
+TEST_F(PlayerTest, ADroppedNextFileNeverPlays) {
+    // Dropped before playing, early while playing, near the end (playbin
+    // asks for the next file about a second before the end, so it has taken
+    // it by then), by stop() early and near the end, and by a new file name:
+    // each time the first file ends as a file with nothing after it does.
+    fx::Tone tone;
+    tone.seconds = 2.0;
+    const std::string first = write("a.wav", fx::wave(tone));
+    const std::string second = write("b.wav", fx::wave(tone));
+    enum class How { BeforeRun, WhilePlaying, NearTheEnd, Stop, StopNearTheEnd };
+    for (How how : {How::BeforeRun, How::WhilePlaying, How::NearTheEnd, How::Stop, How::StopNearTheEnd}) {
+        SCOPED_TRACE(static_cast<int>(how));
+        MediaPlayer p;
+        p.setAudioSink(recordingSink());
+        Events e(p);
+        int started = 0;
+        QObject::connect(&p, &MediaPlayer::nextStarted, [&] { ++started; });
+        ASSERT_TRUE(openAndWait(p, e, first));
+        ASSERT_TRUE(p.setNextFileName(QString::fromStdString(second)));
+        if (how == How::BeforeRun) {
+            ASSERT_TRUE(p.setNextFileName(QString()));
+        }
+        p.run();
+        ASSERT_TRUE(waitUntil([&] { return e.ticks >= 3; }, 3000));
+        if (how == How::NearTheEnd || how == How::StopNearTheEnd) {
+            ASSERT_TRUE(waitUntil([&] { return p.positionSeconds() > 1.5; }, 5000));
+        }
+        if (how == How::WhilePlaying || how == How::NearTheEnd) {
+            ASSERT_TRUE(p.setNextFileName(QString()));
+            EXPECT_EQ(p.state(), MediaPlayer::State::Running);
+            EXPECT_GT(p.positionSeconds(), 0.1);  // it goes on where it was
+        }
+        if (how == How::Stop || how == How::StopNearTheEnd) {
+            p.stop();
+            EXPECT_EQ(p.positionSeconds(), 0.0);
+            EXPECT_EQ(p.state(), MediaPlayer::State::Ready);
+        }
+        EXPECT_TRUE(p.nextFileName().isEmpty());
+        const int before = e.ended;
+        if (p.state() == MediaPlayer::State::Ready) p.run();
+        ASSERT_TRUE(waitUntil([&] { return e.ended > before || e.errors > 0; }, 6000));
+        EXPECT_EQ(e.errors, 0);
+        EXPECT_EQ(started, 0);
+        EXPECT_EQ(p.fileName(), QString::fromStdString(first));
+        EXPECT_EQ(p.positionSeconds(), 0.0);
+    }
+
+    // A new file name drops it too; a file that cannot be read is refused.
+    MediaPlayer p;
+    p.setAudioSink(recordingSink());
+    Events e(p);
+    EXPECT_FALSE(p.setNextFileName(QString::fromStdString(second)));  // nothing open
+    ASSERT_TRUE(openAndWait(p, e, first));
+    EXPECT_FALSE(p.setNextFileName(QDir(dir.path()).filePath(QStringLiteral("missing.wav"))));
+    ASSERT_TRUE(p.setNextFileName(QString::fromStdString(second)));
+    ASSERT_TRUE(openAndWait(p, e, first));
+    EXPECT_TRUE(p.nextFileName().isEmpty());
 }
 
 }  // namespace

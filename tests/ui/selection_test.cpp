@@ -475,3 +475,133 @@ TEST_F(EarlyEnd, AutoDoesNotStepOnPastIt) {
     setAutoPlay(*prog, true);
     expectStopped([&] { playOrStop(*prog); }, 2, {1});
 }
+
+// AUTO without a gap: the next track waits in the second play file and the
+// player starts it as the one before ends. The player takes the next file
+// about a second ahead of the end (for tracks at 8000 Hz a few seconds, and
+// a file that short is read whole while it opens), so these tracks are of
+// CD quality and two seconds or more, as real ones are.
+class Gapless : public Selection {
+protected:
+    static Track cdTrack(const std::string& title, double seconds, int pitch) {
+        Track t = track(title, seconds, pitch);
+        fx::Tone tone;
+        tone.frequency = pitch;
+        tone.seconds = seconds;
+        t.bytes = fx::wave(tone);
+        return t;
+    }
+
+    void SetUp() override {
+        Selection::SetUp();
+        QObject::connect(&prog->player().player(), &media::MediaPlayer::nextStarted, prog.get(), [this] {
+            // After the program's own handler: what the user sees then.
+            Seen s;
+            s.row = prog->disk().activeRow();
+            for (int r = 1; r <= 3; ++r) s.lit.push_back(lit(r));
+            s.playFile = playFile();
+            s.playing = prog->play().playing();
+            s.openEnabled = button(f1(), "cmdOPEN")->isEnabled();
+            s.deleteEnabled = button(f3(), "cmdDELETE")->isEnabled();
+            seen.push_back(s);
+        });
+    }
+    bool nextPrepared() {
+        return prog->player().next().row != 0 && QFileInfo::exists(prog->player().nextPlayFilePath()) &&
+               !prog->player().player().nextFileName().isEmpty();
+    }
+    bool nextGone() {
+        return prog->player().next().row == 0 && !QFileInfo::exists(prog->player().nextPlayFilePath()) &&
+               prog->player().player().nextFileName().isEmpty();
+    }
+
+    struct Seen {
+        int row = 0;
+        std::vector<bool> lit;
+        fx::Bytes playFile;
+        bool playing = false, openEnabled = true, deleteEnabled = true;
+    };
+    std::vector<Seen> seen;
+};
+
+TEST_F(Gapless, AutoStartsEachNextTrackAsThePreviousEndsAndTheWindowFollows) {
+    openDisk({cdTrack("One", 2.0, 300), cdTrack("Two", 2.0, 400), cdTrack("Three", 0.5, 500)});
+    const QString firstName = prog->player().playFilePath();
+    setAutoPlay(*prog, true);
+    playOrStop(*prog);
+    ASSERT_TRUE(waitUntil([&] { return nextPrepared(); }, 5000));
+    EXPECT_EQ(prog->player().next().row, 2);
+    EXPECT_EQ(fx::readFile(prog->player().nextPlayFilePath().toStdString()), disk[1].bytes);
+    ASSERT_TRUE(waitIdle(15000));
+
+    // Two joins, each without an opening: the player opened only track 1.
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(opens, 0);  // counted from after the disk's own opening
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(i);
+        const int row = static_cast<int>(i) + 2;
+        EXPECT_EQ(seen[i].row, row);
+        for (int r = 1; r <= 3; ++r) EXPECT_EQ(seen[i].lit[static_cast<std::size_t>(r - 1)], r == row) << r;
+        EXPECT_EQ(seen[i].playFile, disk[static_cast<std::size_t>(row - 1)].bytes);  // 書出 writes this one
+        EXPECT_TRUE(seen[i].playing);
+        EXPECT_FALSE(seen[i].openEnabled);
+        EXPECT_FALSE(seen[i].deleteEnabled);
+    }
+    // The last track ends as AUTO's last track does; nothing was prepared
+    // after it, and one play file is left, holding it.
+    EXPECT_EQ(prog->disk().activeRow(), 3);
+    EXPECT_TRUE(lit(3));
+    EXPECT_TRUE(shownAuto(0));
+    EXPECT_TRUE(button(f1(), "cmdOPEN")->isEnabled());
+    EXPECT_TRUE(button(f3(), "cmdDELETE")->isEnabled());
+    EXPECT_TRUE(nextGone());
+    EXPECT_EQ(playFile(), disk[2].bytes);
+    EXPECT_EQ(prog->player().player().fileName(), prog->player().playFilePath());
+    EXPECT_EQ(prog->player().playFilePath(), firstName);  // the names took turns
+
+    // Releasing the player deletes the play file as ever.
+    releasePlayer(*prog);
+    EXPECT_FALSE(playFileExists());
+}
+
+TEST_F(Gapless, WhatChangesTheNextTrackDropsItAndTheOldRoadsApply) {
+    openDisk({cdTrack("One", 2.5, 300), track("Two", 0.3, 400), track("Three", 0.3, 500)});
+
+    // A stop press: the prepared track goes, AUTO steps on by opening the
+    // next tracks as before.
+    setAutoPlay(*prog, true);
+    playOrStop(*prog);
+    ASSERT_TRUE(waitUntil([&] { return nextPrepared(); }, 5000));
+    playOrStop(*prog);
+    EXPECT_TRUE(nextGone());
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(starts, (std::vector<int>{1, 2, 3}));
+
+    // Repeat switched on, AUTO switched off: each drops it; AUTO switched on
+    // again while the track plays prepares it again.
+    selectRow(*prog, 1);
+    ASSERT_TRUE(waitForPlayer());
+    for (const bool repeat : {true, false}) {
+        SCOPED_TRACE(repeat);
+        setAutoPlay(*prog, true);
+        if (!prog->play().playing()) playOrStop(*prog);
+        ASSERT_TRUE(waitUntil([&] { return nextPrepared(); }, 5000));
+        if (repeat) {
+            setRepeat(*prog, true);
+            EXPECT_TRUE(nextGone());
+            setRepeat(*prog, false);
+        } else {
+            setAutoPlay(*prog, false);
+            EXPECT_TRUE(nextGone());
+        }
+    }
+    setAutoPlay(*prog, true);
+    EXPECT_TRUE(waitUntil([&] { return nextPrepared(); }, 2000));
+    setAutoPlay(*prog, false);
+    // Without AUTO the track ends alone.
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(prog->disk().activeRow(), 1);
+    EXPECT_TRUE(nextGone());
+}

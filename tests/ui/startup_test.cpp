@@ -67,10 +67,13 @@ protected:
 };
 
 TEST_F(StartUp, FlashesFiveTimesUnrollsAndRemovesTheLeftoverPlayFile) {
-    QFile leftover(exe.filePath(QStringLiteral("dsk.pfn")));
-    ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
-    leftover.write("old track");
-    leftover.close();
+    // Both play files (AUTO's next track waits in the second) may be left.
+    for (const char* name : {"dsk.pfn", "dsk2.pfn"}) {
+        QFile leftover(exe.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+        leftover.write("old track");
+        leftover.close();
+    }
     // A file named on the command line opens as the single file; the probe
     // goes by its content, whatever its extension says.
     const QString song = exe.filePath(QStringLiteral("曲 1.mp3"));
@@ -99,6 +102,8 @@ TEST_F(StartUp, FlashesFiveTimesUnrollsAndRemovesTheLeftoverPlayFile) {
     EXPECT_EQ(prog->player().appFolder(), exe.path() + QLatin1Char('/'));
     EXPECT_EQ(prog->player().playFilePath(), exe.path() + QStringLiteral("/dsk.pfn"));
     EXPECT_FALSE(QFileInfo::exists(prog->player().playFilePath()));
+    EXPECT_EQ(prog->player().nextPlayFilePath(), exe.path() + QStringLiteral("/dsk2.pfn"));
+    EXPECT_FALSE(QFileInfo::exists(prog->player().nextPlayFilePath()));
     EXPECT_FALSE(prog->player().playFileMade());
     EXPECT_EQ(prog->single().probePath(), song);
     EXPECT_TRUE(waitUntil([this] { return prog->single().isOpen(); }, 5000));

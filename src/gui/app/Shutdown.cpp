@@ -227,6 +227,9 @@ void endWithoutWindows(Program& p) {
     // Nothing may be drawn any more: the caption does not follow the mark.
     const QSignalBlocker quiet(&p.disk());
     lastWriteBack(p, false);
+    // The player is left alone here (the display may be gone); only the
+    // files go.
+    if (p.player().next().row != 0) QFile::remove(p.player().nextPlayFilePath());
     const QString playFile = p.player().playFilePath();
     if (p.player().playFileMade() && !playFile.isEmpty()) QFile::remove(playFile);
 }

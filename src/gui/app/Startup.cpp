@@ -58,12 +58,13 @@ void runOpeningSequence(Program& p) {
     platform::processPendingEvents();
 
     // Removes the link itself, never what it points to.
-    const QString playFile = p.player().playFilePath();
-    if (!playFile.isEmpty() && entryExists(playFile)) {
-        if (::unlink(QFile::encodeName(playFile).constData()) == 0)
-            platform::processPendingEvents();
-        else
-            MsgBox(p, msg::kLeftoverPlayFile, platform::Icon::Exclamation, platform::Buttons::Ok);
+    for (const QString& playFile : p.player().playFilePaths()) {
+        if (!playFile.isEmpty() && entryExists(playFile)) {
+            if (::unlink(QFile::encodeName(playFile).constData()) == 0)
+                platform::processPendingEvents();
+            else
+                MsgBox(p, msg::kLeftoverPlayFile, platform::Icon::Exclamation, platform::Buttons::Ok);
+        }
     }
     p.player().setPlayFileMade(false);
     reportKeptChanges(p);

@@ -51,6 +51,7 @@ std::int32_t roundedPlaySeconds(double seconds) {
 
 std::optional<platform::RunError> releasePlayer(Program& p, KillFailure onFailure) {
     PlayerOwner& player = p.player();
+    player.dropNext();
     if (player.holdsFile()) {
         if (p.play().playing()) {
             player.player().stop();
@@ -129,6 +130,47 @@ bool copyPlayFileOut(Program& p, int slot) {
 
 namespace {
 
+// What AUTO would step to now, or nothing.
+PlayerOwner::Next wantedNext(const Program& p) {
+    const OpenDisk& disk = p.disk();
+    const PlayState& play = p.play();
+    const int row = disk.activeRow() + 1;
+    if (!play.autoPlay() || play.repeat() || play.phase() != PlayPhase::Playing || disk.activeRow() <= 0 ||
+        row > disk.trackCount() || p.player().source() != PlayerSource::PlayFile)
+        return {};
+    const int slot = disk.slotOfRow(row);
+    if (slot == 0) return {};
+    return {row, slot, disk.entry(slot).position(), disk.entry(slot).size()};
+}
+
+bool sameNext(const PlayerOwner::Next& a, const PlayerOwner::Next& b) {
+    return a.row == b.row && a.slot == b.slot && a.position == b.position && a.size == b.size;
+}
+
+}  // namespace
+
+void prepareNextTrack(Program& p) {
+    PlayerOwner& owner = p.player();
+    const PlayerOwner::Next want = wantedNext(p);
+    if (want.row == 0 || sameNext(want, owner.next())) return;
+    owner.dropNext();
+    // Quietly: a copy that fails here fails again on AUTO's ordinary step,
+    // which says why.
+    const disk::CopyResult r = disk::copyTrackOut(platform::fsPath(p.disk().path()), p.disk().entry(want.slot),
+                                                  platform::fsPath(owner.nextPlayFilePath()));
+    if (!r.ok() || !owner.player().setNextFileName(owner.nextPlayFilePath())) {
+        QFile::remove(owner.nextPlayFilePath());
+        return;
+    }
+    owner.setNext(want);
+}
+
+void checkNextTrack(Program& p) {
+    if (p.player().next().row != 0 && !sameNext(wantedNext(p), p.player().next())) p.player().dropNext();
+}
+
+namespace {
+
 // The single file has opened: its row, play time, names and picture.
 void finishSingleOpening(Program& p) {
     MainWindow& f = *p.mainWindow;
@@ -192,6 +234,26 @@ void onTimer(Program& p) {
     p.mainWindow->setOpenEnabled(false);
     p.ui().rowLit = false;
     if (p.disk().activeRow() > 0) updateEditCommands(p);
+    prepareNextTrack(p);
+}
+
+// The next track follows the one that ended, with no gap: the AUTO step,
+// but for the opening and the start, which the player has done already.
+void onNextStarted(Program& p) {
+    const int row = p.player().takeNext();
+    if (row == 0) return;
+    const int old = p.disk().activeRow();
+    p.disk().setActiveRow(row);
+    unlightRow(p, old);
+    lightRow(p, row);
+    p.ui().addReady = false;
+    p.editPanel->setEnabled(EditCommand::Add, false);
+    // It plays: no row is lit for the track commands.
+    p.ui().rowLit = false;
+    updateEditCommands(p);
+    // The new track may still read position 0.
+    p.play().holdEndCheck(3);
+    prepareNextTrack(p);
 }
 
 void onError(Program& p, int code, const QString& description) {
@@ -220,6 +282,13 @@ void installPlayer(Program& p) {
     QObject::connect(m, &media::MediaPlayer::openComplete, &p, [&p] { onOpenComplete(p); });
     QObject::connect(m, &media::MediaPlayer::stateChange, &p, [&p] { onStateChange(p); });
     QObject::connect(m, &media::MediaPlayer::timer, &p, [&p] { onTimer(p); });
+    QObject::connect(m, &media::MediaPlayer::nextStarted, &p, [&p] { onNextStarted(p); });
+    // A change of the disk or of the modes may change what comes next.
+    QObject::connect(&p.disk(), &OpenDisk::changed, &p, [&p] { checkNextTrack(p); });
+    QObject::connect(&p.play(), &PlayState::changed, &p, [&p] {
+        checkNextTrack(p);
+        prepareNextTrack(p);
+    });
     QObject::connect(m, &media::MediaPlayer::error, &p,
                      [&p](int code, const QString& text) { onError(p, code, text); });
 }

@@ -41,11 +41,23 @@ bool switchActiveFile(Program& p);
 // file; sets playFileMade, or shows its messages and returns false.
 bool copyPlayFileOut(Program& p, int slot);
 
+// AUTO's next track, prepared ahead of the end of the one that plays: while
+// AUTO plays a disk track that is not the last and repeat is off, the next
+// track is copied into the next play file and handed to the player, which
+// starts it the moment the current one ends. Whatever changes that (a stop,
+// repeat, AUTO off, a change of the disk) drops it; then, and whenever the
+// copy or the hand-over fails, the end of the track takes AUTO's ordinary
+// step (the tick sees the end, copies the next track, opens and runs it),
+// with its messages.
+void prepareNextTrack(Program& p);
+// Drops a prepared next track that no longer is the one to follow.
+void checkNextTrack(Program& p);
+
 // Whole seconds of a duration, halves to even, at least 1 (AddSeconds).
 std::int32_t roundedPlaySeconds(double seconds);
 
 // Connects the player's events (open complete, end of media, the timer,
-// an error) to their handlers, which also finish the opening of a single
+// an error, a next track started) to their handlers, which also finish the opening of a single
 // file.
 void installPlayer(Program& program);
 

@@ -180,8 +180,10 @@ void stopPlaying(Program& p) {
     // A stop press ends repeat too, or the end of the file would start it
     // again.
     p.play().setRepeat(false);
-    p.play().ending();
+    // The player drops a prepared next track as it stops, before the phase
+    // change takes the track's copy away.
     p.player().player().stop();
+    p.play().ending();
 }
 
 void playOrStop(Program& p) {

@@ -13,9 +13,17 @@
 //
 // so source() always says what the player really holds. changed() announces
 // every change of what it holds.
+//
+// While AUTO plays a disk track, the next track may wait in a second play
+// file beside the first, handed to the player to follow without a gap. When
+// it starts, the two play files change names: the play file is always the
+// one that holds the track that plays. Letting go of the player, like every
+// release of the play file, drops the next one and deletes its file.
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <cstdint>
 
 namespace mivola {
 
@@ -49,6 +57,27 @@ public:
     // The play file exists because this run wrote it.
     bool playFileMade() const { return playFileMade_; }
     void setPlayFileMade(bool made) { playFileMade_ = made; }
+    // The file the next track is copied into, and both play file names (a
+    // run that ended badly may have left either behind).
+    const QString& nextPlayFilePath() const { return nextPlayFilePath_; }
+    QStringList playFilePaths() const { return {playFilePath_, nextPlayFilePath_}; }
+
+    // The next track waiting in the next play file: its row (0: none), its
+    // slot and where its bytes lie in the disk file.
+    struct Next {
+        int row = 0;
+        int slot = 0;
+        std::int32_t position = 0;
+        std::int32_t size = 0;
+    };
+    const Next& next() const { return next_; }
+    // The next play file holds `next`, and the player has it as its next file.
+    void setNext(const Next& next) { next_ = next; }
+    // Takes the next track back from the player and deletes its file.
+    void dropNext();
+    // The player reports the next track started: the next play file becomes
+    // the play file, and the one that played is deleted. Returns its row.
+    int takeNext();
 
     // Empties the player at once (the file is released, nothing plays).
     void letGo();
@@ -71,6 +100,8 @@ private:
     const SingleFile& single_;
     QString appFolder_;
     QString playFilePath_;
+    QString nextPlayFilePath_;
+    Next next_;
     PlayerSource source_ = PlayerSource::Nothing;
     bool playFileMade_ = false;
 };
