@@ -65,6 +65,15 @@ private:
     bool leftDown_ = false;
 };
 
+// A picture the user works with the mouse can be worked from the keyboard
+// too, once it is made operable: Tab brings the focus to it (a click does
+// not, as a picture never took the focus), a dotted frame shows it, Space or
+// Enter does what its left button does and the menu key or Shift+F10 what
+// its right button does. Without this a keyboard user could neither play nor
+// reach the control panel, which only the disc picture opens.
+enum class PictureKey { None, Primary, Secondary };
+PictureKey pictureKey(const QKeyEvent* e);
+
 // A picture at its place; the picture is shown at its own size.
 class ImageBox : public QLabel {
     Q_OBJECT
@@ -74,14 +83,19 @@ public:
     const QPixmap& picture() const { return picture_; }
     // Sets the tooltip and the accessible name taken from it.
     void setTip(const QString& tip);
+    // Tab reaches it and its keys stand for its mouse buttons (above).
+    void setKeyboardOperable(bool on);
 
 signals:
+    // A press of a mouse button, or of the key that stands for it.
     void mouseDown(Qt::MouseButton button);
     void click();
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
 
 private:
     QPixmap picture_;
@@ -97,12 +111,16 @@ public:
     void setPicture(const QPixmap& p);
     void setTip(const QString& tip);
     QSize sizeHint() const override;
+    // Tab reaches it and its keys stand for its mouse buttons (above).
+    void setKeyboardOperable(bool on);
 
 signals:
+    // A press of a mouse button, or of the key that stands for it.
     void mouseDown(Qt::MouseButton button);
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
 
 private:

@@ -76,6 +76,7 @@ void MainWindow::build() {
     imgFILE = new ImageBox(this, QStringLiteral("imgFILE"));
     imgFILE->setGeometry(16, 8, 38, 27);
     imgFILE->setTip(msg::kTipFile);
+    imgFILE->setKeyboardOperable(true);
 
     lblADD = label(this, QStringLiteral("lblADD"), {64, 8, 225, 25}, Qt::black, QColor(255, 255, 0),
                    Qt::AlignHCenter);
@@ -99,6 +100,8 @@ void MainWindow::build() {
     }
 
     Command1 = button(this, "Command1", QStringLiteral("Command1"), {464, 8, 73, 25});
+    // Only the program moves the focus here; Tab passes by what no one sees.
+    Command1->setFocusPolicy(Qt::NoFocus);
 
     picICON = new ImageBox(this, QStringLiteral("picICON"));
     picICON->setGeometry(472, 400, 33, 33);
@@ -150,6 +153,7 @@ void MainWindow::buildPlayerControls() {
     imgMIV = new ImageBox(this, QStringLiteral("imgMIV"));
     imgMIV->setGeometry(288, 72, 49, 46);
     imgMIV->setTip(msg::kTipPlayer);
+    imgMIV->setKeyboardOperable(true);
     connect(imgMIV, &ImageBox::mouseDown, this, &MainWindow::imgMIVPressed);
 
     cmdEDIT = button(this, "cmdEDIT", msg::kEditButton, {352, 72, 89, 25});
@@ -166,11 +170,13 @@ void MainWindow::buildPlayerControls() {
                 [this, i](Qt::MouseButton b) { emit cmdAUTOPressed(i, b); });
     }
     cmdAUTO[2]->hide();
+    showPlayModes();
 
     for (int i = 0; i < 4; ++i) {
         imgDSKoc[i] = new ImageBox(this, controlName("imgDSKoc", i));
         imgDSKoc[i]->setGeometry(296, 144, 44, 12);
         imgDSKoc[i]->setTip(i % 2 == 0 ? msg::kTipClose : msg::kTipOpen);
+        imgDSKoc[i]->setKeyboardOperable(true);
         connect(imgDSKoc[i], &ImageBox::click, this, [this, i] { emit imgDSKocClicked(i); });
     }
 }
@@ -193,6 +199,7 @@ void MainWindow::buildDiskLabels() {
     imgICON = new ImageBox(this, QStringLiteral("imgICON"));
     imgICON->setGeometry(232, 168, 32, 32);
     imgICON->setTip(msg::kTipFile);
+    imgICON->setKeyboardOperable(true);
     connect(imgICON, &ImageBox::mouseDown, this, &MainWindow::imgICONPressed);
 }
 
@@ -355,6 +362,10 @@ void MainWindow::showPlayModes() {
     // lies above both.
     cmdAUTO[0]->setVisible(!prog_.play().autoPlay());
     cmdAUTO[2]->setVisible(prog_.play().repeat());
+    // Of the three at one place only the one seen takes the keys: Tab would
+    // otherwise stop on buttons hidden under it.
+    const int seen = prog_.play().repeat() ? 2 : prog_.play().autoPlay() ? 1 : 0;
+    for (int i = 0; i < 3; ++i) cmdAUTO[i]->setKeyboardOperable(i == seen);
 }
 
 void MainWindow::quit() {
