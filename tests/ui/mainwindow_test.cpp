@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
@@ -339,8 +340,19 @@ TEST_F(MainWindowTest, PicturesAreWorkedFromTheKeyboard) {
     prog->play().setRepeat(true);
     EXPECT_EQ(autoTakingTab(), QList<int>{2});
 
+    // The disk icon's menu, asked for from the keyboard, opens under the
+    // icon rather than wherever the pointer rests.
+    f1().activateWindow();
+    waitUntil([&] { return f1().isActiveWindow(); }, 2000);
+    QWidget* icon = image(f1(), "imgICON");
+    icon->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(icon->hasFocus());
+    EXPECT_EQ(f1().diskMenuPlace(), icon->mapToGlobal(QPoint(0, icon->height() - 1)));
+    // A click takes no focus to a picture, and leaves the menu at the pointer.
+    button(f1(), "cmdOPEN")->setFocus();
     click(image(f1(), "imgMIV"));
     EXPECT_FALSE(image(f1(), "imgMIV")->hasFocus());
+    EXPECT_EQ(f1().diskMenuPlace(), QCursor::pos());
     EXPECT_EQ(button(f1(), "Command1")->focusPolicy(), Qt::NoFocus);
     EXPECT_EQ(button(f3(), "Command1")->focusPolicy(), Qt::NoFocus);
 }

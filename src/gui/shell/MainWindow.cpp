@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QMenu>
 #include <QMoveEvent>
 #include <QPainter>
@@ -355,6 +356,11 @@ void MainWindow::popUpMenu(QPoint at) {
     // registering and refreshing its icon.
     for (QAction* a : {mnuDISK_CLOSE, mnuICON_EDIT, mnuREFRESH}) a->setEnabled(true);
     prog_.modal().popup(*mnuPOP_UP, at);
+}
+
+QPoint MainWindow::diskMenuPlace() const {
+    if (imgICON->hasFocus()) return imgICON->mapToGlobal(imgICON->rect().bottomLeft());
+    return QCursor::pos();
 }
 
 void MainWindow::showPlayModes() {
