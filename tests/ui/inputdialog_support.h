@@ -7,9 +7,9 @@
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
-#include <QTextCharFormat>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTextCharFormat>
 #include <functional>
 
 #include "Harness.h"
@@ -39,7 +39,8 @@ inline void preedit(QWidget* w, const QString& s) {
     QTextCharFormat underlined;
     underlined.setUnderlineStyle(QTextCharFormat::SingleUnderline);
     QList<QInputMethodEvent::Attribute> attributes;
-    if (!s.isEmpty()) attributes << QInputMethodEvent::Attribute(QInputMethodEvent::TextFormat, 0, s.size(), underlined);
+    if (!s.isEmpty())
+        attributes << QInputMethodEvent::Attribute(QInputMethodEvent::TextFormat, 0, s.size(), underlined);
     attributes << QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, s.size(), 1, QVariant());
     QInputMethodEvent e(s, attributes);
     QCoreApplication::sendEvent(w, &e);

@@ -580,7 +580,8 @@ TEST_F(InputDialogTest, ComposedTextCountsOnlyOnceCommitted) {
 
             // What CP932 cannot hold is refused whole, as a typed key is.
             const QImage before = picture(t);
-            for (const QString& foreign : {QStringLiteral("한글"), QStringLiteral("x😀"), QStringLiteral("é")}) {
+            for (const QString& foreign :
+                 {QStringLiteral("한글"), QStringLiteral("x😀"), QStringLiteral("é")}) {
                 preedit(t, foreign);
                 commit(t, foreign);
             }

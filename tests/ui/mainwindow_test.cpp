@@ -322,8 +322,8 @@ TEST_F(MainWindowTest, PicturesAreWorkedFromTheKeyboard) {
     keyOn(image(f1(), "imgDSKoc", 1), Qt::Key_Space);
     EXPECT_EQ(shownToggle(), 0);
     const QString L = QString::number(Qt::LeftButton), R = QString::number(Qt::RightButton);
-    EXPECT_EQ(seen, (QStringList{"miv" + L, "miv" + L, "miv" + L, "miv" + R, "miv" + R, "file" + L, "file" + L,
-                                 "file" + L, "file" + R, "file" + R, "icon" + L, "toggle1"}));
+    EXPECT_EQ(seen, (QStringList{"miv" + L, "miv" + L, "miv" + L, "miv" + R, "miv" + R, "file" + L,
+                                 "file" + L, "file" + L, "file" + R, "file" + R, "icon" + L, "toggle1"}));
 
     auto autoTakingTab = [&] {
         QList<int> out;

@@ -545,8 +545,8 @@ TEST_F(TagEditor, ComposedTextCountsOnlyOnceCommitted) {
     EXPECT_EQ(seen[3].beeps, 2);
     const QString kDigitsOnly = QStringLiteral("入力は半角数字のみです！　　　　");
     const QString kFourDigits = QStringLiteral("入力は半角数字４桁で！　　　　");
-    EXPECT_EQ(messagesFrom(*modal), (QStringList{kOver30, kOver30, kOver30, kOver30, kOver30, kOver30, kOver30,
-                                                 kOver30, kDigitsOnly, kFourDigits}));
+    EXPECT_EQ(messagesFrom(*modal), (QStringList{kOver30, kOver30, kOver30, kOver30, kOver30, kOver30,
+                                                 kOver30, kOver30, kDigitsOnly, kFourDigits}));
 }
 
 // The commit into the single file refuses a file that no longer looks as it
