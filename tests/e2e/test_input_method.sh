@@ -53,13 +53,15 @@ e2e_answer "$pid" "保存するファイル名" OK
 e2e_wait_focus '新規ディスク作成'
 
 shot="$E2E_WORK/screen.png"
-now="$E2E_WORK/now.png"
+# (Not "now": the kit's waiting loop keeps its clock in a variable of that
+# name, which the functions it runs would see instead.)
+latest="$E2E_WORK/latest.png"
 # The screen differs from the shot $1 by more than the blinking caret.
 screen_changed() {
     local n
-    e2e_shot "png:$now"
-    n=$(compare -metric AE "$1" "$now" null: 2>&1 || true)
-    (( ${n%%[^0-9]*} > 100 )) && return 0
+    e2e_shot "png:$latest"
+    n=$(compare -metric AE "$1" "$latest" null: 2>&1 || true)
+    [[ "$n" =~ ^[0-9]+ ]] && (( BASH_REMATCH[0] > 100 )) && return 0
     echo "$n pixels changed" >&2
     return 1
 }
