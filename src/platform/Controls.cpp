@@ -42,6 +42,36 @@ QString controlName(const char* name, int index) {
     return QStringLiteral("%1_%2").arg(QLatin1String(name)).arg(index);
 }
 
+// ---- pictures worked from the keyboard ----------------------------------------
+
+PictureKey pictureKey(const QKeyEvent* e) {
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+    switch (e->key()) {
+        case Qt::Key_Space:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return mods == Qt::NoModifier ? PictureKey::Primary : PictureKey::None;
+        case Qt::Key_Menu:
+            return mods == Qt::NoModifier ? PictureKey::Secondary : PictureKey::None;
+        case Qt::Key_F10:
+            return mods == Qt::ShiftModifier ? PictureKey::Secondary : PictureKey::None;
+        default:
+            return PictureKey::None;
+    }
+}
+
+namespace {
+
+void drawFocusFrame(QWidget* w) {
+    if (!w->hasFocus()) return;
+    QPainter p(w);
+    QStyleOptionFocusRect o;
+    o.initFrom(w);
+    w->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &o, &p, w);
+}
+
+}  // namespace
+
 // ---- Label ------------------------------------------------------------------
 
 Label::Label(QWidget* parent, const QString& name) : QLabel(parent) {
@@ -61,6 +91,28 @@ QColor Label::backColor() const { return palette().color(QPalette::Window); }
 QColor Label::foreColor() const { return palette().color(QPalette::WindowText); }
 
 void Label::setAcceptsDrops(bool on) { setAcceptDrops(on); }
+
+void Label::setKeyboardOperable(bool on) { setFocusPolicy(on ? Qt::TabFocus : Qt::NoFocus); }
+
+void Label::keyPressEvent(QKeyEvent* e) {
+    switch (pictureKey(e)) {
+        case PictureKey::Primary:
+            emit mouseDown(Qt::LeftButton);
+            emit click();
+            return;
+        case PictureKey::Secondary:
+            emit mouseDown(Qt::RightButton);
+            return;
+        case PictureKey::None:
+            QLabel::keyPressEvent(e);
+            return;
+    }
+}
+
+void Label::paintEvent(QPaintEvent* e) {
+    QLabel::paintEvent(e);
+    drawFocusFrame(this);
+}
 
 void Label::mousePressEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton) leftDown_ = true;
@@ -101,36 +153,6 @@ void Label::dropEvent(QDropEvent* e) {
     }
     emit dropped(d);
 }
-
-// ---- pictures worked from the keyboard ----------------------------------------
-
-PictureKey pictureKey(const QKeyEvent* e) {
-    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
-    switch (e->key()) {
-        case Qt::Key_Space:
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            return mods == Qt::NoModifier ? PictureKey::Primary : PictureKey::None;
-        case Qt::Key_Menu:
-            return mods == Qt::NoModifier ? PictureKey::Secondary : PictureKey::None;
-        case Qt::Key_F10:
-            return mods == Qt::ShiftModifier ? PictureKey::Secondary : PictureKey::None;
-        default:
-            return PictureKey::None;
-    }
-}
-
-namespace {
-
-void drawFocusFrame(QWidget* w) {
-    if (!w->hasFocus()) return;
-    QPainter p(w);
-    QStyleOptionFocusRect o;
-    o.initFrom(w);
-    w->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &o, &p, w);
-}
-
-}  // namespace
 
 // ---- ImageBox ---------------------------------------------------------------
 

@@ -48,8 +48,12 @@ public:
     QColor foreColor() const;
     // Lets files (and any other data) be dropped; the drop handler decides.
     void setAcceptsDrops(bool on);
+    // Tab reaches it and keys stand for its mouse buttons, as for a
+    // picture (see PictureKey below).
+    void setKeyboardOperable(bool on);
 
 signals:
+    // A press of a mouse button, or of the key that stands for it.
     void mouseDown(Qt::MouseButton button);
     void click();
     void dropped(const mivola::platform::DropData& data);
@@ -57,6 +61,8 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dragMoveEvent(QDragMoveEvent* e) override;
     void dropEvent(QDropEvent* e) override;
@@ -65,8 +71,8 @@ private:
     bool leftDown_ = false;
 };
 
-// A picture the user works with the mouse can be worked from the keyboard
-// too, once it is made operable: Tab brings the focus to it (a click does
+// A picture (or a label) the user works with the mouse can be worked from the
+// keyboard too, once it is made operable: Tab brings the focus to it (a click does
 // not, as a picture never took the focus), a dotted frame shows it, Space or
 // Enter does what its left button does and the menu key or Shift+F10 what
 // its right button does. Without this a keyboard user could neither play nor

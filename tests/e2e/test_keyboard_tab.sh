@@ -2,7 +2,8 @@
 # A keyboard user walks Tab through the main window, the edit panel and the
 # control panel, each opened by keyboard: Tab to "  編集  ≫" and Space opens
 # the edit panel; Tab to the disc picture and the menu key (the keyboard's
-# right button) opens the control panel. In each window the walk goes until
+# right button) opens the control panel; and through the main window again
+# once Space on the list's toggle has made it short. In each window the walk goes until
 # the focus comes back to where it began, reading after every key the
 # control that holds the focus on the accessibility bus, as a screen reader
 # follows it. Every control the walk meets must be enabled, lie where the
@@ -86,8 +87,22 @@ tab_to() {
     e2e_fail "Tab never reached '$2' in /$1/"
 }
 
+# walked_in_order NAME...: the walk met the controls of these names in this
+# order, wherever round the circle it began.
+walked_in_order() {
+    local names want
+    names=$(printf '%s\n' "${WALKED[@]}" | cut -f3 | sed 's/ *$//' | paste -sd'|')
+    want=$(printf '%s|' "$@")
+    [[ "$names|$names|" == *"|$want"* || "$names|$names|" == "$want"* ]] ||
+        e2e_fail "Tab went in the order '$names', not '${want%|}'"
+}
+
 e2e_wait_focus '^ミヴォラ$'
 walk '^ミヴォラ$'
+# As the eye reads the window: the file's line, the player, the disk's line,
+# then down the list.
+walked_in_order ファイル情報／閉じる "≪  ファイル読み込み" 再生PS／コントロール "  編集  ≫" ソフト終了 \
+    AUTO／リピート 閉じる ミヴォラ　デモディスク ファイル情報／閉じる さくらさくら 荒城の月 蛍の光
 
 # The edit panel: its button, and Space.
 tab_to '^ミヴォラ$' "  編集  ≫"
@@ -102,5 +117,20 @@ tab_to '^ミヴォラ$' "再生PS／コントロール"
 xdotool key Menu
 e2e_wait_focus '^コントロール$'
 walk '^コントロール$'
+
+# The short window: the list, the volume title and the disk icon go below
+# its edge, and Tab passes them by.
+xdotool key alt+Tab
+e2e_wait_focus '^ミヴォラ$'
+tab_to '^ミヴォラ$' "閉じる"
+xdotool key space
+main=$(e2e_window "$pid" '^ミヴォラ$')
+e2e_wait_size "$main" 457 167 "Space on the toggle to hide the list"
+walk '^ミヴォラ$'
+for line in "${WALKED[@]}"; do
+    case "$(cut -f3 <<<"$line")" in
+        *さくらさくら* | ミヴォラ　デモディスク) e2e_fail "Tab reached what the short window hides: $line" ;;
+    esac
+done
 
 echo "1 passed, 0 failed"

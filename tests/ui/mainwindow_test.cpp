@@ -357,6 +357,69 @@ TEST_F(MainWindowTest, PicturesAreWorkedFromTheKeyboard) {
     EXPECT_EQ(button(f3(), "Command1")->focusPolicy(), Qt::NoFocus);
 }
 
+// The labels that act when pressed are keyboard stops too, while they hold a
+// text and lie inside the window: the single file's name, the volume title
+// and the list's filled rows, which the short window hides with the disk
+// icon. Their keys raise the presses the mouse raises.
+TEST_F(MainWindowTest, LabelsThatActAreKeyboardStopsWhileSeen) {
+    loadAndOpen();
+    QStringList seen;
+    auto note = [&](const char* what) {
+        return [&seen, what](auto... a) {
+            seen << QStringLiteral("%1%2")
+                        .arg(QLatin1String(what))
+                        .arg((QString::number(static_cast<int>(a)) + ...));
+        };
+    };
+    QObject::connect(&f1(), &MainWindow::lblDSKtPressed, note("row"));
+    QObject::connect(&f1(), &MainWindow::lblVOLPressed, note("vol"));
+    QObject::connect(&f1(), &MainWindow::lblADDClicked, [&] { seen << QStringLiteral("add"); });
+    // The main window's own controls that Tab stops at, as one line.
+    auto stops = [&] {
+        QStringList out;
+        for (QWidget* w : f1().findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (!w->isWindow() && (w->focusPolicy() & Qt::TabFocus)) out << w->objectName();
+        out.sort();
+        return out.join(QLatin1Char(' ')).toStdString();
+    };
+    const QStringList always{"cmdAUTO_0", "cmdEDIT",    "cmdEND",     "cmdOPEN",    "imgDSKoc_0",
+                             "imgDSKoc_1", "imgDSKoc_2", "imgDSKoc_3", "imgFILE",    "imgMIV"};
+    auto plus = [&](QStringList more) {
+        more << always;
+        more.sort();
+        return more.join(QLatin1Char(' ')).toStdString();
+    };
+    EXPECT_EQ(stops(), plus({}));  // the short window, nothing open
+
+    f1().setSingleName(QStringLiteral("song.mp3"));
+    f1().setDiskLabel(DiskLabel::Title, QStringLiteral("ボリューム"));
+    f1().setRowTitle(1, QStringLiteral("一  "));
+    f1().setRowTitle(2, QStringLiteral("二  "));
+    EXPECT_EQ(stops(), plus({"lblADD"}));
+    showDiskList(*prog);
+    EXPECT_EQ(stops(), plus({"lblADD", "lblVOL_0", "imgICON", "lblDSKt_1", "lblDSKt_2"}));
+    f1().clearRow(2);
+    EXPECT_EQ(stops(), plus({"lblADD", "lblVOL_0", "imgICON", "lblDSKt_1"}));
+
+    auto keyOn = [](QWidget* w, int k) {
+        QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &e);
+    };
+    seen.clear();
+    // No disk is open: the presses are raised and nothing more happens.
+    keyOn(label(f1(), "lblVOL", 0), Qt::Key_Menu);
+    keyOn(label(f1(), "lblVOL", 0), Qt::Key_Space);
+    EXPECT_EQ(seen, (QStringList{"vol0" + QString::number(Qt::RightButton), "vol0" + QString::number(Qt::LeftButton)}));
+
+    // Hidden under the window's edge, the focused icon gives the focus up.
+    f1().activateWindow();
+    waitUntil([&] { return f1().isActiveWindow(); }, 2000);
+    image(f1(), "imgICON")->setFocus(Qt::TabFocusReason);
+    hideDiskList(*prog);
+    EXPECT_EQ(stops(), plus({"lblADD"}));
+    EXPECT_EQ(f1().focusWidget(), button(f1(), "Command1"));
+}
+
 TEST_F(MainWindowTest, PaintKeepsTheCrestAboveTheTopLeftCorner) {
     loadAndOpen();
     f1().move(120, 300);

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QWindowStateChangeEvent>
 #include <algorithm>
+#include <vector>
 
 #include "gui/art/Artwork.h"
 #include "gui/shell/SplashWindow.h"
@@ -117,6 +118,25 @@ void MainWindow::build() {
     connect(cmdEND, &QPushButton::clicked, this, &MainWindow::quit);
 
     takePictures();
+
+    // Tab goes as the eye reads the window: the active file's line, the
+    // player's controls, the disk's line, then down the list. Only the
+    // controls that take the keys at the time are stopped at.
+    std::vector<QWidget*> order = {imgFILE,     lblADD,      cmdOPEN,     imgMIV,      cmdEDIT,
+                                   cmdEND,      cmdAUTO[0],  cmdAUTO[1],  cmdAUTO[2],  imgDSKoc[0],
+                                   imgDSKoc[1], imgDSKoc[2], imgDSKoc[3], lblVOL[0],   imgICON};
+    for (int r = 1; r <= 10; ++r) order.push_back(lblDSKt[r]);
+    // setTabOrder passes over a control that takes no focus at the time: the
+    // chain is laid while every control of it does.
+    std::vector<QWidget*> focusless;
+    for (QWidget* w : order)
+        if (w->focusPolicy() == Qt::NoFocus) {
+            focusless.push_back(w);
+            w->setFocusPolicy(Qt::TabFocus);
+        }
+    for (std::size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+    for (QWidget* w : focusless) w->setFocusPolicy(Qt::NoFocus);
+    updateKeyboardStops();
 }
 
 void MainWindow::buildRows() {
@@ -277,12 +297,16 @@ Label* MainWindow::rowLabel(const std::array<Label*, 11>& column, int row) const
 
 QString MainWindow::rowTitle(int row) const { return rowLabel(lblDSKt, row)->text(); }
 QString MainWindow::rowArtist(int row) const { return rowLabel(lblDSKa, row)->text(); }
-void MainWindow::setRowTitle(int row, const QString& text) { rowLabel(lblDSKt, row)->setText(text); }
+void MainWindow::setRowTitle(int row, const QString& text) {
+    rowLabel(lblDSKt, row)->setText(text);
+    updateKeyboardStops();
+}
 void MainWindow::setRowTime(int row, const QString& text) { rowLabel(lblDSKm, row)->setText(text); }
 void MainWindow::setRowArtist(int row, const QString& text) { rowLabel(lblDSKa, row)->setText(text); }
 
 void MainWindow::clearRow(int row) {
     for (const auto* column : {&lblDSKt, &lblDSKm, &lblDSKa}) rowLabel(*column, row)->clear();
+    updateKeyboardStops();
 }
 
 void MainWindow::exchangeRows(int a, int b) {
@@ -293,6 +317,7 @@ void MainWindow::exchangeRows(int a, int b) {
         la->setText(lb->text());
         lb->setText(t);
     }
+    updateKeyboardStops();
 }
 
 void MainWindow::paintRow(int row, bool lit) {
@@ -303,13 +328,18 @@ void MainWindow::paintRow(int row, bool lit) {
 QString MainWindow::diskLabel(DiskLabel which) const { return lblVOL[static_cast<std::size_t>(which)]->text(); }
 void MainWindow::setDiskLabel(DiskLabel which, const QString& text) {
     lblVOL[static_cast<std::size_t>(which)]->setText(text);
+    updateKeyboardStops();
 }
 void MainWindow::clearDiskLabels() {
     for (Label* l : lblVOL) l->clear();
+    updateKeyboardStops();
 }
 
 QString MainWindow::singleName() const { return lblADD->text(); }
-void MainWindow::setSingleName(const QString& text) { lblADD->setText(text); }
+void MainWindow::setSingleName(const QString& text) {
+    lblADD->setText(text);
+    updateKeyboardStops();
+}
 
 void MainWindow::showFileKind(int picture) {
     imgFILE->setPicture(imgP[static_cast<std::size_t>(std::clamp(picture, 0, 8))]);
@@ -384,6 +414,24 @@ int MainWindow::outerWidth() const { return geometry::WindowWidth; }
 void MainWindow::setHeight(int outerHeight) {
     outerHeight_ = std::max(outerHeight, geometry::CaptionHeight);
     setFixedSize(geometry::WindowWidth - platform::kFrameWidth, outerHeight_ - platform::kFrameHeight);
+    updateKeyboardStops();
+}
+
+void MainWindow::updateKeyboardStops() {
+    if (Command1 == nullptr) return;  // still being built
+    // Tab stops only where the user sees something to act on: the short
+    // window hides the disk's labels, its icon and the list below its edge,
+    // and a label without a text (an empty row, no disk, no single file)
+    // has nothing to press and no name to be read by.
+    const auto inSight = [this](const QWidget* w) { return w->geometry().bottom() < height(); };
+    const auto holdsText = [](const QLabel* l) { return !l->text().trimmed().isEmpty(); };
+    lblADD->setKeyboardOperable(holdsText(lblADD));
+    lblVOL[0]->setKeyboardOperable(holdsText(lblVOL[0]) && inSight(lblVOL[0]));
+    imgICON->setKeyboardOperable(inSight(imgICON));
+    for (int r = 1; r <= 10; ++r) lblDSKt[r]->setKeyboardOperable(holdsText(lblDSKt[r]) && inSight(lblDSKt[r]));
+    // The focus does not stay where Tab no longer stops.
+    if (QWidget* f = focusWidget(); f != nullptr && f != Command1 && !(f->focusPolicy() & Qt::TabFocus))
+        Command1->setFocus();
 }
 
 int MainWindow::outerLeft() const { return pos().x(); }

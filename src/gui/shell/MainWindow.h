@@ -150,6 +150,9 @@ private:
     // the working window) by as much as the main window moved.
     void takeOwnedWindowsAlong(QPoint by);
     platform::Label* rowLabel(const std::array<platform::Label*, 11>& column, int row) const;
+    // Which labels and pictures Tab stops at, after their texts or the
+    // window's height changed.
+    void updateKeyboardStops();
 
     // ---- controls --------------------------------------------------------
     platform::ImageBox* imgFILE = nullptr;  // the active file's kind
