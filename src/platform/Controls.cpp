@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 #include <QUrl>
 
 namespace mivola::platform {
@@ -40,6 +42,36 @@ QString controlName(const char* name, int index) {
     return QStringLiteral("%1_%2").arg(QLatin1String(name)).arg(index);
 }
 
+// ---- pictures worked from the keyboard ----------------------------------------
+
+PictureKey pictureKey(const QKeyEvent* e) {
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+    switch (e->key()) {
+        case Qt::Key_Space:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return mods == Qt::NoModifier ? PictureKey::Primary : PictureKey::None;
+        case Qt::Key_Menu:
+            return mods == Qt::NoModifier ? PictureKey::Secondary : PictureKey::None;
+        case Qt::Key_F10:
+            return mods == Qt::ShiftModifier ? PictureKey::Secondary : PictureKey::None;
+        default:
+            return PictureKey::None;
+    }
+}
+
+namespace {
+
+void drawFocusFrame(QWidget* w) {
+    if (!w->hasFocus()) return;
+    QPainter p(w);
+    QStyleOptionFocusRect o;
+    o.initFrom(w);
+    w->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &o, &p, w);
+}
+
+}  // namespace
+
 // ---- Label ------------------------------------------------------------------
 
 Label::Label(QWidget* parent, const QString& name) : QLabel(parent) {
@@ -59,6 +91,28 @@ QColor Label::backColor() const { return palette().color(QPalette::Window); }
 QColor Label::foreColor() const { return palette().color(QPalette::WindowText); }
 
 void Label::setAcceptsDrops(bool on) { setAcceptDrops(on); }
+
+void Label::setKeyboardOperable(bool on) { setFocusPolicy(on ? Qt::TabFocus : Qt::NoFocus); }
+
+void Label::keyPressEvent(QKeyEvent* e) {
+    switch (pictureKey(e)) {
+        case PictureKey::Primary:
+            emit mouseDown(Qt::LeftButton);
+            emit click();
+            return;
+        case PictureKey::Secondary:
+            emit mouseDown(Qt::RightButton);
+            return;
+        case PictureKey::None:
+            QLabel::keyPressEvent(e);
+            return;
+    }
+}
+
+void Label::paintEvent(QPaintEvent* e) {
+    QLabel::paintEvent(e);
+    drawFocusFrame(this);
+}
 
 void Label::mousePressEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton) leftDown_ = true;
@@ -117,6 +171,28 @@ void ImageBox::setTip(const QString& tip) {
     setAccessibleName(tip.trimmed());
 }
 
+void ImageBox::setKeyboardOperable(bool on) { setFocusPolicy(on ? Qt::TabFocus : Qt::NoFocus); }
+
+void ImageBox::keyPressEvent(QKeyEvent* e) {
+    switch (pictureKey(e)) {
+        case PictureKey::Primary:
+            emit mouseDown(Qt::LeftButton);
+            emit click();
+            return;
+        case PictureKey::Secondary:
+            emit mouseDown(Qt::RightButton);
+            return;
+        case PictureKey::None:
+            QLabel::keyPressEvent(e);
+            return;
+    }
+}
+
+void ImageBox::paintEvent(QPaintEvent* e) {
+    QLabel::paintEvent(e);
+    drawFocusFrame(this);
+}
+
 void ImageBox::mousePressEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton) leftDown_ = true;
     emit mouseDown(e->button());
@@ -152,6 +228,22 @@ QSize PictureButton::sizeHint() const {
     return picture_.isNull() ? QSize(16, 16) : picture_.deviceIndependentSize().toSize();
 }
 
+void PictureButton::setKeyboardOperable(bool on) { setFocusPolicy(on ? Qt::TabFocus : Qt::NoFocus); }
+
+void PictureButton::keyPressEvent(QKeyEvent* e) {
+    switch (pictureKey(e)) {
+        case PictureKey::Primary:
+            emit mouseDown(Qt::LeftButton);
+            return;
+        case PictureKey::Secondary:
+            emit mouseDown(Qt::RightButton);
+            return;
+        case PictureKey::None:
+            QAbstractButton::keyPressEvent(e);
+            return;
+    }
+}
+
 void PictureButton::mousePressEvent(QMouseEvent* e) {
     emit mouseDown(e->button());
     QAbstractButton::mousePressEvent(e);
@@ -163,6 +255,8 @@ void PictureButton::paintEvent(QPaintEvent*) {
     // Pressed, the picture sinks by a pixel, as a flat picture button does.
     const int shift = isDown() ? 1 : 0;
     p.drawPixmap(shift, shift, picture_);
+    p.end();
+    drawFocusFrame(this);
 }
 
 QPushButton* dialogButton(QWidget* parent, const char* name, const QString& text, QRect place) {

@@ -48,8 +48,12 @@ public:
     QColor foreColor() const;
     // Lets files (and any other data) be dropped; the drop handler decides.
     void setAcceptsDrops(bool on);
+    // Tab reaches it and keys stand for its mouse buttons, as for a
+    // picture (see PictureKey below).
+    void setKeyboardOperable(bool on);
 
 signals:
+    // A press of a mouse button, or of the key that stands for it.
     void mouseDown(Qt::MouseButton button);
     void click();
     void dropped(const mivola::platform::DropData& data);
@@ -57,6 +61,8 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dragMoveEvent(QDragMoveEvent* e) override;
     void dropEvent(QDropEvent* e) override;
@@ -64,6 +70,15 @@ protected:
 private:
     bool leftDown_ = false;
 };
+
+// A picture (or a label) the user works with the mouse can be worked from the
+// keyboard too, once it is made operable: Tab brings the focus to it (a click does
+// not, as a picture never took the focus), a dotted frame shows it, Space or
+// Enter does what its left button does and the menu key or Shift+F10 what
+// its right button does. Without this a keyboard user could neither play nor
+// reach the control panel, which only the disc picture opens.
+enum class PictureKey { None, Primary, Secondary };
+PictureKey pictureKey(const QKeyEvent* e);
 
 // A picture at its place; the picture is shown at its own size.
 class ImageBox : public QLabel {
@@ -74,14 +89,19 @@ public:
     const QPixmap& picture() const { return picture_; }
     // Sets the tooltip and the accessible name taken from it.
     void setTip(const QString& tip);
+    // Tab reaches it and its keys stand for its mouse buttons (above).
+    void setKeyboardOperable(bool on);
 
 signals:
+    // A press of a mouse button, or of the key that stands for it.
     void mouseDown(Qt::MouseButton button);
     void click();
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
 
 private:
     QPixmap picture_;
@@ -97,12 +117,16 @@ public:
     void setPicture(const QPixmap& p);
     void setTip(const QString& tip);
     QSize sizeHint() const override;
+    // Tab reaches it and its keys stand for its mouse buttons (above).
+    void setKeyboardOperable(bool on);
 
 signals:
+    // A press of a mouse button, or of the key that stands for it.
     void mouseDown(Qt::MouseButton button);
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
 
 private:

@@ -31,6 +31,13 @@ there, 1 with what it saw instead on stderr. The waiting is lib.sh's.
     a11y.py box PID TEXT                 a message box saying TEXT is showing
     a11y.py no-box PID [TEXT]            no message box (saying TEXT) is showing
     a11y.py focus-text PID               the text of the focused field
+    a11y.py focus PID                    the control with the keyboard focus:
+        "WINDOW<tab>ROLE<tab>NAME<tab>X,Y,W,H<tab>STATES", its place counted
+        from its window's client area; STATES lists enabled and inside (it
+        lies within that area, where the user can see it)
+    a11y.py focusable PID TITLE          the same line for every control of
+        the window whose title matches TITLE that Tab should reach: showing,
+        enabled, focusable and inside the window
 
 WHERE is --window REGEX (the window whose title matches) or --box TEXT (the
 message box saying TEXT); without it NAME is a control of the main window.
@@ -436,6 +443,48 @@ def cmd_focus_text(pid):
     raise Missing("no field has the keyboard focus")
 
 
+def focus_line(window, c):
+    wx, wy, ww, wh = extents(window)
+    x, y, w, h = extents(c)
+    inside = x >= wx and y >= wy and x + w <= wx + ww and y + h <= wy + wh and w > 0 and h > 0
+    states = []
+    if has_state(c, Atspi.StateType.SENSITIVE):
+        states.append("enabled")
+    if inside:
+        states.append("inside")
+    return "\t".join(
+        [window.get_name() or "", c.get_role_name(), c.get_name() or "", f"{x - wx},{y - wy},{w},{h}", " ".join(states)]
+    )
+
+
+def cmd_focus(pid):
+    for w in showing_windows(fresh_app(pid)):
+        for c in descendants(w):
+            try:
+                if has_state(c, Atspi.StateType.FOCUSED):
+                    print(focus_line(w, c))
+                    return 0
+            except GLib.Error:
+                continue
+    raise Missing("no control has the keyboard focus")
+
+
+def cmd_focusable(pid, pattern):
+    window = window_titled(fresh_app(pid), pattern)
+    for c in descendants(window):
+        try:
+            s = c.get_state_set()
+            if not all(s.contains(t) for t in (Atspi.StateType.SHOWING, Atspi.StateType.SENSITIVE,
+                                               Atspi.StateType.FOCUSABLE)):
+                continue
+            line = focus_line(window, c)
+            if line.endswith("inside"):
+                print(line)
+        except GLib.Error:
+            continue
+    return 0
+
+
 def split_where(args):
     if len(args) == 3 and args[0] in ("--window", "--box"):
         return (args[0], args[1]), args[2]
@@ -466,6 +515,10 @@ def main(argv):
                 return cmd_no_box(pid, rest[0] if rest else "")
             if cmd == "focus-text":
                 return cmd_focus_text(pid)
+            if cmd == "focus":
+                return cmd_focus(pid)
+            if cmd == "focusable":
+                return cmd_focusable(pid, rest[0])
         except Missing as e:
             print(e, file=sys.stderr)
             return 1

@@ -4,9 +4,12 @@
 // key by key, as the window system delivers keys to the focused field.
 
 #include <QApplication>
+#include <QImage>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTextCharFormat>
 #include <functional>
 
 #include "Harness.h"
@@ -28,6 +31,45 @@ inline void type(QWidget* w, const QString& s) {
         key(w, k, Qt::NoModifier, QString(c));
     }
 }
+
+// What an input method sends while the user composes: the pre-edit text,
+// underlined as IBus and fcitx5 draw it, with the caret at its end. An empty
+// one ends the composition without a commit (Escape in the input method).
+inline void preedit(QWidget* w, const QString& s) {
+    QTextCharFormat underlined;
+    underlined.setUnderlineStyle(QTextCharFormat::SingleUnderline);
+    QList<QInputMethodEvent::Attribute> attributes;
+    if (!s.isEmpty())
+        attributes << QInputMethodEvent::Attribute(QInputMethodEvent::TextFormat, 0, s.size(), underlined);
+    attributes << QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, s.size(), 1, QVariant());
+    QInputMethodEvent e(s, attributes);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+// What it sends when the user accepts the composition: the committed text,
+// the pre-edit gone.
+inline void commit(QWidget* w, const QString& s) {
+    QInputMethodEvent e;
+    e.setCommitString(s);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+// What a widget shows. A pre-edit is drawn but is no part of the text a
+// line edit hands out, not even to an input method's queries.
+inline QImage picture(QWidget* w) { return w->grab().toImage(); }
+
+// A caret that does not blink while it lives, so that two pictures of one
+// field differ only in what the field shows.
+class SteadyCaret {
+public:
+    SteadyCaret() : flash_(QApplication::cursorFlashTime()) { QApplication::setCursorFlashTime(0); }
+    ~SteadyCaret() { QApplication::setCursorFlashTime(flash_); }
+    SteadyCaret(const SteadyCaret&) = delete;
+    SteadyCaret& operator=(const SteadyCaret&) = delete;
+
+private:
+    int flash_;
+};
 
 // The focused widget of the dialog's window.
 inline QWidget* focused(QDialog& d) { return d.focusWidget(); }

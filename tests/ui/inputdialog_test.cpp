@@ -505,6 +505,95 @@ TEST_F(InputDialogTest, CharactersCp932CannotHoldAreRefusedAsTyped) {
     }
 }
 
+// Japanese is typed through an input method. What it composes (the
+// pre-edit) is shown in the field and counts for nothing; what it commits is
+// typed text, counted in CP932 bytes: kept whole up to the field's limit,
+// cut there without halving a character, and refused whole, pre-edit and
+// all, when the field is locked or CP932 cannot hold it. Every field of every
+// mode, at its own limit.
+TEST_F(InputDialogTest, ComposedTextCountsOnlyOnceCommitted) {
+    const SteadyCaret caret;
+    struct Case {
+        InputMode mode;
+        const char* field;
+        int limit;
+    } cases[] = {
+        {InputMode::NewDisk, "txtADD", 30},     {InputMode::NewDisk, "txtADD_2", 20},
+        {InputMode::AddTrack, "txtADD", 30},    {InputMode::AddTrack, "txtADD_2", 30},
+        {InputMode::TrackLabels, "txtADD", 30}, {InputMode::TrackLabels, "txtADD_2", 30},
+        {InputMode::VolumeTitle, "txtADD", 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " in mode " + std::to_string(static_cast<int>(c.mode)));
+        modal->clear();
+        mode = c.mode;
+        // Narrow letters, so that no text here scrolls the field.
+        const QString pad(c.limit - 5, QLatin1Char('i'));
+        open(1, [&](InputDialog& f) {
+            QLineEdit* t = control<QLineEdit>(f, QLatin1String(c.field));
+            t->setFocus();
+            t->setText(pad);
+            const int beeps = f.beeps();
+
+            // Composing: 20 bytes on show, none of them counted.
+            const QImage plain = picture(t);
+            preedit(t, QStringLiteral("にほんごにゅうりょく"));
+            EXPECT_EQ(t->text(), pad);
+            EXPECT_EQ(t->inputMethodQuery(Qt::ImSurroundingText).toString(), pad);
+            EXPECT_FALSE(f.limitLock);
+            EXPECT_NE(picture(t), plain) << "the pre-edit is not shown";
+            preedit(t, QString());
+            EXPECT_EQ(picture(t), plain) << "a cancelled pre-edit stays shown";
+
+            // Half-width kana, kanji and ASCII filling the field to its last
+            // byte: taken whole, and the full field locks.
+            preedit(t, QStringLiteral("えーかなかん"));
+            commit(t, QStringLiteral("Aｶﾅ漢"));
+            EXPECT_EQ(t->text(), pad + QStringLiteral("Aｶﾅ漢"));
+            EXPECT_TRUE(f.limitLock);
+
+            // Locked: the commit is refused with a beep and its pre-edit
+            // leaves the field with it.
+            const QImage full = picture(t);
+            preedit(t, QStringLiteral("ほん"));
+            EXPECT_NE(picture(t), full);
+            commit(t, QStringLiteral("本"));
+            EXPECT_EQ(t->text(), pad + QStringLiteral("Aｶﾅ漢"));
+            EXPECT_EQ(f.beeps(), beeps + 1);
+            EXPECT_EQ(picture(t), full) << "the refused composition stays shown";
+
+            // Three bytes left: of "日本" the 日 fits, 本 would be cut in half.
+            key(t, Qt::Key_Backspace);
+            key(t, Qt::Key_Backspace);
+            EXPECT_FALSE(f.limitLock);
+            commit(t, QStringLiteral("日本"));
+            EXPECT_EQ(t->text(), pad + QStringLiteral("Aｶ日"));
+            EXPECT_TRUE(f.limitLock);
+
+            // A commit replaces the selection it is typed over: the bytes it
+            // frees count, so "漢字" fits where "ｶ日" stood.
+            key(t, Qt::Key_Backspace);
+            t->setSelection(pad.size(), 2);
+            commit(t, QStringLiteral("漢字"));
+            EXPECT_EQ(t->text(), pad + QStringLiteral("漢字"));
+            EXPECT_FALSE(f.limitLock);
+
+            // What CP932 cannot hold is refused whole, as a typed key is.
+            const QImage before = picture(t);
+            for (const QString& foreign :
+                 {QStringLiteral("한글"), QStringLiteral("x😀"), QStringLiteral("é")}) {
+                preedit(t, foreign);
+                commit(t, foreign);
+            }
+            EXPECT_EQ(t->text(), pad + QStringLiteral("漢字"));
+            EXPECT_EQ(f.beeps(), beeps + 4);
+            EXPECT_EQ(picture(t), before);
+            cmdCANCEL(f)->click();
+        });
+        EXPECT_EQ(modal->prompts().back().text, kCancelling);
+    }
+}
+
 TEST_F(InputDialogTest, TrackAndVolumeModesOpenWithTheTextsTheyChange) {
     std::vector<TrackEntry> entries(3);
     for (int slot = 1; slot <= 3; ++slot) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCursor>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
@@ -274,6 +276,148 @@ TEST_F(MainWindowTest, PressesAreRaisedWithIndexAndButton) {
                   M = QString::number(Qt::MiddleButton);
     EXPECT_EQ(seen, (QStringList{"row0" + R, "row4" + L, "row7" + M, "vol0" + R, "miv" + R, "auto1" + R,
                                  "icon" + L, "file" + R, "add", "open"}));
+}
+
+// A keyboard user works the pictures as the mouse does: Tab reaches them (a
+// click does not focus them), Space and Enter stand for the left button, the
+// menu key and Shift+F10 for the right one, and other keys raise nothing. Of
+// the stacked AUTO buttons only the one seen takes Tab; the focus sink,
+// beyond the window's edge, takes none.
+TEST_F(MainWindowTest, PicturesAreWorkedFromTheKeyboard) {
+    loadAndOpen();
+    QStringList seen;
+    auto note = [&](const char* what) {
+        return [&seen, what](auto... a) {
+            seen << QStringLiteral("%1%2")
+                        .arg(QLatin1String(what))
+                        .arg((QString::number(static_cast<int>(a)) + ...));
+        };
+    };
+    QObject::connect(&f1(), &MainWindow::imgMIVPressed, note("miv"));
+    QObject::connect(&f1(), &MainWindow::cmdAUTOPressed, note("auto"));
+    QObject::connect(&f1(), &MainWindow::imgICONPressed, note("icon"));
+    QObject::connect(&f1(), &MainWindow::imgFILEPressed, note("file"));
+    QObject::connect(&f1(), &MainWindow::imgDSKocClicked, note("toggle"));
+    auto keyOn = [](QWidget* w, int k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QKeyEvent e(QEvent::KeyPress, k, mods);
+        QCoreApplication::sendEvent(w, &e);
+    };
+
+    // With nothing open the disc and the file picture do nothing more than
+    // say they were pressed.
+    for (QWidget* w : {(QWidget*)image(f1(), "imgMIV"), (QWidget*)image(f1(), "imgFILE")}) {
+        EXPECT_EQ(w->focusPolicy(), Qt::TabFocus) << w->objectName().toStdString();
+        keyOn(w, Qt::Key_Space);
+        keyOn(w, Qt::Key_Return);
+        keyOn(w, Qt::Key_Enter, Qt::KeypadModifier);
+        keyOn(w, Qt::Key_Menu);
+        keyOn(w, Qt::Key_F10, Qt::ShiftModifier);
+        keyOn(w, Qt::Key_A);
+        keyOn(w, Qt::Key_Space, Qt::ControlModifier);
+        keyOn(w, Qt::Key_F10);
+        keyOn(w, Qt::Key_Menu, Qt::ShiftModifier);
+    }
+    keyOn(image(f1(), "imgICON"), Qt::Key_Space);
+    ASSERT_EQ(shownToggle(), 1);
+    keyOn(image(f1(), "imgDSKoc", 1), Qt::Key_Space);
+    EXPECT_EQ(shownToggle(), 0);
+    const QString L = QString::number(Qt::LeftButton), R = QString::number(Qt::RightButton);
+    EXPECT_EQ(seen, (QStringList{"miv" + L, "miv" + L, "miv" + L, "miv" + R, "miv" + R, "file" + L,
+                                 "file" + L, "file" + L, "file" + R, "file" + R, "icon" + L, "toggle1"}));
+
+    auto autoTakingTab = [&] {
+        QList<int> out;
+        for (int i = 0; i < 3; ++i)
+            if (pictureButton(f1(), "cmdAUTO", i)->focusPolicy() != Qt::NoFocus) out << i;
+        return out;
+    };
+    EXPECT_EQ(autoTakingTab(), QList<int>{0});
+    seen.clear();
+    keyOn(pictureButton(f1(), "cmdAUTO", 0), Qt::Key_Space);
+    EXPECT_EQ(seen, QStringList{"auto0" + L});
+    EXPECT_TRUE(prog->play().autoPlay());
+    EXPECT_EQ(autoTakingTab(), QList<int>{1});
+    prog->play().setRepeat(true);
+    EXPECT_EQ(autoTakingTab(), QList<int>{2});
+
+    // The disk icon's menu, asked for from the keyboard, opens under the
+    // icon rather than wherever the pointer rests.
+    f1().activateWindow();
+    waitUntil([&] { return f1().isActiveWindow(); }, 2000);
+    QWidget* icon = image(f1(), "imgICON");
+    icon->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(icon->hasFocus());
+    EXPECT_EQ(f1().diskMenuPlace(), icon->mapToGlobal(QPoint(0, icon->height() - 1)));
+    // A click takes no focus to a picture, and leaves the menu at the pointer.
+    button(f1(), "cmdOPEN")->setFocus();
+    click(image(f1(), "imgMIV"));
+    EXPECT_FALSE(image(f1(), "imgMIV")->hasFocus());
+    EXPECT_EQ(f1().diskMenuPlace(), QCursor::pos());
+    EXPECT_EQ(button(f1(), "Command1")->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(button(f3(), "Command1")->focusPolicy(), Qt::NoFocus);
+}
+
+// The labels that act when pressed are keyboard stops too, while they hold a
+// text and lie inside the window: the single file's name, the volume title
+// and the list's filled rows, which the short window hides with the disk
+// icon. Their keys raise the presses the mouse raises.
+TEST_F(MainWindowTest, LabelsThatActAreKeyboardStopsWhileSeen) {
+    loadAndOpen();
+    QStringList seen;
+    auto note = [&](const char* what) {
+        return [&seen, what](auto... a) {
+            seen << QStringLiteral("%1%2")
+                        .arg(QLatin1String(what))
+                        .arg((QString::number(static_cast<int>(a)) + ...));
+        };
+    };
+    QObject::connect(&f1(), &MainWindow::lblDSKtPressed, note("row"));
+    QObject::connect(&f1(), &MainWindow::lblVOLPressed, note("vol"));
+    QObject::connect(&f1(), &MainWindow::lblADDClicked, [&] { seen << QStringLiteral("add"); });
+    // The main window's own controls that Tab stops at, as one line.
+    auto stops = [&] {
+        QStringList out;
+        for (QWidget* w : f1().findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (!w->isWindow() && (w->focusPolicy() & Qt::TabFocus)) out << w->objectName();
+        out.sort();
+        return out.join(QLatin1Char(' ')).toStdString();
+    };
+    const QStringList always{"cmdAUTO_0", "cmdEDIT",    "cmdEND",     "cmdOPEN",    "imgDSKoc_0",
+                             "imgDSKoc_1", "imgDSKoc_2", "imgDSKoc_3", "imgFILE",    "imgMIV"};
+    auto plus = [&](QStringList more) {
+        more << always;
+        more.sort();
+        return more.join(QLatin1Char(' ')).toStdString();
+    };
+    EXPECT_EQ(stops(), plus({}));  // the short window, nothing open
+
+    f1().setSingleName(QStringLiteral("song.mp3"));
+    f1().setDiskLabel(DiskLabel::Title, QStringLiteral("ボリューム"));
+    f1().setRowTitle(1, QStringLiteral("一  "));
+    f1().setRowTitle(2, QStringLiteral("二  "));
+    EXPECT_EQ(stops(), plus({"lblADD"}));
+    showDiskList(*prog);
+    EXPECT_EQ(stops(), plus({"lblADD", "lblVOL_0", "imgICON", "lblDSKt_1", "lblDSKt_2"}));
+    f1().clearRow(2);
+    EXPECT_EQ(stops(), plus({"lblADD", "lblVOL_0", "imgICON", "lblDSKt_1"}));
+
+    auto keyOn = [](QWidget* w, int k) {
+        QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &e);
+    };
+    seen.clear();
+    // No disk is open: the presses are raised and nothing more happens.
+    keyOn(label(f1(), "lblVOL", 0), Qt::Key_Menu);
+    keyOn(label(f1(), "lblVOL", 0), Qt::Key_Space);
+    EXPECT_EQ(seen, (QStringList{"vol0" + QString::number(Qt::RightButton), "vol0" + QString::number(Qt::LeftButton)}));
+
+    // Hidden under the window's edge, the focused icon gives the focus up.
+    f1().activateWindow();
+    waitUntil([&] { return f1().isActiveWindow(); }, 2000);
+    image(f1(), "imgICON")->setFocus(Qt::TabFocusReason);
+    hideDiskList(*prog);
+    EXPECT_EQ(stops(), plus({"lblADD"}));
+    EXPECT_EQ(f1().focusWidget(), button(f1(), "Command1"));
 }
 
 TEST_F(MainWindowTest, PaintKeepsTheCrestAboveTheTopLeftCorner) {

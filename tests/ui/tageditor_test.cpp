@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <map>
 
 #include "PlayerHarness.h"
 #include "core/disk/DiskRead.h"
@@ -425,6 +426,127 @@ TEST_F(TagEditor, CharactersCp932CannotHoldAreRefusedInEveryField) {
     EXPECT_EQ(messagesFrom(*modal),
               (QStringList{kAskCommit, QStringLiteral("エラー！　「コメント」の設定を確認して下さい。　　　　")}));
     EXPECT_EQ(fx::readFile(path.toStdString()), before);
+}
+
+// Japanese is typed through an input method. What it composes (the
+// pre-edit) is shown and counts for nothing; what it commits is typed text:
+// counted in CP932 bytes, taken whole up to 30, cut there without halving a
+// character and reported; refused with a beep, pre-edit and all, into a full
+// field or when CP932 cannot hold it. The year takes half-width digits only,
+// up to four, and refuses a commit of anything else whole.
+TEST_F(TagEditor, ComposedTextCountsOnlyOnceCommitted) {
+    openSingle(true);
+    const SteadyCaret caret;
+    const QString kOver30 = QStringLiteral("入力は３０バイト以内で！　　　　");
+    // Narrow letters, so that no text here scrolls the field.
+    const QString pad(25, QLatin1Char('i'));
+    struct Seen {
+        QStringList texts;
+        int beeps = 0;
+    };
+    std::map<int, Seen> seen;
+    run({Answer::Ok, Answer::Ok, Answer::Ok, Answer::Ok, Answer::Ok, Answer::Ok, Answer::Ok, Answer::Ok,
+         Answer::Ok, Answer::Ok},
+        [&](FileInfoWindow& w) {
+            cmdEDIT(w)->click();
+            for (int i : {0, 1, 2, 5}) {
+                SCOPED_TRACE(i);
+                QLineEdit* t = txtS(w, i);
+                t->setFocus();
+                t->setText(pad);
+                const int beeps = w.beeps();
+                QStringList& texts = seen[i].texts;
+
+                const QImage plain = picture(t);
+                preedit(t, QStringLiteral("にほんごにゅうりょく"));  // 20 bytes, none counted
+                EXPECT_EQ(t->text(), pad);
+                EXPECT_EQ(t->inputMethodQuery(Qt::ImSurroundingText).toString(), pad);
+                EXPECT_EQ(w.fullField, 4);
+                EXPECT_NE(picture(t), plain) << "the pre-edit is not shown";
+                preedit(t, QString());
+                EXPECT_EQ(picture(t), plain) << "a cancelled pre-edit stays shown";
+
+                // Half-width kana, kanji and ASCII to the 30th byte: whole,
+                // and without a word, as the field is not over its limit.
+                preedit(t, QStringLiteral("えーかなかん"));
+                commit(t, QStringLiteral("Aｶﾅ漢"));
+                texts << t->text();
+                EXPECT_EQ(w.fullField, 4);
+                // One more character is cut off and reported.
+                const QImage full = picture(t);
+                preedit(t, QStringLiteral("ほ"));
+                commit(t, QStringLiteral("本"));
+                texts << t->text();
+                EXPECT_EQ(w.fullField, i);
+                EXPECT_EQ(picture(t), full);
+                // The full field refuses the next commit with a beep, and its
+                // pre-edit goes with it.
+                preedit(t, QStringLiteral("ほ"));
+                EXPECT_NE(picture(t), full);
+                commit(t, QStringLiteral("本"));
+                EXPECT_EQ(picture(t), full) << "the refused composition stays shown";
+
+                // Three bytes left: of "日本" the 日 fits, 本 would be cut in half.
+                key(t, Qt::Key_Backspace);
+                key(t, Qt::Key_Backspace);
+                commit(t, QStringLiteral("日本"));
+                texts << t->text();
+                // A commit replaces the selection it is typed over.
+                key(t, Qt::Key_Backspace);
+                t->setSelection(pad.size(), 2);
+                commit(t, QStringLiteral("漢字"));
+                texts << t->text();
+                EXPECT_EQ(w.fullField, 4);
+                // What CP932 cannot hold is refused whole, as a typed key is.
+                const QImage before = picture(t);
+                for (const QString& foreign : {QStringLiteral("한글"), QStringLiteral("x😀")}) {
+                    preedit(t, foreign);
+                    commit(t, foreign);
+                }
+                texts << t->text();
+                EXPECT_EQ(picture(t), before);
+                seen[i].beeps = w.beeps() - beeps;
+            }
+
+            QLineEdit* year = txtS(w, 3);
+            year->setFocus();
+            year->clear();
+            const int beeps = w.beeps();
+            const QImage empty = picture(year);
+            preedit(year, QStringLiteral("せん"));
+            EXPECT_NE(picture(year), empty);
+            EXPECT_EQ(year->text(), QString());
+            commit(year, QStringLiteral("19"));
+            seen[3].texts << year->text();
+            // Full-width digits, as a Japanese input method commits them.
+            const QImage nineteen = picture(year);
+            preedit(year, QStringLiteral("８４"));
+            commit(year, QStringLiteral("８４"));
+            seen[3].texts << year->text();
+            EXPECT_EQ(picture(year), nineteen) << "the refused composition stays shown";
+            commit(year, QStringLiteral("845"));
+            seen[3].texts << year->text();
+            EXPECT_EQ(w.fullField, 3);
+            commit(year, QStringLiteral("2"));
+            key(year, Qt::Key_Backspace);
+            commit(year, QStringLiteral("한"));
+            seen[3].texts << year->text();
+            seen[3].beeps = w.beeps() - beeps;
+            cmdCANCEL(w)->click();
+        });
+    for (int i : {0, 1, 2, 5}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(seen[i].texts, (QStringList{pad + QStringLiteral("Aｶﾅ漢"), pad + QStringLiteral("Aｶﾅ漢"),
+                                              pad + QStringLiteral("Aｶ日"), pad + QStringLiteral("漢字"),
+                                              pad + QStringLiteral("漢字")}));
+        EXPECT_EQ(seen[i].beeps, 3);
+    }
+    EXPECT_EQ(seen[3].texts, (QStringList{"19", "19", "1984", "198"}));
+    EXPECT_EQ(seen[3].beeps, 2);
+    const QString kDigitsOnly = QStringLiteral("入力は半角数字のみです！　　　　");
+    const QString kFourDigits = QStringLiteral("入力は半角数字４桁で！　　　　");
+    EXPECT_EQ(messagesFrom(*modal), (QStringList{kOver30, kOver30, kOver30, kOver30, kOver30, kOver30,
+                                                 kOver30, kOver30, kDigitsOnly, kFourDigits}));
 }
 
 // The commit into the single file refuses a file that no longer looks as it

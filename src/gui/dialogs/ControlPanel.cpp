@@ -87,6 +87,8 @@ ControlPanel::ControlPanel(Program& program, QWidget* owner) : QWidget(owner), p
     cmdRESET = button(this, QStringLiteral("cmdRESET"), kReset, {63, 84, 113, 25});
     cmdCLOSE = button(this, QStringLiteral("cmdCLOSE"), msg::kClosePanel, {184, 84, 99, 25});
     Command1 = button(this, QStringLiteral("Command1"), QStringLiteral("Command1"), {8, 130, 73, 25});
+    // Only the program moves the focus here; Tab passes by what no one sees.
+    Command1->setFocusPolicy(Qt::NoFocus);
     connect(cmdRESET, &QPushButton::clicked, this, &ControlPanel::on_cmdRESET_clicked);
     connect(cmdCLOSE, &QPushButton::clicked, this, &ControlPanel::on_cmdCLOSE_clicked);
 

@@ -299,11 +299,13 @@ bool InputDialog::eventFilter(QObject* watched, QEvent* e) {
             return false;
         }
         case QEvent::InputMethod: {
-            // Text composed with an input method is typed text too.
-            const QString typed = static_cast<QInputMethodEvent*>(e)->commitString();
-            if ((limitLock && !typed.isEmpty()) || !fitsCp932(typed)) {
+            // Text an input method commits is typed text too; its pre-edit,
+            // still being composed, is only shown and never counted.
+            auto* composed = static_cast<QInputMethodEvent*>(e);
+            const QString typed = composed->commitString();
+            if (!typed.isEmpty() && (limitLock || !fitsCp932(typed))) {
                 beep();
-                return true;
+                refuseCommit(composed);
             }
             return false;
         }

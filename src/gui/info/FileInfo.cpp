@@ -1,7 +1,6 @@
 // Opening the file information window from the main window: the left press
 // on the single file's picture or on the disk icon, and the disk icon's
 // pop-up menu on its other buttons.
-#include <QCursor>
 #include <QPointer>
 
 #include "gui/info/FileInfoWindow.h"
@@ -83,7 +82,7 @@ void installFileInfo(Program& p) {
         if (b == Qt::LeftButton)
             showActiveTrackInfo(p);
         else
-            popUpDiskMenu(p, QCursor::pos());
+            popUpDiskMenu(p, p.mainWindow->diskMenuPlace());
     });
 }
 

@@ -272,11 +272,25 @@ bool FileInfoWindow::fieldKeyDown(int i, QKeyEvent* e) {
     return swallowed;
 }
 
-bool FileInfoWindow::fieldInputMethod(int, QInputMethodEvent* e) {
-    // Text composed with an input method is typed text too.
+bool FileInfoWindow::fieldInputMethod(int i, QInputMethodEvent* e) {
+    // Text an input method commits is typed text too; its pre-edit, still
+    // being composed, is only shown and never counted.
     const QString typed = e->commitString();
-    if (editMode_ && ((fullField != 4 && !typed.isEmpty()) || !fitsCp932(typed))) {
+    if (!editMode_ || typed.isEmpty()) return false;
+    if (fullField != 4 || !fitsCp932(typed)) {
         beep();
+        refuseCommit(e);
+        return false;
+    }
+    if (i == kYearField && !std::all_of(typed.begin(), typed.end(), isDigit)) {
+        // A Japanese input method commits full-width digits as readily as
+        // words; the year refuses them all, as it refuses a key that types
+        // no half-width digit, instead of dropping only the last one as the
+        // year's change does. The field loses the composition first, so
+        // that the message is shown over a field without it.
+        refuseCommit(e);
+        QCoreApplication::sendEvent(txtS[kYearField], e);
+        MsgBox(prog_, info::kDigitsOnly, Icon::Exclamation);
         return true;
     }
     return false;

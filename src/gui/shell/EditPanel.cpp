@@ -41,6 +41,8 @@ EditPanel::EditPanel(Program& program, QWidget* owner) : QWidget(owner), prog_(p
     cmdDELETE = button(this, "cmdDELETE", msg::kDelete, {80, 112, 41, 25}, false);
     cmdCLOSE = button(this, "cmdCLOSE", msg::kClosePanel, {8, 144, 113, 33}, true);
     Command1 = button(this, "Command1", QStringLiteral("Command1"), {140, 8, 73, 25}, true);
+    // Only the program moves the focus here; Tab passes by what no one sees.
+    Command1->setFocusPolicy(Qt::NoFocus);
     cmdINFO = button(this, "cmdINFO", msg::kFileInfo, {140, 40, 89, 25}, false);
     lblOUT = new QLabel(this);
     lblOUT->setObjectName(QStringLiteral("lblOUT"));
@@ -77,6 +79,11 @@ void EditPanel::openBesideMainWindow() {
     const QRect main = f.frameGeometry();
     move(main.x() + main.width(), main.y());
     show();
+    // Shown, the panel comes to the front and takes the keys, as the
+    // control panel does: a keyboard user who opened it with Space on
+    // "  編集  ≫" goes on in it, not behind it in the main window.
+    raise();
+    activateWindow();
     f.setEditEnabled(false);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QMenu>
 #include <QMoveEvent>
 #include <QPainter>
@@ -9,6 +10,7 @@
 #include <QTimer>
 #include <QWindowStateChangeEvent>
 #include <algorithm>
+#include <vector>
 
 #include "gui/art/Artwork.h"
 #include "gui/shell/SplashWindow.h"
@@ -76,6 +78,7 @@ void MainWindow::build() {
     imgFILE = new ImageBox(this, QStringLiteral("imgFILE"));
     imgFILE->setGeometry(16, 8, 38, 27);
     imgFILE->setTip(msg::kTipFile);
+    imgFILE->setKeyboardOperable(true);
 
     lblADD = label(this, QStringLiteral("lblADD"), {64, 8, 225, 25}, Qt::black, QColor(255, 255, 0),
                    Qt::AlignHCenter);
@@ -99,6 +102,8 @@ void MainWindow::build() {
     }
 
     Command1 = button(this, "Command1", QStringLiteral("Command1"), {464, 8, 73, 25});
+    // Only the program moves the focus here; Tab passes by what no one sees.
+    Command1->setFocusPolicy(Qt::NoFocus);
 
     picICON = new ImageBox(this, QStringLiteral("picICON"));
     picICON->setGeometry(472, 400, 33, 33);
@@ -113,6 +118,25 @@ void MainWindow::build() {
     connect(cmdEND, &QPushButton::clicked, this, &MainWindow::quit);
 
     takePictures();
+
+    // Tab goes as the eye reads the window: the active file's line, the
+    // player's controls, the disk's line, then down the list. Only the
+    // controls that take the keys at the time are stopped at.
+    std::vector<QWidget*> order = {imgFILE,     lblADD,      cmdOPEN,     imgMIV,      cmdEDIT,
+                                   cmdEND,      cmdAUTO[0],  cmdAUTO[1],  cmdAUTO[2],  imgDSKoc[0],
+                                   imgDSKoc[1], imgDSKoc[2], imgDSKoc[3], lblVOL[0],   imgICON};
+    for (int r = 1; r <= 10; ++r) order.push_back(lblDSKt[r]);
+    // setTabOrder passes over a control that takes no focus at the time: the
+    // chain is laid while every control of it does.
+    std::vector<QWidget*> focusless;
+    for (QWidget* w : order)
+        if (w->focusPolicy() == Qt::NoFocus) {
+            focusless.push_back(w);
+            w->setFocusPolicy(Qt::TabFocus);
+        }
+    for (std::size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+    for (QWidget* w : focusless) w->setFocusPolicy(Qt::NoFocus);
+    updateKeyboardStops();
 }
 
 void MainWindow::buildRows() {
@@ -150,6 +174,7 @@ void MainWindow::buildPlayerControls() {
     imgMIV = new ImageBox(this, QStringLiteral("imgMIV"));
     imgMIV->setGeometry(288, 72, 49, 46);
     imgMIV->setTip(msg::kTipPlayer);
+    imgMIV->setKeyboardOperable(true);
     connect(imgMIV, &ImageBox::mouseDown, this, &MainWindow::imgMIVPressed);
 
     cmdEDIT = button(this, "cmdEDIT", msg::kEditButton, {352, 72, 89, 25});
@@ -166,11 +191,13 @@ void MainWindow::buildPlayerControls() {
                 [this, i](Qt::MouseButton b) { emit cmdAUTOPressed(i, b); });
     }
     cmdAUTO[2]->hide();
+    showPlayModes();
 
     for (int i = 0; i < 4; ++i) {
         imgDSKoc[i] = new ImageBox(this, controlName("imgDSKoc", i));
         imgDSKoc[i]->setGeometry(296, 144, 44, 12);
         imgDSKoc[i]->setTip(i % 2 == 0 ? msg::kTipClose : msg::kTipOpen);
+        imgDSKoc[i]->setKeyboardOperable(true);
         connect(imgDSKoc[i], &ImageBox::click, this, [this, i] { emit imgDSKocClicked(i); });
     }
 }
@@ -193,6 +220,7 @@ void MainWindow::buildDiskLabels() {
     imgICON = new ImageBox(this, QStringLiteral("imgICON"));
     imgICON->setGeometry(232, 168, 32, 32);
     imgICON->setTip(msg::kTipFile);
+    imgICON->setKeyboardOperable(true);
     connect(imgICON, &ImageBox::mouseDown, this, &MainWindow::imgICONPressed);
 }
 
@@ -269,12 +297,16 @@ Label* MainWindow::rowLabel(const std::array<Label*, 11>& column, int row) const
 
 QString MainWindow::rowTitle(int row) const { return rowLabel(lblDSKt, row)->text(); }
 QString MainWindow::rowArtist(int row) const { return rowLabel(lblDSKa, row)->text(); }
-void MainWindow::setRowTitle(int row, const QString& text) { rowLabel(lblDSKt, row)->setText(text); }
+void MainWindow::setRowTitle(int row, const QString& text) {
+    rowLabel(lblDSKt, row)->setText(text);
+    updateKeyboardStops();
+}
 void MainWindow::setRowTime(int row, const QString& text) { rowLabel(lblDSKm, row)->setText(text); }
 void MainWindow::setRowArtist(int row, const QString& text) { rowLabel(lblDSKa, row)->setText(text); }
 
 void MainWindow::clearRow(int row) {
     for (const auto* column : {&lblDSKt, &lblDSKm, &lblDSKa}) rowLabel(*column, row)->clear();
+    updateKeyboardStops();
 }
 
 void MainWindow::exchangeRows(int a, int b) {
@@ -285,6 +317,7 @@ void MainWindow::exchangeRows(int a, int b) {
         la->setText(lb->text());
         lb->setText(t);
     }
+    updateKeyboardStops();
 }
 
 void MainWindow::paintRow(int row, bool lit) {
@@ -295,13 +328,18 @@ void MainWindow::paintRow(int row, bool lit) {
 QString MainWindow::diskLabel(DiskLabel which) const { return lblVOL[static_cast<std::size_t>(which)]->text(); }
 void MainWindow::setDiskLabel(DiskLabel which, const QString& text) {
     lblVOL[static_cast<std::size_t>(which)]->setText(text);
+    updateKeyboardStops();
 }
 void MainWindow::clearDiskLabels() {
     for (Label* l : lblVOL) l->clear();
+    updateKeyboardStops();
 }
 
 QString MainWindow::singleName() const { return lblADD->text(); }
-void MainWindow::setSingleName(const QString& text) { lblADD->setText(text); }
+void MainWindow::setSingleName(const QString& text) {
+    lblADD->setText(text);
+    updateKeyboardStops();
+}
 
 void MainWindow::showFileKind(int picture) {
     imgFILE->setPicture(imgP[static_cast<std::size_t>(std::clamp(picture, 0, 8))]);
@@ -350,11 +388,20 @@ void MainWindow::popUpMenu(QPoint at) {
     prog_.modal().popup(*mnuPOP_UP, at);
 }
 
+QPoint MainWindow::diskMenuPlace() const {
+    if (imgICON->hasFocus()) return imgICON->mapToGlobal(imgICON->rect().bottomLeft());
+    return QCursor::pos();
+}
+
 void MainWindow::showPlayModes() {
     // AUTO on hides the AUTO button to show the release under it; repeat
     // lies above both.
     cmdAUTO[0]->setVisible(!prog_.play().autoPlay());
     cmdAUTO[2]->setVisible(prog_.play().repeat());
+    // Of the three at one place only the one seen takes the keys: Tab would
+    // otherwise stop on buttons hidden under it.
+    const int seen = prog_.play().repeat() ? 2 : prog_.play().autoPlay() ? 1 : 0;
+    for (int i = 0; i < 3; ++i) cmdAUTO[i]->setKeyboardOperable(i == seen);
 }
 
 void MainWindow::quit() {
@@ -367,6 +414,24 @@ int MainWindow::outerWidth() const { return geometry::WindowWidth; }
 void MainWindow::setHeight(int outerHeight) {
     outerHeight_ = std::max(outerHeight, geometry::CaptionHeight);
     setFixedSize(geometry::WindowWidth - platform::kFrameWidth, outerHeight_ - platform::kFrameHeight);
+    updateKeyboardStops();
+}
+
+void MainWindow::updateKeyboardStops() {
+    if (Command1 == nullptr) return;  // still being built
+    // Tab stops only where the user sees something to act on: the short
+    // window hides the disk's labels, its icon and the list below its edge,
+    // and a label without a text (an empty row, no disk, no single file)
+    // has nothing to press and no name to be read by.
+    const auto inSight = [this](const QWidget* w) { return w->geometry().bottom() < height(); };
+    const auto holdsText = [](const QLabel* l) { return !l->text().trimmed().isEmpty(); };
+    lblADD->setKeyboardOperable(holdsText(lblADD));
+    lblVOL[0]->setKeyboardOperable(holdsText(lblVOL[0]) && inSight(lblVOL[0]));
+    imgICON->setKeyboardOperable(inSight(imgICON));
+    for (int r = 1; r <= 10; ++r) lblDSKt[r]->setKeyboardOperable(holdsText(lblDSKt[r]) && inSight(lblDSKt[r]));
+    // The focus does not stay where Tab no longer stops.
+    if (QWidget* f = focusWidget(); f != nullptr && f != Command1 && !(f->focusPolicy() & Qt::TabFocus))
+        Command1->setFocus();
 }
 
 int MainWindow::outerLeft() const { return pos().x(); }

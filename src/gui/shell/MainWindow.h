@@ -82,6 +82,10 @@ public:
     // Opens the disk icon's pop-up menu through the modal seam, every item
     // offered.
     void popUpMenu(QPoint at);
+    // Where that menu opens: at the pointer, or under the icon when the
+    // keyboard asked for it (the icon holds the keys, which a click never
+    // gives it), wherever the pointer rests.
+    QPoint diskMenuPlace() const;
 
     // Outer size and place, frame included (see platform::kFrameHeight).
     int outerWidth() const;
@@ -146,6 +150,9 @@ private:
     // the working window) by as much as the main window moved.
     void takeOwnedWindowsAlong(QPoint by);
     platform::Label* rowLabel(const std::array<platform::Label*, 11>& column, int row) const;
+    // Which labels and pictures Tab stops at, after their texts or the
+    // window's height changed.
+    void updateKeyboardStops();
 
     // ---- controls --------------------------------------------------------
     platform::ImageBox* imgFILE = nullptr;  // the active file's kind

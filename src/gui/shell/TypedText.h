@@ -5,6 +5,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QString>
@@ -22,5 +23,11 @@ inline QString textOfKey(const QKeyEvent* e) {
 
 // Every character of the text has a CP932 form.
 inline bool fitsCp932(const QString& s) { return text::fitsCp932(s.toStdString()); }
+
+// Refuses the text an input method commits, as a refused key is refused,
+// while the rest of its event still reaches the field: the composition the
+// input method has ended must leave the field with it. Swallowing the whole
+// event would leave the old pre-edit drawn in the field for good.
+inline void refuseCommit(QInputMethodEvent* e) { e->setCommitString(QString()); }
 
 }  // namespace mivola
