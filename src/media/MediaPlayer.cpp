@@ -60,6 +60,15 @@ double balanceFactor(int hundredthsDb) {
     return b >= kFullBalance ? 0.0 : std::pow(10.0, -b / 2000.0);
 }
 
+// What a pulse sink keeps queued on the sound server. GStreamer's defaults
+// (200 ms asked for, which the server's latency adjustment halves to about
+// 100 ms held) run dry when two CPU-bound processes share two cores with us;
+// 500 ms held through 50 ms writes survives that. A stop and a rate change
+// do not wait for it: both go through a flushing seek, which drops what the
+// server holds.
+constexpr gint64 kPulseBufferUs = 500000;
+constexpr gint64 kPulseLatencyUs = 50000;
+
 gint64 toNs(double seconds) { return static_cast<gint64>(std::llround(seconds * GST_SECOND)); }
 
 }  // namespace
@@ -88,6 +97,13 @@ struct MediaPlayer::Impl {
     double rate = 1.0;
     QString sinkDescription;
     bool sinkDirty = true;
+    bool sinkTuned = false;  // our own choice of sink, whose buffering we set
+    GstElement* audioSink = nullptr;  // the sink bin handed to playbin
+    // A pulse sink renders: set from GStreamer's threads as autoaudiosink
+    // picks its child.
+    std::atomic<bool> pulse{false};
+    // The sink's stream was made by this file's preroll and has not played.
+    bool streamUnplayed = false;
 
     QTimer tick;
     // A local file prerolls in well under a second. Should GStreamer neither
@@ -137,6 +153,7 @@ struct MediaPlayer::Impl {
     double currentPosition();
     void refreshDuration();
     bool applySink();
+    void renewUnplayedStream();
 
     void drain();
     void handle(const Queued& item);
@@ -146,6 +163,8 @@ struct MediaPlayer::Impl {
     static GstBusSyncReply onBusMessage(GstBus*, GstMessage* message, gpointer data);
     static void onSourceSetup(GstElement*, GstElement* source, gpointer data);
     static void onElementSetup(GstElement*, GstElement* element, gpointer data);
+    static void onSinkElementAdded(GstBin*, GstBin*, GstElement* element, gpointer data);
+    void noteSinkElement(GstElement* element);
 };
 
 // ---- construction ------------------------------------------------------------
@@ -153,6 +172,7 @@ struct MediaPlayer::Impl {
 void MediaPlayer::Impl::create() {
     const QString env = qEnvironmentVariable("MIVOLA_AUDIO_SINK");
     sinkDescription = env.isEmpty() ? QStringLiteral("autoaudiosink") : env;
+    sinkTuned = env.isEmpty();
     QTimer::singleShot(0, q, [this] {
         if (building) return;
         building = true;
@@ -234,6 +254,7 @@ void MediaPlayer::Impl::destroy() {
     }
     clearQueue();
     feed.close();
+    if (audioSink) gst_object_unref(audioSink);
     if (levels) gst_object_unref(levels);
     if (playbin) gst_object_unref(playbin);
 }
@@ -351,6 +372,7 @@ void MediaPlayer::Impl::release() {
     durationFromGst = false;
     atStart = true;
     lastPosition = 0;
+    streamUnplayed = false;
     mpeg.reset();
 }
 
@@ -372,9 +394,60 @@ bool MediaPlayer::Impl::applySink() {
         return false;
     }
     g_clear_error(&err);  // a recoverable slip in the description; the sink was built
+    if (audioSink) gst_object_unref(audioSink);
+    audioSink = GST_ELEMENT(gst_object_ref_sink(sink));
+    pulse = false;
+    // autoaudiosink picks its child when it first starts: watch for it, and
+    // look at what a description named outright.
+    g_signal_connect(sink, "deep-element-added", G_CALLBACK(onSinkElementAdded), this);
+    GstIterator* it = gst_bin_iterate_recurse(GST_BIN(sink));
+    GValue item = G_VALUE_INIT;
+    while (gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
+        noteSinkElement(GST_ELEMENT(g_value_get_object(&item)));
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(it);
     g_object_set(playbin, "audio-sink", sink, nullptr);
     sinkDirty = false;
     return true;
+}
+
+void MediaPlayer::Impl::onSinkElementAdded(GstBin*, GstBin*, GstElement* element, gpointer data) {
+    static_cast<Impl*>(data)->noteSinkElement(element);
+}
+
+void MediaPlayer::Impl::noteSinkElement(GstElement* element) {
+    GstElementFactory* factory = gst_element_get_factory(element);
+    if (!factory || std::strcmp(GST_OBJECT_NAME(factory), "pulsesink") != 0) return;
+    pulse = true;
+    // A description of the user's own is taken as it stands.
+    if (sinkTuned)
+        g_object_set(element, "buffer-time", kPulseBufferUs, "latency-time", kPulseLatencyUs, nullptr);
+}
+
+// A pulse sink makes its stream on the server when the file prerolls and
+// keeps it corked while paused. Until that stream has played once, the time
+// it reports keeps running with the wall clock (the server's interpolated
+// time of a corked stream that never started), and the sink places the first
+// sample by that time: after a wait of n seconds it writes the sound n
+// seconds ahead of where the server reads, and the server plays n seconds of
+// silence first. Once a stream has played, its time stops while it is
+// corked, so only the first run of each file is at risk. That run gets a new
+// stream: the sink goes down to READY (the old stream goes), comes back up,
+// and a flushing seek to where the file stands prerolls it again at once.
+void MediaPlayer::Impl::renewUnplayedStream() {
+    if (!streamUnplayed || !pulse || !audioSink) return;
+    streamUnplayed = false;
+    const double at = atStart ? 0.0 : currentPosition();
+    gst_element_set_state(audioSink, GST_STATE_READY);
+    gst_element_sync_state_with_parent(audioSink);
+    if (!seekTo(at)) {
+        // A stream that cannot seek starts over, as rewind() does.
+        gst_element_set_state(playbin, GST_STATE_READY);
+        gst_element_set_state(playbin, GST_STATE_PAUSED);
+        ++seekSerial;
+    }
 }
 
 void MediaPlayer::Impl::open(const QString& path) {
@@ -468,6 +541,7 @@ void MediaPlayer::Impl::finishOpen() {
     state = State::Ready;
     atStart = true;
     lastPosition = 0;
+    streamUnplayed = true;
     if (rate != 1.0) seekTo(0);
 
     const quint32 serial = fileSerial.load();
@@ -583,6 +657,7 @@ void MediaPlayer::run() {
         case State::Ready:
             break;
     }
+    d->renewUnplayedStream();
     gst_element_set_state(d->playbin, GST_STATE_PLAYING);
     d->state = State::Running;
     d->atStart = false;
@@ -638,6 +713,7 @@ double MediaPlayer::rate() const { return d->rate; }
 
 void MediaPlayer::setAudioSink(const QString& description) {
     d->sinkDescription = description.isEmpty() ? QStringLiteral("autoaudiosink") : description;
+    d->sinkTuned = description.isEmpty();
     d->sinkDirty = true;
 }
 
