@@ -102,8 +102,6 @@ struct MediaPlayer::Impl {
     // A pulse sink renders: set from GStreamer's threads as autoaudiosink
     // picks its child.
     std::atomic<bool> pulse{false};
-    // The sink's stream was made by this file's preroll and has not played.
-    bool streamUnplayed = false;
 
     QTimer tick;
     // A local file prerolls in well under a second. Should GStreamer neither
@@ -153,7 +151,7 @@ struct MediaPlayer::Impl {
     double currentPosition();
     void refreshDuration();
     bool applySink();
-    void renewUnplayedStream();
+    void renewPulseStream();
 
     void drain();
     void handle(const Queued& item);
@@ -372,7 +370,6 @@ void MediaPlayer::Impl::release() {
     durationFromGst = false;
     atStart = true;
     lastPosition = 0;
-    streamUnplayed = false;
     mpeg.reset();
 }
 
@@ -427,18 +424,18 @@ void MediaPlayer::Impl::noteSinkElement(GstElement* element) {
 }
 
 // A pulse sink makes its stream on the server when the file prerolls and
-// keeps it corked while paused. Until that stream has played once, the time
-// it reports keeps running with the wall clock (the server's interpolated
-// time of a corked stream that never started), and the sink places the first
-// sample by that time: after a wait of n seconds it writes the sound n
-// seconds ahead of where the server reads, and the server plays n seconds of
-// silence first. Once a stream has played, its time stops while it is
-// corked, so only the first run of each file is at risk. That run gets a new
-// stream: the sink goes down to READY (the old stream goes), comes back up,
-// and a flushing seek to where the file stands prerolls it again at once.
-void MediaPlayer::Impl::renewUnplayedStream() {
-    if (!streamUnplayed || !pulse || !audioSink) return;
-    streamUnplayed = false;
+// corks it while paused. The time the stream reports (the sink's clock) can
+// keep running with the wall clock while it is corked: always for a stream
+// that has not played yet, and for one that played too briefly for the
+// server's timing reports to catch up with its cork. The sink places the
+// first sample after the pause by that time, so after a wait of n seconds it
+// wrote the sound n seconds ahead of where the server reads, and the server
+// played n seconds of silence first. Every run from a pause therefore gets
+// a new stream, which costs a few milliseconds: the sink goes down to READY
+// (the old stream goes), comes back up, and a flushing seek to where the
+// file stands prerolls it again at once.
+void MediaPlayer::Impl::renewPulseStream() {
+    if (!pulse || !audioSink) return;
     const double at = atStart ? 0.0 : currentPosition();
     gst_element_set_state(audioSink, GST_STATE_READY);
     gst_element_sync_state_with_parent(audioSink);
@@ -541,7 +538,6 @@ void MediaPlayer::Impl::finishOpen() {
     state = State::Ready;
     atStart = true;
     lastPosition = 0;
-    streamUnplayed = true;
     if (rate != 1.0) seekTo(0);
 
     const quint32 serial = fileSerial.load();
@@ -657,7 +653,7 @@ void MediaPlayer::run() {
         case State::Ready:
             break;
     }
-    d->renewUnplayedStream();
+    d->renewPulseStream();
     gst_element_set_state(d->playbin, GST_STATE_PLAYING);
     d->state = State::Running;
     d->atStart = false;
