@@ -19,7 +19,8 @@
 //
 // Settings: MIVOLA_BENCH_ROUNDS (default 5), MIVOLA_BENCH_WAITS ("0 3 10"),
 // MIVOLA_BENCH_RUNS (3), MIVOLA_BENCH_SECONDS (30). The player uses its own
-// default sink; MIVOLA_AUDIO_SINK must be unset (this program unsets it).
+// default sink (MIVOLA_AUDIO_SINK is unset here); for a comparison the
+// dropouts can be run through another, MIVOLA_BENCH_PLAYER_SINK.
 
 #include <gst/gst.h>
 #include <signal.h>
@@ -29,6 +30,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -54,18 +56,20 @@ namespace {
 constexpr int kRate = 48000;
 constexpr double kTone = 440.0;
 constexpr int kAmplitude = 16000;
-constexpr int kLoud = 1000;   // a sample this far from zero is sound
-constexpr int kQuiet = 8;     // one this close to it is silence
+constexpr int kLoud = 1000;  // a sample this far from zero is sound
+constexpr int kQuiet = 8;    // one this close to it is silence
 constexpr guint kPlayFlagAudioOnly = 1u << 1;
 
-double now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+double now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 // parec on rec.monitor, left channel kept.
 class Recorder {
 public:
     bool start() {
-        pipe_ = popen("exec parec -d rec.monitor --format=s16le --channels=2 --rate=48000 --raw --latency-msec=5",
-                      "r");
+        pipe_ = popen(
+            "exec parec -d rec.monitor --format=s16le --channels=2 --rate=48000 --raw --latency-msec=5", "r");
         if (!pipe_) return false;
         thread_ = std::thread([this] { read(); });
         // parec takes a while to deliver its first block, and the first
@@ -90,11 +94,12 @@ public:
     }
     double timeOf(long frame) const {
         std::lock_guard lock(m_);
-        return offset_ + static_cast<double>(frame) / kRate;
+        const double rough = offset_ + static_cast<double>(frame) / kRate;
+        return offsetNear(rough) + static_cast<double>(frame) / kRate;
     }
     long frameAt(double t) const {
         std::lock_guard lock(m_);
-        return std::max(0L, static_cast<long>(std::llround((t - offset_) * kRate)));
+        return std::max(0L, static_cast<long>(std::llround((t - offsetNear(t)) * kRate)));
     }
     std::vector<int16_t> samples(long from, long to) const {
         std::lock_guard lock(m_);
@@ -118,6 +123,18 @@ public:
     }
 
 private:
+    // The server's clock and ours drift apart by a fraction of a per mille,
+    // which adds up over a run of minutes: the mapping is taken from the
+    // blocks that arrived within a second of the moment asked about.
+    double offsetNear(double t) const {
+        double best = 1e300;
+        auto from = std::lower_bound(arrivals_.begin(), arrivals_.end(), t - 1.0,
+                                     [](const Arrival& a, double v) { return a.time < v; });
+        for (auto it = from; it != arrivals_.end() && it->time <= t + 1.0; ++it)
+            best = std::min(best, it->offset);
+        return best < 1e299 ? best : offset_;
+    }
+
     void read() {
         std::vector<int16_t> block(2 * 240);
         long total = 0;
@@ -130,7 +147,11 @@ private:
             total += static_cast<long>(n);
             // The burst of the first second says nothing of the timing.
             if (first_ == 0) first_ = t;
-            if (t - first_ > 1.0) offset_ = std::min(offset_, t - static_cast<double>(total) / kRate);
+            if (t - first_ > 1.0) {
+                const double offset = t - static_cast<double>(total) / kRate;
+                offset_ = std::min(offset_, offset);
+                arrivals_.push_back({t, offset});
+            }
         }
     }
 
@@ -141,6 +162,10 @@ private:
     mutable std::mutex m_;
     std::vector<int16_t> left_;
     double offset_ = 1e300;
+    struct Arrival {
+        double time, offset;
+    };
+    std::vector<Arrival> arrivals_;
 };
 
 // A sine of `seconds`, 48 kHz stereo 16 bit.
@@ -148,7 +173,8 @@ fx::Bytes sine(double seconds) {
     const long n = static_cast<long>(seconds * kRate);
     std::vector<int16_t> pcm(2 * n);
     for (long i = 0; i < n; ++i)
-        pcm[2 * i] = pcm[2 * i + 1] = static_cast<int16_t>(kAmplitude * std::sin(2 * M_PI * kTone * i / kRate));
+        pcm[2 * i] = pcm[2 * i + 1] =
+            static_cast<int16_t>(kAmplitude * std::sin(2 * M_PI * kTone * i / kRate));
     fx::Bytes out;
     auto u32 = [&](uint32_t v) {
         for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
@@ -233,14 +259,30 @@ std::vector<double> numbers(const char* env, const char* fallback) {
     return out;
 }
 
-int playAfterWait(Recorder& rec, const fs::path& file) {
-    const int rounds = std::max(1, envInt("MIVOLA_BENCH_ROUNDS", 5));
+// The sound font and gain the player gives fluiddec, given to the bare
+// playbin too, so that a MIDI note is as loud on both sides.
+void onElementSetup(GstElement*, GstElement* element, gpointer) {
+    GstElementFactory* factory = gst_element_get_factory(element);
+    if (!factory || std::strcmp(GST_OBJECT_NAME(factory), "fluiddec") != 0) return;
+    if (fs::exists("/usr/share/sounds/sf2/TimGM6mb.sf2"))
+        g_object_set(element, "soundfont", "/usr/share/sounds/sf2/TimGM6mb.sf2", nullptr);
+    g_object_set(element, "synth-gain", 1.0, nullptr);
+}
+
+struct Format {
+    std::string label;
+    fs::path file;
+};
+
+// Every wait for every file: rounds interleaved with the reference.
+int playAfterWait(Recorder& rec, const std::vector<Format>& formats, const std::vector<double>& waits,
+                  int rounds) {
     MediaPlayer player;
     GstElement* playbin = gst_element_factory_make("playbin", nullptr);
     gst_object_ref_sink(playbin);
-    gchar* uri = gst_filename_to_uri(file.c_str(), nullptr);
-    g_object_set(playbin, "uri", uri, "flags", kPlayFlagAudioOnly, nullptr);
-    g_free(uri);
+    g_object_set(playbin, "flags", kPlayFlagAudioOnly, nullptr);
+    g_signal_connect(playbin, "element-setup", G_CALLBACK(onElementSetup), nullptr);
+    fs::path file;
 
     auto ours = [&](double wait) {
         if (!openPlayer(player, file)) return -1.0;
@@ -253,6 +295,9 @@ int playAfterWait(Recorder& rec, const fs::path& file) {
         return ms;
     };
     auto bare = [&](double wait) {
+        gchar* uri = gst_filename_to_uri(file.c_str(), nullptr);
+        g_object_set(playbin, "uri", uri, nullptr);
+        g_free(uri);
         gst_element_set_state(playbin, GST_STATE_READY);
         gst_element_get_state(playbin, nullptr, nullptr, GST_CLOCK_TIME_NONE);
         Recorder::waitFor(wait);
@@ -264,27 +309,29 @@ int playAfterWait(Recorder& rec, const fs::path& file) {
         return ms;
     };
 
-    std::printf("play after a wait: first sound after run(), ms; reference: a bare playbin READY -> PLAYING\n");
-    std::printf("(%d interleaved rounds each; target: ours <= 30 ms after every wait)\n", rounds);
     int failed = 0;
-    for (double wait : numbers("MIVOLA_BENCH_WAITS", "0 3 10")) {
-        std::vector<double> a, b;
-        ours(0);  // warm-up: the first stream of a process is slower on both sides
-        bare(0);
-        for (int i = 0; i < rounds; ++i) {
-            const bool refFirst = i % 2;
-            if (refFirst) b.push_back(bare(wait));
-            a.push_back(ours(wait));
-            if (!refFirst) b.push_back(bare(wait));
+    for (const Format& f : formats)
+        for (double wait : waits) {
+            file = f.file;
+            std::vector<double> a, b;
+            ours(0);  // warm-up: the first stream of a process is slower on both sides
+            bare(0);
+            for (int i = 0; i < rounds; ++i) {
+                const bool refFirst = i % 2;
+                if (refFirst) b.push_back(bare(wait));
+                a.push_back(ours(wait));
+                if (!refFirst) b.push_back(bare(wait));
+            }
+            std::string list;
+            for (double v : a) list += std::to_string(static_cast<int>(std::lround(v))) + " ";
+            const double m = median(a);
+            const bool held = m >= 0 && m <= 30 && minimum(a) >= 0;
+            failed += !held;
+            std::printf(
+                "%-6s wait %4.1f s: ours median %6.1f ms (rounds: %s) | bare READY->PLAYING median %6.1f ms "
+                "| %s\n",
+                f.label.c_str(), wait, m, list.c_str(), median(b), held ? "held" : "NOT held");
         }
-        std::string list;
-        for (double v : a) list += std::to_string(static_cast<int>(std::lround(v))) + " ";
-        const double m = median(a);
-        const bool held = m >= 0 && m <= 30 && minimum(a) >= 0;
-        failed += !held;
-        std::printf("wait %4.1f s: ours median %6.1f ms (rounds: %s) | bare READY->PLAYING median %6.1f ms | %s\n",
-                    wait, m, list.c_str(), median(b), held ? "held" : "NOT held");
-    }
     gst_element_set_state(playbin, GST_STATE_NULL);
     gst_object_unref(playbin);
     return failed;
@@ -345,10 +392,17 @@ Gaps findGaps(const std::vector<int16_t>& s) {
 
 int dropouts(Recorder& rec, const fs::path& file, double seconds) {
     const int runs = std::max(1, envInt("MIVOLA_BENCH_RUNS", 3));
-    std::printf("dropouts: %d runs of %.0f s of a 440 Hz sine through the player, two `yes` processes beside it\n",
-                runs, seconds);
+    std::printf(
+        "dropouts: %d runs of %.0f s of a 440 Hz sine through the player, two `yes` processes beside it\n",
+        runs, seconds);
     std::printf("(target: no gap in any run)\n");
     MediaPlayer player;
+    // For a comparison: the player through a sink of its caller's choice,
+    // e.g. "pulsesink", which keeps GStreamer's own buffering.
+    if (const char* sink = std::getenv("MIVOLA_BENCH_PLAYER_SINK"); sink && *sink) {
+        player.setAudioSink(QString::fromUtf8(sink));
+        std::printf("(sink: %s)\n", sink);
+    }
     int total = 0;
     for (int r = 0; r < runs; ++r) {
         if (!openPlayer(player, file)) return 1;
@@ -413,8 +467,8 @@ int stopAndRate(Recorder& rec, const fs::path& file) {
         player.setFileName(QString());
         settle(rec);
     }
-    std::printf("stop(): the recording falls silent after median %.1f ms (min %.1f, %zu rounds)\n", median(stops),
-                minimum(stops), stops.size());
+    std::printf("stop(): the recording falls silent after median %.1f ms (min %.1f, %zu rounds)\n",
+                median(stops), minimum(stops), stops.size());
     std::printf("setRate(2): the tone changes after median %.1f ms (min %.1f, %zu rounds)\n", median(rates),
                 minimum(rates), rates.size());
     return 0;
@@ -436,6 +490,24 @@ int main(int argc, char** argv) {
     const fs::path dir = tmpl;
     const double seconds = std::max(1, envInt("MIVOLA_BENCH_SECONDS", 30));
     const fs::path shortTone = dir / "short.wav", longTone = dir / "long.wav";
+    // The other formats, for the play after a wait.
+    std::vector<Format> others;
+    if (mode == "wait") {
+        fx::Tone tone;
+        tone.seconds = 1;
+        tone.sampleRate = kRate;
+        auto put = [&](const std::string& label, const std::string& name, const fx::Bytes& bytes) {
+            if (bytes.empty()) return;  // no encoder here
+            fx::writeFile((dir / name).string(), bytes);
+            others.push_back({label, dir / name});
+        };
+        put("AIFF", "t.aif", fx::aiff(tone));
+        put("MP3", "t.mp3", fx::mp3(tone));
+        fx::MidiTune tune;
+        tune.notes = {69, 72, 76, 81};
+        tune.noteMillis = 250;
+        put("MIDI", "t.mid", fx::midi(tune));
+    }
     fx::writeFile(shortTone.string(), sine(mode == "stop" ? 4.0 : 1.0));
     if (mode == "dropouts") fx::writeFile(longTone.string(), sine(seconds));
 
@@ -446,9 +518,16 @@ int main(int argc, char** argv) {
         return 77;
     }
     int failed = 0;
-    if (mode == "wait")
-        failed = playAfterWait(rec, shortTone);
-    else if (mode == "dropouts")
+    if (mode == "wait") {
+        const int rounds = std::max(1, envInt("MIVOLA_BENCH_ROUNDS", 5));
+        std::printf(
+            "play after a wait: first sound after run(), ms; reference: a bare playbin READY -> PLAYING\n");
+        std::printf("(%d interleaved rounds each; target: ours <= 30 ms after every wait)\n", rounds);
+        failed = playAfterWait(rec, {{"WAVE", shortTone}}, numbers("MIVOLA_BENCH_WAITS", "0 3 10"), rounds);
+        const int formatRounds = std::max(1, envInt("MIVOLA_BENCH_FORMAT_ROUNDS", 3));
+        std::printf("the other formats after a wait of 3 s (%d rounds each):\n", formatRounds);
+        failed += playAfterWait(rec, others, {3.0}, formatRounds);
+    } else if (mode == "dropouts")
         failed = dropouts(rec, longTone, seconds);
     else if (mode == "stop")
         failed = stopAndRate(rec, shortTone);

@@ -61,11 +61,11 @@ double balanceFactor(int hundredthsDb) {
 }
 
 // What a pulse sink keeps queued on the sound server. GStreamer's defaults
-// (200 ms asked for, which the server's latency adjustment halves to about
-// 100 ms held) run dry when two CPU-bound processes share two cores with us;
-// 500 ms held through 50 ms writes survives that. A stop and a rate change
-// do not wait for it: both go through a flushing seek, which drops what the
-// server holds.
+// (200 ms asked for, of which the server's latency adjustment leaves about
+// 100 ms queued) ran dry with two CPU-bound processes on our two cores;
+// 500 ms asked for (about 300 ms queued) in 50 ms writes survives that. A
+// stop and a rate change do not wait for it: both go through a flushing
+// seek, which drops what the server holds.
 constexpr gint64 kPulseBufferUs = 500000;
 constexpr gint64 kPulseLatencyUs = 50000;
 
@@ -97,7 +97,7 @@ struct MediaPlayer::Impl {
     double rate = 1.0;
     QString sinkDescription;
     bool sinkDirty = true;
-    bool sinkTuned = false;  // our own choice of sink, whose buffering we set
+    bool sinkTuned = false;           // our own choice of sink, whose buffering we set
     GstElement* audioSink = nullptr;  // the sink bin handed to playbin
     // A pulse sink renders: set from GStreamer's threads as autoaudiosink
     // picks its child.

@@ -40,7 +40,8 @@ public:
     // "" when it started; otherwise why not.
     std::string start() {
         const std::string out = run(std::string(MIVOLA_SOUND_SERVER) + " start pulse 2>&1; echo \"rc=$?\"");
-        if (out.find("rc=77") != std::string::npos) return "PulseAudio is not installed (scripts/install-deps)";
+        if (out.find("rc=77") != std::string::npos)
+            return "PulseAudio is not installed (scripts/install-deps)";
         if (out.find("rc=0") == std::string::npos) return "the sound server did not start: " + out;
         static const std::regex pair(R"(([A-Z_]+)=('[^']*'|\S*))");
         for (std::sregex_iterator it(out.begin(), out.end(), pair), end; it != end; ++it) {
@@ -86,7 +87,8 @@ Stream ourStream() {
         s.present = true;
         s.corked = m[1] == "yes";
     }
-    if (std::regex_search(out, m, std::regex(R"(Buffer Latency: (\d+) usec)"))) s.bufferedUs = std::stol(m[1]);
+    if (std::regex_search(out, m, std::regex(R"(Buffer Latency: (\d+) usec)")))
+        s.bufferedUs = std::stol(m[1]);
     return s;
 }
 
