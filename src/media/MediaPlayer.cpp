@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
@@ -68,6 +69,11 @@ double balanceFactor(int hundredthsDb) {
 // seek, which drops what the server holds.
 constexpr gint64 kPulseBufferUs = 500000;
 constexpr gint64 kPulseLatencyUs = 50000;
+// A run this soon after the pause began keeps its pulse stream (see
+// renewPulseStream): the silence it may queue is no longer than the pause,
+// and a new stream costs about as much on PulseAudio and more on PipeWire.
+// Repeat play and a run asked for while opening come this soon.
+constexpr qint64 kShortPauseMs = 15;
 
 gint64 toNs(double seconds) { return static_cast<gint64>(std::llround(seconds * GST_SECOND)); }
 
@@ -102,6 +108,7 @@ struct MediaPlayer::Impl {
     // A pulse sink renders: set from GStreamer's threads as autoaudiosink
     // picks its child.
     std::atomic<bool> pulse{false};
+    QElapsedTimer paused;  // since the pipeline last came to rest paused
 
     QTimer tick;
     // A local file prerolls in well under a second. Should GStreamer neither
@@ -431,11 +438,13 @@ void MediaPlayer::Impl::noteSinkElement(GstElement* element) {
 // first sample after the pause by that time, so after a wait of n seconds it
 // wrote the sound n seconds ahead of where the server reads, and the server
 // played n seconds of silence first. Every run from a pause therefore gets
-// a new stream, which costs a few milliseconds: the sink goes down to READY
-// (the old stream goes), comes back up, and a flushing seek to where the
-// file stands prerolls it again at once.
+// a new stream: the sink goes down to READY (the old stream goes), comes
+// back up, and a flushing seek to where the file stands prerolls it again at
+// once. That costs a few milliseconds on PulseAudio and about 30 on
+// PipeWire, where the session manager links every new stream.
 void MediaPlayer::Impl::renewPulseStream() {
     if (!pulse || !audioSink) return;
+    if (paused.isValid() && paused.elapsed() < kShortPauseMs) return;
     const double at = atStart ? 0.0 : currentPosition();
     gst_element_set_state(audioSink, GST_STATE_READY);
     gst_element_sync_state_with_parent(audioSink);
@@ -538,6 +547,7 @@ void MediaPlayer::Impl::finishOpen() {
     state = State::Ready;
     atStart = true;
     lastPosition = 0;
+    paused.start();
     if (rate != 1.0) seekTo(0);
 
     const quint32 serial = fileSerial.load();
@@ -583,6 +593,7 @@ void MediaPlayer::Impl::rewind() {
     state = State::Ready;
     atStart = true;
     lastPosition = 0;
+    paused.start();
 }
 
 double MediaPlayer::Impl::currentPosition() {
