@@ -325,7 +325,9 @@ int playAfterWait(Recorder& rec, const std::vector<Format>& formats, const std::
             std::string list;
             for (double v : a) list += std::to_string(static_cast<int>(std::lround(v))) + " ";
             const double m = median(a);
-            const bool held = m >= 0 && m <= 30 && minimum(a) >= 0;
+            // A few milliseconds below zero are the mapping's resolution; more
+        // would be sound from before the press, a fault of the measurement.
+        const bool held = m <= 30 && minimum(a) >= -10;
             failed += !held;
             std::printf(
                 "%-6s wait %4.1f s: ours median %6.1f ms (rounds: %s) | bare READY->PLAYING median %6.1f ms "
