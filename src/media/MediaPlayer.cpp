@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
@@ -60,6 +61,20 @@ double balanceFactor(int hundredthsDb) {
     return b >= kFullBalance ? 0.0 : std::pow(10.0, -b / 2000.0);
 }
 
+// What a pulse sink keeps queued on the sound server. GStreamer's defaults
+// (200 ms asked for, of which the server's latency adjustment leaves about
+// 100 ms queued) ran dry with two CPU-bound processes on our two cores;
+// 500 ms asked for (about 300 ms queued) in 50 ms writes survives that. A
+// stop and a rate change do not wait for it: both go through a flushing
+// seek, which drops what the server holds.
+constexpr gint64 kPulseBufferUs = 500000;
+constexpr gint64 kPulseLatencyUs = 50000;
+// A run this soon after the pause began keeps its pulse stream (see
+// renewPulseStream): the silence it may queue is no longer than the pause,
+// and a new stream costs about as much on PulseAudio and more on PipeWire.
+// Repeat play and a run asked for while opening come this soon.
+constexpr qint64 kShortPauseMs = 15;
+
 gint64 toNs(double seconds) { return static_cast<gint64>(std::llround(seconds * GST_SECOND)); }
 
 }  // namespace
@@ -88,6 +103,12 @@ struct MediaPlayer::Impl {
     double rate = 1.0;
     QString sinkDescription;
     bool sinkDirty = true;
+    bool sinkTuned = false;           // our own choice of sink, whose buffering we set
+    GstElement* audioSink = nullptr;  // the sink bin handed to playbin
+    // A pulse sink renders: set from GStreamer's threads as autoaudiosink
+    // picks its child.
+    std::atomic<bool> pulse{false};
+    QElapsedTimer paused;  // since the pipeline last came to rest paused
 
     QTimer tick;
     // A local file prerolls in well under a second. Should GStreamer neither
@@ -172,6 +193,7 @@ struct MediaPlayer::Impl {
     double currentPosition();
     void refreshDuration();
     bool applySink();
+    void renewPulseStream();
 
     void drain();
     void handle(const Queued& item);
@@ -182,6 +204,8 @@ struct MediaPlayer::Impl {
     static void onSourceSetup(GstElement*, GstElement* source, gpointer data);
     static void onElementSetup(GstElement*, GstElement* element, gpointer data);
     static void onAboutToFinish(GstElement* playbin, gpointer data);
+    static void onSinkElementAdded(GstBin*, GstBin*, GstElement* element, gpointer data);
+    void noteSinkElement(GstElement* element);
 };
 
 // ---- construction ------------------------------------------------------------
@@ -189,6 +213,7 @@ struct MediaPlayer::Impl {
 void MediaPlayer::Impl::create() {
     const QString env = qEnvironmentVariable("MIVOLA_AUDIO_SINK");
     sinkDescription = env.isEmpty() ? QStringLiteral("autoaudiosink") : env;
+    sinkTuned = env.isEmpty();
     QTimer::singleShot(0, q, [this] {
         if (building) return;
         building = true;
@@ -272,6 +297,7 @@ void MediaPlayer::Impl::destroy() {
     clearQueue();
     feed.close();
     nextFeed.close();
+    if (audioSink) gst_object_unref(audioSink);
     if (levels) gst_object_unref(levels);
     if (playbin) gst_object_unref(playbin);
 }
@@ -434,9 +460,62 @@ bool MediaPlayer::Impl::applySink() {
         return false;
     }
     g_clear_error(&err);  // a recoverable slip in the description; the sink was built
+    if (audioSink) gst_object_unref(audioSink);
+    audioSink = GST_ELEMENT(gst_object_ref_sink(sink));
+    pulse = false;
+    // autoaudiosink picks its child when it first starts: watch for it, and
+    // look at what a description named outright.
+    g_signal_connect(sink, "deep-element-added", G_CALLBACK(onSinkElementAdded), this);
+    GstIterator* it = gst_bin_iterate_recurse(GST_BIN(sink));
+    GValue item = G_VALUE_INIT;
+    while (gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
+        noteSinkElement(GST_ELEMENT(g_value_get_object(&item)));
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(it);
     g_object_set(playbin, "audio-sink", sink, nullptr);
     sinkDirty = false;
     return true;
+}
+
+void MediaPlayer::Impl::onSinkElementAdded(GstBin*, GstBin*, GstElement* element, gpointer data) {
+    static_cast<Impl*>(data)->noteSinkElement(element);
+}
+
+void MediaPlayer::Impl::noteSinkElement(GstElement* element) {
+    GstElementFactory* factory = gst_element_get_factory(element);
+    if (!factory || std::strcmp(GST_OBJECT_NAME(factory), "pulsesink") != 0) return;
+    pulse = true;
+    // A description of the user's own is taken as it stands.
+    if (sinkTuned)
+        g_object_set(element, "buffer-time", kPulseBufferUs, "latency-time", kPulseLatencyUs, nullptr);
+}
+
+// A pulse sink makes its stream on the server when the file prerolls and
+// corks it while paused. The time the stream reports (the sink's clock) can
+// keep running with the wall clock while it is corked: always for a stream
+// that has not played yet, and for one that played too briefly for the
+// server's timing reports to catch up with its cork. The sink places the
+// first sample after the pause by that time, so after a wait of n seconds it
+// wrote the sound n seconds ahead of where the server reads, and the server
+// played n seconds of silence first. Every run from a pause therefore gets
+// a new stream: the sink goes down to READY (the old stream goes), comes
+// back up, and a flushing seek to where the file stands prerolls it again at
+// once. That costs a few milliseconds on PulseAudio and about 30 on
+// PipeWire, where the session manager links every new stream.
+void MediaPlayer::Impl::renewPulseStream() {
+    if (!pulse || !audioSink) return;
+    if (paused.isValid() && paused.elapsed() < kShortPauseMs) return;
+    const double at = atStart ? 0.0 : currentPosition();
+    gst_element_set_state(audioSink, GST_STATE_READY);
+    gst_element_sync_state_with_parent(audioSink);
+    if (!seekTo(at)) {
+        // A stream that cannot seek starts over, as rewind() does.
+        gst_element_set_state(playbin, GST_STATE_READY);
+        gst_element_set_state(playbin, GST_STATE_PAUSED);
+        ++seekSerial;
+    }
 }
 
 void MediaPlayer::Impl::open(const QString& path) {
@@ -531,6 +610,7 @@ void MediaPlayer::Impl::finishOpen() {
     state = State::Ready;
     atStart = true;
     lastPosition = 0;
+    paused.start();
     if (rate != 1.0) seekTo(0);
 
     const quint32 serial = fileSerial.load();
@@ -576,6 +656,7 @@ void MediaPlayer::Impl::rewind() {
     state = State::Ready;
     atStart = true;
     lastPosition = 0;
+    paused.start();
 }
 
 double MediaPlayer::Impl::currentPosition() {
@@ -776,6 +857,7 @@ void MediaPlayer::run() {
         case State::Ready:
             break;
     }
+    d->renewPulseStream();
     gst_element_set_state(d->playbin, GST_STATE_PLAYING);
     d->state = State::Running;
     d->atStart = false;
@@ -843,6 +925,7 @@ double MediaPlayer::rate() const { return d->rate; }
 
 void MediaPlayer::setAudioSink(const QString& description) {
     d->sinkDescription = description.isEmpty() ? QStringLiteral("autoaudiosink") : description;
+    d->sinkTuned = description.isEmpty();
     d->sinkDirty = true;
 }
 

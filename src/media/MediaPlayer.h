@@ -90,7 +90,11 @@ public:
 
     // The audio output as a gst-launch description, used from the next file
     // on. The default is $MIVOLA_AUDIO_SINK, or autoaudiosink when unset; the
-    // tests use it to capture or time the output.
+    // tests use it to capture or time the output. A pulse sink that
+    // autoaudiosink picks for us keeps about 300 ms queued on the server (a
+    // description given here or in the environment is taken as it stands),
+    // and on any pulse sink a run from a pause starts a new stream, so that
+    // the sound starts at once however long the file sat paused.
     void setAudioSink(const QString& description);
 
 signals:
