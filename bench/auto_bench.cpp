@@ -47,11 +47,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../tests/core/disk_fixture.h"
 #include "PairedRuns.h"
 #include "gui/app/Subsystems.h"
+#include "gui/art/Artwork.h"
 #include "gui/playback/Selection.h"
 #include "gui/shell/Program.h"
 #include "media/MediaPlayer.h"
@@ -87,6 +89,16 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
     return true;
 }
 
+// With MIVOLA_BENCH_SMAPS=PREFIX a side leaves its mappings in PREFIX.NAME,
+// to see where its resident pages lie.
+void keepMappings(const char* name) {
+    const char* prefix = std::getenv("MIVOLA_BENCH_SMAPS");
+    if (!prefix || !*prefix) return;
+    std::ifstream in("/proc/self/smaps");
+    std::ofstream out(std::string(prefix) + "." + name);
+    out << in.rdbuf();
+}
+
 void settle(int ms) {
     waitUntil([] { return false; }, ms);
 }
@@ -114,6 +126,7 @@ int runFloor(int argc, char** argv) {
     settle(1500);
     std::printf("idle %.0f\n", residentKiB());
     std::fflush(stdout);
+    keepMappings("floor");
     gst_element_set_state(playbin, GST_STATE_NULL);
     std::_Exit(0);
 }
@@ -122,6 +135,7 @@ int runProgram(int argc, char** argv) {
     using namespace mivola;
     const std::string mode = argv[3];
     QApplication app(argc, argv);
+    const std::jthread pictures = art::drawAhead();
     QApplication::setApplicationName(QStringLiteral("mivola"));
     QApplication::setQuitOnLastWindowClosed(false);
     platform::installJapaneseTexts(app);
@@ -149,6 +163,7 @@ int runProgram(int argc, char** argv) {
         settle(1500);
         std::printf("idle %.0f\n", residentKiB());
         std::fflush(stdout);
+        keepMappings("idle");
     }
     if (mode == "idle") std::_Exit(0);
 
