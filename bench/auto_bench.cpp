@@ -58,6 +58,7 @@
 #include "gui/shell/Program.h"
 #include "media/MediaPlayer.h"
 #include "platform/Controls.h"
+#include "platform/Memory.h"
 #include "platform/Modal.h"
 
 namespace fx = mivola::fixtures;
@@ -134,6 +135,7 @@ int runFloor(int argc, char** argv) {
 int runProgram(int argc, char** argv) {
     using namespace mivola;
     const std::string mode = argv[3];
+    platform::useFewMemoryArenas();
     QApplication app(argc, argv);
     const std::jthread pictures = art::drawAhead();
     QApplication::setApplicationName(QStringLiteral("mivola"));

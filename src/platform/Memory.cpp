@@ -22,4 +22,10 @@ void releaseFreeMemorySoon() {
     });
 }
 
+void useFewMemoryArenas() {
+#if defined(__GLIBC__)
+    mallopt(M_ARENA_MAX, 2);
+#endif
+}
+
 }  // namespace mivola::platform
