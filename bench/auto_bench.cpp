@@ -47,15 +47,18 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../tests/core/disk_fixture.h"
 #include "PairedRuns.h"
 #include "gui/app/Subsystems.h"
+#include "gui/art/Artwork.h"
 #include "gui/playback/Selection.h"
 #include "gui/shell/Program.h"
 #include "media/MediaPlayer.h"
 #include "platform/Controls.h"
+#include "platform/Memory.h"
 #include "platform/Modal.h"
 
 namespace fx = mivola::fixtures;
@@ -87,6 +90,16 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
     return true;
 }
 
+// With MIVOLA_BENCH_SMAPS=PREFIX a side leaves its mappings in PREFIX.NAME,
+// to see where its resident pages lie.
+void keepMappings(const char* name) {
+    const char* prefix = std::getenv("MIVOLA_BENCH_SMAPS");
+    if (!prefix || !*prefix) return;
+    std::ifstream in("/proc/self/smaps");
+    std::ofstream out(std::string(prefix) + "." + name);
+    out << in.rdbuf();
+}
+
 void settle(int ms) {
     waitUntil([] { return false; }, ms);
 }
@@ -114,6 +127,7 @@ int runFloor(int argc, char** argv) {
     settle(1500);
     std::printf("idle %.0f\n", residentKiB());
     std::fflush(stdout);
+    keepMappings("floor");
     gst_element_set_state(playbin, GST_STATE_NULL);
     std::_Exit(0);
 }
@@ -121,7 +135,9 @@ int runFloor(int argc, char** argv) {
 int runProgram(int argc, char** argv) {
     using namespace mivola;
     const std::string mode = argv[3];
+    platform::useFewMemoryArenas();
     QApplication app(argc, argv);
+    const std::jthread pictures = art::drawAhead();
     QApplication::setApplicationName(QStringLiteral("mivola"));
     QApplication::setQuitOnLastWindowClosed(false);
     platform::installJapaneseTexts(app);
@@ -149,6 +165,7 @@ int runProgram(int argc, char** argv) {
         settle(1500);
         std::printf("idle %.0f\n", residentKiB());
         std::fflush(stdout);
+        keepMappings("idle");
     }
     if (mode == "idle") std::_Exit(0);
 

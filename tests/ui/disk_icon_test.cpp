@@ -109,6 +109,7 @@ TEST_F(DiskIcon, EachIconValueShowsItsIconOrSaysWhyNot) {
     writeImage(path("disk.ico"), Qt::red, "ICO");
     writeImage(path("disk.png"), Qt::blue, "PNG", 48);
     writeImage(path("icons.dll"), Qt::yellow, "PNG");
+    writeImage(path("other.png"), Qt::magenta, "ICO");
     writeBytes(path("broken.png"), "not a picture");
     writeBytes(path("notes.dll"), "plain text, no icons");
     writeBytes(path("lib.dll"), QByteArrayLiteral("\177ELF\2\1\1"));
@@ -129,6 +130,7 @@ TEST_F(DiskIcon, EachIconValueShowsItsIconOrSaysWhyNot) {
         {"blanks around the value are ignored; a large picture is scaled", "  " + path("disk.png") + ",0  ",
          "", qRgb(0, 0, 255)},
         {"a drawing is drawn at the icon's size", path("disk.svg") + ",0", "", qRgb(0, 255, 255)},
+        {"a picture named .png is read by what it holds", path("other.png") + ",0", "", qRgb(255, 0, 255)},
         {"an icon file with index 1 is refused", path("disk.ico") + ",1", kNoIconPath},
         {"the tests are case-sensitive", path("DISK.ICO") + ",0", kNoIconPath},
         {"a program without an index is refused", path("mivola.exe"), kNoIconPath},
@@ -246,6 +248,38 @@ TEST_F(DiskIcon, BothCommandsAreRefusedWhilePlaying) {
     }
     EXPECT_TRUE(showsNoDisk());
     prog->play().stopped();
+}
+
+// Icon themes hold PNG files: reading one must not load Qt's image plugins
+// (and the SVG module behind one of them), which would stay for the whole
+// run. The picture is written as bytes, since writing one through Qt would
+// load the plugins itself.
+class PngIcon : public ShellTest {};
+
+TEST_F(PngIcon, IsReadWithoutLoadingTheImagePlugins) {
+    auto pluginsLoaded = [] {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        if (!maps.open(QIODevice::ReadOnly)) return false;
+        return maps.readAll().contains("/imageformats/");
+    };
+    if (!QFile::exists(QStringLiteral("/proc/self/maps"))) GTEST_SKIP() << "no /proc/self/maps";
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("blue.png"));
+    // 4 x 4 pixels of pure blue.
+    writeBytes(file, QByteArrayLiteral(
+                         "\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR\x00\x00\x00\x04\x00\x00\x00\x04\x08\x02\x00"
+                         "\x00\x00\x26\x93\x09\x29\x00\x00\x00\x10IDAT\x78\xda\x63\x60\x60\xf8\x8f\x84\x88"
+                         "\xe2\x00\x00\x8e\xb3\x0f\xf1\x5b\xa2\x80\xbc\x00\x00\x00\x00IEND\xae\x42\x60\x82"));
+    loadAndOpen();
+    prog->disk().setOpenedExt(QStringLiteral(".DSK"));
+    std::vector<int> indexes;
+    icon::setIconSources(std::make_unique<TableSources>(QStringLiteral("application/x-mivola-disk"),
+                                                        file + QStringLiteral(",0"), &indexes));
+    showDiskIcon(*prog);
+    icon::setIconSources(nullptr);
+    EXPECT_EQ(image(f1(), "imgICON")->picture().size(), QSize(4, 4));
+    EXPECT_EQ(colourOf(image(f1(), "imgICON")->picture()), qRgb(0, 0, 255));
+    EXPECT_FALSE(pluginsLoaded());
 }
 
 TEST(InstalledProgram, KeepsItsFilesInTheUsersDataFolderEvenWhereItMayWrite) {

@@ -13,6 +13,7 @@
 #include "gui/shell/SplashWindow.h"
 #include "platform/ErrTrap.h"
 #include "platform/Instance.h"
+#include "platform/Memory.h"
 #include "platform/Session.h"
 #include "platform/Waits.h"
 
@@ -79,6 +80,9 @@ void runOpeningSequence(Program& p) {
         ui.commandLine.clear();
     }
     p.finishStartUp();
+    // The windows are built and their pictures drawn: what the start-up
+    // freed goes back.
+    platform::releaseFreeMemorySoon();
 }
 
 void installStartup(Program& p) {

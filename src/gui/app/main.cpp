@@ -9,6 +9,7 @@
 #include "gui/shell/Program.h"
 #include "platform/Controls.h"
 #include "platform/Instance.h"
+#include "platform/Memory.h"
 #include "platform/Modal.h"
 #include "platform/QuitSignals.h"
 #include "platform/Session.h"
@@ -24,6 +25,7 @@ void endOnLostDisplay() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    mivola::platform::useFewMemoryArenas();
     // In a Wayland session the windows go through XWayland where it is there,
     // since only there can the program place them against each other.
     mivola::platform::applyQtPlatformChoice();

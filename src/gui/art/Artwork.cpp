@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstddef>
 #include <thread>
+#include <utility>
 
 #include "gui/art/Painting.h"
 #include "gui/art/Pictures.h"
@@ -26,10 +27,12 @@ QImage drawArrowIndexed(int k) { return drawArrow(k / 2, k % 2 == 1); }
 // images, which any thread may paint (drawAhead does so); the pixmaps made of
 // them belong to the GUI thread. A static's first use is guarded, so a
 // picture asked for while the other thread draws it is waited for, never
-// drawn twice.
+// drawn twice. A pixmap takes its image's pixels over (the image is moved
+// in, and the raster pixmap keeps the buffer), so no picture is held twice:
+// the skin alone is three quarters of a megabyte.
 template <size_t N, QImage (*Draw)(int)>
-const std::array<QImage, N>& drawnSet() {
-    static const auto* set = [] {
+std::array<QImage, N>& drawnSet() {
+    static auto* set = [] {
         auto* s = new std::array<QImage, N>;
         for (size_t k = 0; k < N; ++k) (*s)[k] = Draw(static_cast<int>(k));
         return s;
@@ -38,8 +41,8 @@ const std::array<QImage, N>& drawnSet() {
 }
 
 template <QImage (*Draw)()>
-const QImage& drawnOne() {
-    static const auto* single = new QImage(Draw());
+QImage& drawnOne() {
+    static auto* single = new QImage(Draw());
     return *single;
 }
 
@@ -47,7 +50,7 @@ template <size_t N, QImage (*Draw)(int)>
 QPixmap pick(int i) {
     static const auto* set = [] {
         auto* s = new std::array<QPixmap, N>;
-        for (size_t k = 0; k < N; ++k) (*s)[k] = QPixmap::fromImage(drawnSet<N, Draw>()[k]);
+        for (size_t k = 0; k < N; ++k) (*s)[k] = QPixmap::fromImage(std::move(drawnSet<N, Draw>()[k]));
         return s;
     }();
     const size_t k = i >= 0 && static_cast<size_t>(i) < N ? static_cast<size_t>(i) : 0;
@@ -56,7 +59,7 @@ QPixmap pick(int i) {
 
 template <QImage (*Draw)()>
 QPixmap one() {
-    static const auto* single = new QPixmap(QPixmap::fromImage(drawnOne<Draw>()));
+    static const auto* single = new QPixmap(QPixmap::fromImage(std::move(drawnOne<Draw>())));
     return *single;
 }
 

@@ -74,6 +74,19 @@ QPixmap iconSized(const QImage& image) {
         image.scaled(kIconSize, kIconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
+// Names the format of a PNG file (what icon themes hold) to its reader. Left
+// to guess, Qt offers every file to each of its image plugins before its own
+// PNG reader, which loads all of them, and the SVG module with them, for the
+// rest of the run; none of them takes a file that starts as PNG does, so the
+// picture read is the same. Any other file is still guessed from its bytes.
+void nameFormatOfPng(QImageReader& reader, const QString& file) {
+    if (QFileInfo(file).suffix().compare(QLatin1String("png"), Qt::CaseInsensitive) != 0) return;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly) || f.read(8) != QByteArrayLiteral("\x89PNG\r\n\x1a\n")) return;
+    reader.setFormat("png");
+    reader.setAutoDetectImageFormat(false);
+}
+
 void prepareReader(QImageReader& reader) {
     // A drawing has no size of its own; make it the icon's.
     if (reader.format() == "svg" || reader.format() == "svgz") reader.setScaledSize({kIconSize, kIconSize});
@@ -139,6 +152,7 @@ Extracted IconSources::extract(const QString& file, qint16 index) {
     // Programs and libraries carry no icons on this platform.
     if (magic == QByteArrayLiteral("\177ELF") || magic.startsWith("MZ")) return {Extracted::Kind::NoIcon, {}};
     QImageReader reader(file);
+    nameFormatOfPng(reader, file);
     if (!reader.canRead()) return {Extracted::Kind::NotIconFile, {}};
     if (index < 0) return {Extracted::Kind::NoIcon, {}};
     if (index > 0 && (index >= reader.imageCount() || !reader.jumpToImage(index)))
@@ -204,7 +218,9 @@ struct IconLook {
 IconLook lookUp(icon::IconSources& src, const QString& value) {
     const QString tail = tailOf(value);
     if (tail.endsWith(QLatin1Char('0')) && namesImageFile(tail)) {
-        QImageReader reader(value.left(value.size() - 2));
+        const QString file = value.left(value.size() - 2);
+        QImageReader reader(file);
+        nameFormatOfPng(reader, file);
         prepareReader(reader);
         const QImage image = reader.read();
         if (image.isNull()) return {{}, errorText(reader)};

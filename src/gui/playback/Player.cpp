@@ -20,6 +20,7 @@
 #include "core/disk/DiskRead.h"
 #include "gui/shell/EditPanel.h"
 #include "platform/Files.h"
+#include "platform/Memory.h"
 #include "media/MediaPlayer.h"
 #include "platform/Waits.h"
 #include "core/util/Util.h"
@@ -197,6 +198,9 @@ void finishSingleOpening(Program& p) {
 
 void onOpenComplete(Program& p) {
     if (p.player().player().fileName().isEmpty()) return;
+    // The pipeline was built on a thread of its own that has ended; the
+    // free pages it leaves in its arena would otherwise stay resident.
+    platform::releaseFreeMemorySoon();
     if (p.single().isOpening()) finishSingleOpening(p);
     platform::showDefaultPointer();
     if (p.play().autoPlay()) {
