@@ -108,6 +108,11 @@ struct MediaPlayer::Impl {
     // A pulse sink renders: set from GStreamer's threads as autoaudiosink
     // picks its child.
     std::atomic<bool> pulse{false};
+    // A stream has started at the sink but its segment has not come yet: the
+    // sink still answers a position query by the stream before it (a next
+    // file that just took over would read near the end of the one it
+    // follows). Set and cleared by a probe on the sink's pad.
+    std::atomic<bool> segmentPending{false};
     QElapsedTimer paused;  // since the pipeline last came to rest paused
 
     QTimer tick;
@@ -205,6 +210,7 @@ struct MediaPlayer::Impl {
     static void onElementSetup(GstElement*, GstElement* element, gpointer data);
     static void onAboutToFinish(GstElement* playbin, gpointer data);
     static void onSinkElementAdded(GstBin*, GstBin*, GstElement* element, gpointer data);
+    static GstPadProbeReturn onSinkEvent(GstPad*, GstPadProbeInfo* info, gpointer data);
     void noteSinkElement(GstElement* element);
 };
 
@@ -419,6 +425,7 @@ void MediaPlayer::Impl::release() {
     if (playbin) gst_element_set_state(playbin, GST_STATE_NULL);  // synchronous: the file is closed on return
     ++fileSerial;
     ++seekSerial;
+    segmentPending = false;
     clearQueue();
     discardBusMessages();
     {
@@ -474,9 +481,28 @@ bool MediaPlayer::Impl::applySink() {
     }
     g_value_unset(&item);
     gst_iterator_free(it);
+    if (GstPad* pad = gst_element_get_static_pad(sink, "sink")) {
+        gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, onSinkEvent, this, nullptr);
+        gst_object_unref(pad);
+    }
     g_object_set(playbin, "audio-sink", sink, nullptr);
     sinkDirty = false;
     return true;
+}
+
+GstPadProbeReturn MediaPlayer::Impl::onSinkEvent(GstPad*, GstPadProbeInfo* info, gpointer data) {
+    auto* d = static_cast<Impl*>(data);
+    switch (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info))) {
+        case GST_EVENT_STREAM_START:
+            d->segmentPending = true;
+            break;
+        case GST_EVENT_SEGMENT:
+            d->segmentPending = false;
+            break;
+        default:
+            break;
+    }
+    return GST_PAD_PROBE_OK;
 }
 
 void MediaPlayer::Impl::onSinkElementAdded(GstBin*, GstBin*, GstElement* element, gpointer data) {
@@ -661,6 +687,7 @@ void MediaPlayer::Impl::rewind() {
 
 double MediaPlayer::Impl::currentPosition() {
     if (state == State::Empty || state == State::Opening || atStart) return 0.0;
+    if (segmentPending.load()) return lastPosition;  // 0 from the moment a next file took over
     gint64 ns = -1;
     if (gst_element_query_position(playbin, GST_FORMAT_TIME, &ns) && ns >= 0)
         lastPosition = static_cast<double>(ns) / GST_SECOND;

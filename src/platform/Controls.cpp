@@ -70,6 +70,25 @@ void drawFocusFrame(QWidget* w) {
     w->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &o, &p, w);
 }
 
+// A label or a picture box worked from the keyboard: the key that stands for
+// the left button presses and clicks it, the menu keys press it with the
+// right one. False when the key is none of those.
+template <class Picture>
+bool operateByKey(Picture* w, const QKeyEvent* e) {
+    switch (pictureKey(e)) {
+        case PictureKey::Primary:
+            emit w->mouseDown(Qt::LeftButton);
+            emit w->click();
+            return true;
+        case PictureKey::Secondary:
+            emit w->mouseDown(Qt::RightButton);
+            return true;
+        case PictureKey::None:
+            break;
+    }
+    return false;
+}
+
 }  // namespace
 
 // ---- Label ------------------------------------------------------------------
@@ -95,18 +114,7 @@ void Label::setAcceptsDrops(bool on) { setAcceptDrops(on); }
 void Label::setKeyboardOperable(bool on) { setFocusPolicy(on ? Qt::TabFocus : Qt::NoFocus); }
 
 void Label::keyPressEvent(QKeyEvent* e) {
-    switch (pictureKey(e)) {
-        case PictureKey::Primary:
-            emit mouseDown(Qt::LeftButton);
-            emit click();
-            return;
-        case PictureKey::Secondary:
-            emit mouseDown(Qt::RightButton);
-            return;
-        case PictureKey::None:
-            QLabel::keyPressEvent(e);
-            return;
-    }
+    if (!operateByKey(this, e)) QLabel::keyPressEvent(e);
 }
 
 void Label::paintEvent(QPaintEvent* e) {
@@ -174,18 +182,7 @@ void ImageBox::setTip(const QString& tip) {
 void ImageBox::setKeyboardOperable(bool on) { setFocusPolicy(on ? Qt::TabFocus : Qt::NoFocus); }
 
 void ImageBox::keyPressEvent(QKeyEvent* e) {
-    switch (pictureKey(e)) {
-        case PictureKey::Primary:
-            emit mouseDown(Qt::LeftButton);
-            emit click();
-            return;
-        case PictureKey::Secondary:
-            emit mouseDown(Qt::RightButton);
-            return;
-        case PictureKey::None:
-            QLabel::keyPressEvent(e);
-            return;
-    }
+    if (!operateByKey(this, e)) QLabel::keyPressEvent(e);
 }
 
 void ImageBox::paintEvent(QPaintEvent* e) {

@@ -241,16 +241,22 @@ TEST_F(MainWindowTest, MinimisingPausesARunningTimerAndRestoringResumesIt) {
     }
 }
 
-TEST_F(MainWindowTest, PressesAreRaisedWithIndexAndButton) {
-    loadAndOpen();
-    QStringList seen;
-    auto note = [&](const char* what) {
+// A slot factory for the window's press signals: each press is noted as the
+// signal's name followed by its arguments (index, button).
+auto pressNoter(QStringList& seen) {
+    return [&seen](const char* what) {
         return [&seen, what](auto... a) {
             seen << QStringLiteral("%1%2")
                         .arg(QLatin1String(what))
                         .arg((QString::number(static_cast<int>(a)) + ...));
         };
     };
+}
+
+TEST_F(MainWindowTest, PressesAreRaisedWithIndexAndButton) {
+    loadAndOpen();
+    QStringList seen;
+    auto note = pressNoter(seen);
     QObject::connect(&f1(), &MainWindow::lblDSKtPressed, note("row"));
     QObject::connect(&f1(), &MainWindow::lblVOLPressed, note("vol"));
     QObject::connect(&f1(), &MainWindow::imgMIVPressed, note("miv"));
@@ -286,13 +292,7 @@ TEST_F(MainWindowTest, PressesAreRaisedWithIndexAndButton) {
 TEST_F(MainWindowTest, PicturesAreWorkedFromTheKeyboard) {
     loadAndOpen();
     QStringList seen;
-    auto note = [&](const char* what) {
-        return [&seen, what](auto... a) {
-            seen << QStringLiteral("%1%2")
-                        .arg(QLatin1String(what))
-                        .arg((QString::number(static_cast<int>(a)) + ...));
-        };
-    };
+    auto note = pressNoter(seen);
     QObject::connect(&f1(), &MainWindow::imgMIVPressed, note("miv"));
     QObject::connect(&f1(), &MainWindow::cmdAUTOPressed, note("auto"));
     QObject::connect(&f1(), &MainWindow::imgICONPressed, note("icon"));
@@ -364,13 +364,7 @@ TEST_F(MainWindowTest, PicturesAreWorkedFromTheKeyboard) {
 TEST_F(MainWindowTest, LabelsThatActAreKeyboardStopsWhileSeen) {
     loadAndOpen();
     QStringList seen;
-    auto note = [&](const char* what) {
-        return [&seen, what](auto... a) {
-            seen << QStringLiteral("%1%2")
-                        .arg(QLatin1String(what))
-                        .arg((QString::number(static_cast<int>(a)) + ...));
-        };
-    };
+    auto note = pressNoter(seen);
     QObject::connect(&f1(), &MainWindow::lblDSKtPressed, note("row"));
     QObject::connect(&f1(), &MainWindow::lblVOLPressed, note("vol"));
     QObject::connect(&f1(), &MainWindow::lblADDClicked, [&] { seen << QStringLiteral("add"); });
