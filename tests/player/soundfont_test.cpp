@@ -13,6 +13,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "../support/AudioFixtures.h"
 #include "../support/TempDir.h"
@@ -214,20 +215,30 @@ TEST(SoundFontLookup, TheMessageNamesWhatIsMissing) {
         "サウンドフォントが見つかりません。timgm6mb-soundfont などのサウンドフォントを入れるか、"
         "環境変数 MIVOLA_SOUNDFONT か設定ファイルの soundfont= "
         "でサウンドフォントのファイルを指定して下さい。");
+    // Built by a function rather than as nested aggregates: GCC 12 at -O3
+    // takes the table's strings for uninitialised otherwise.
+    auto choice = [](From from, const char* path, bool found) {
+        SoundFontChoice c;
+        c.from = from;
+        c.path = path;
+        c.found = found;
+        return c;
+    };
     struct Case {
         bool synth;
         SoundFontChoice font;
         QString text;
-    } cases[] = {
-        {true, {From::Folder, "/f.sf2", true}, QString()},
-        {false, {From::Variable, "/f.sf2", true}, head + noSynth},
-        {true, {From::Nowhere, "", false}, head + noFont},
-        {false, {From::Nowhere, "", false}, head + noSynth + "\n" + noFont},
+    };
+    const std::vector<Case> cases = {
+        {true, choice(From::Folder, "/f.sf2", true), QString()},
+        {false, choice(From::Variable, "/f.sf2", true), head + noSynth},
+        {true, choice(From::Nowhere, "", false), head + noFont},
+        {false, choice(From::Nowhere, "", false), head + noSynth + "\n" + noFont},
         {true,
-         {From::Variable, "/x/ない.sf2", false},
+         choice(From::Variable, "/x/ない.sf2", false),
          head + QStringLiteral("MIVOLA_SOUNDFONT のサウンドフォントが見つかりません：/x/ない.sf2")},
         {true,
-         {From::Settings, "/y.sf2", false},
+         choice(From::Settings, "/y.sf2", false),
          head + conf + QStringLiteral(" の soundfont= のサウンドフォントが見つかりません：/y.sf2")},
     };
     for (const Case& c : cases)
