@@ -367,7 +367,7 @@ int measure(const std::string& self) {
         autoRatios.push_back(play / f);
     }
     std::printf(
-        "memory: resident size, %d pairs (program vs. a Qt window with the font + a paused playbin)\n",
+        "memory: resident size, %d pairs (program vs. a Qt window with the fonts + a paused playbin)\n",
         pairs);
     std::printf("  floor               %8.1f MiB\n", median(floors) / 1024);
     std::printf("  idle, a track open  %8.1f MiB   ratio %.3f (min %.3f, max %.3f)\n", median(idles) / 1024,
