@@ -8,8 +8,9 @@
 // Memory: the program (its windows, the Japanese font, its player; made in
 // this process the way main() makes it, with the disk on its command line)
 // idle with the disk's first track open and paused, and again while AUTO
-// plays, against the floor of the stack: a Qt window with the same font and
-// a line of Japanese text plus a bare playbin paused on the same track.
+// plays, against the floor of the stack: a Qt window with the same fonts (a
+// line of Japanese text, and a line in each face the pictures are lettered
+// in) plus a bare playbin paused on the same track.
 // Each side is a child process of its own, in interleaved pairs; resident
 // sizes are read from /proc once the side has settled (AUTO: the largest of
 // the samples taken while it plays tracks 1 to 3).
@@ -120,6 +121,20 @@ int runFloor(int argc, char** argv) {
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
     layout->addWidget(new QLabel(QStringLiteral("ディスクファイル　ミヴォラ"), &window));
+    // The program letters its pictures in DejaVu Sans, bold and regular, and
+    // sets some Japanese in bold: a line in each face, so that the floor
+    // loads the same font files and glyph caches.
+    auto line = [&](const QString& text, const QString& family, bool bold) {
+        auto* label = new QLabel(text, &window);
+        QFont f(family);
+        f.setPixelSize(12);
+        f.setBold(bold);
+        label->setFont(f);
+        layout->addWidget(label);
+    };
+    line(QStringLiteral("DISK PLAYER STEREO Mivola 0123456789"), QStringLiteral("DejaVu Sans"), true);
+    line(QStringLiteral("DISK PLAYER STEREO Mivola 0123456789"), QStringLiteral("DejaVu Sans"), false);
+    line(QStringLiteral("ディスクファイル　ミヴォラ"), QStringLiteral("IPAPGothic"), true);
     window.resize(460, 120);
     window.show();
     gst_element_set_state(playbin, GST_STATE_PAUSED);
@@ -352,7 +367,7 @@ int measure(const std::string& self) {
         autoRatios.push_back(play / f);
     }
     std::printf(
-        "memory: resident size, %d pairs (program vs. a Qt window with the font + a paused playbin)\n",
+        "memory: resident size, %d pairs (program vs. a Qt window with the fonts + a paused playbin)\n",
         pairs);
     std::printf("  floor               %8.1f MiB\n", median(floors) / 1024);
     std::printf("  idle, a track open  %8.1f MiB   ratio %.3f (min %.3f, max %.3f)\n", median(idles) / 1024,

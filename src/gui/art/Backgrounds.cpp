@@ -152,7 +152,8 @@ void drawScale(QPainter& p, size_t row) {
         fill.setColorAt(0.5, withAlpha(kMagenta, 25));
         fill.setColorAt(1, withAlpha(kMagenta, 150));
     }
-    p.fillRect(QRectF(x0 - 1, cy - 1, x1 - x0 + 2, 2), fill);
+    const QRectF lit(x0 - 1, cy - 1, x1 - x0 + 2, 2);
+    p.fillRect(lit, gradientBrush(p, fill, lit));
     // Ticks above and below the groove; the middle and the ends longer.
     p.setRenderHint(QPainter::Antialiasing, false);
     for (int l = 0; l < s.levels; ++l) {

@@ -95,7 +95,7 @@ QImage drawArrow(int direction, bool enabled) {
     }
     p.setPen(QPen(enabled ? QColor(70, 0, 80) : QColor(96, 96, 104), 1, Qt::SolidLine, Qt::RoundCap,
                   Qt::RoundJoin));
-    p.setBrush(g);
+    p.setBrush(gradientBrush(p, g, tri.boundingRect()));
     p.drawPolygon(tri);
     return img;
 }

@@ -13,6 +13,11 @@
 namespace mivola::art::detail {
 namespace {
 
+// The square a circle fills.
+QRectF around(QPointF c, double r) {
+    return QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r);
+}
+
 // The body under everything else: a drop shadow to the lower right and a
 // silvery face, grey when dimmed.
 void drawBody(QPainter& p, QPointF c, double r, bool dim) {
@@ -29,7 +34,7 @@ void drawBody(QPainter& p, QPointF c, double r, bool dim) {
         base.setColorAt(0.55, QColor(196, 198, 212));
         base.setColorAt(1, QColor(130, 130, 148));
     }
-    p.setBrush(base);
+    p.setBrush(gradientBrush(p, base, around(c, r)));
     p.drawEllipse(c, r, r);
 }
 
@@ -46,7 +51,7 @@ void drawSheen(QPainter& p, QPointF c, double r, double angle) {
         for (size_t i = 0; i < band.size(); ++i)
             sheen.setColorAt(half * 0.5 + static_cast<double>(i) / (2.0 * band.size()), band[i]);
     sheen.setColorAt(1.0, band[0]);
-    p.setBrush(sheen);
+    p.setBrush(gradientBrush(p, sheen, around(c, r)));
     p.drawEllipse(c, r - 0.5, r - 0.5);
 
     // Two narrow glints opposite each other.
@@ -57,14 +62,14 @@ void drawSheen(QPainter& p, QPointF c, double r, double angle) {
         glint.setColorAt(at + 0.12, QColor(255, 255, 255, 0));
     }
     glint.setColorAt(1.0, QColor(255, 255, 255, 0));
-    p.setBrush(glint);
+    p.setBrush(gradientBrush(p, glint, around(c, r)));
     p.drawEllipse(c, r - 1, r - 1);
 
     // Fixed room light on the upper left.
     QRadialGradient gloss(c - QPointF(r * 0.45, r * 0.5), r * 0.9);
     gloss.setColorAt(0, QColor(255, 255, 255, 110));
     gloss.setColorAt(1, QColor(255, 255, 255, 0));
-    p.setBrush(gloss);
+    p.setBrush(gradientBrush(p, gloss, around(c, r)));
     p.drawEllipse(c, r, r);
 }
 
@@ -75,7 +80,7 @@ void drawLabel(QPainter& p, QPointF c, double r, double angle, bool dim) {
     label.setColorAt(0, dim ? QColor(70, 70, 78) : QColor(46, 40, 54));
     label.setColorAt(1, dim ? QColor(40, 40, 46) : QColor(10, 8, 14));
     p.setPen(QPen(dim ? QColor(100, 100, 110) : QColor(30, 30, 36), 1));
-    p.setBrush(label);
+    p.setBrush(gradientBrush(p, label, around(c, rl)));
     p.drawEllipse(c, rl, rl);
     const QColor print = dim ? QColor(130, 120, 132) : kMagenta;
     p.setBrush(Qt::NoBrush);

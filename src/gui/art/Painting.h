@@ -4,8 +4,10 @@
 // the buttons and the badges are built from. Inside gui/art only; the
 // windows take finished pictures from Artwork.h.
 
+#include <QBrush>
 #include <QColor>
 #include <QFont>
+#include <QGradient>
 #include <QImage>
 #include <QPainter>
 #include <QRect>
@@ -48,6 +50,18 @@ void begin(QPainter& p, QImage& img);
 // glossy, mid-toned faces of badges and buttons.
 void shadowText(QPainter& p, const QRectF& r, int flags, const QString& text, QColor fg,
                 QColor shadow = QColor(0, 0, 0, 170));
+
+// ---- gradients -------------------------------------------------------------
+
+// A linear, radial (with its focal point) or conical gradient in the
+// painter's coordinates, padded at its ends, as a brush of pixels drawn here
+// for `area` (in the painter's coordinates; it must cover what is filled or
+// stroked with the brush, which repeats beyond it), aligned to the device's
+// pixels. The raster engine would keep a colour table for each of the last
+// 60 gradients it painted for the rest of the run; the art paints about that
+// many, once, so it draws them itself. The stops are blended in
+// premultiplied colour, as the raster engine blends them.
+QBrush gradientBrush(const QPainter& p, const QGradient& g, const QRectF& area);
 
 // ---- bevels ----------------------------------------------------------------
 

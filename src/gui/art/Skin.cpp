@@ -36,15 +36,16 @@ void drawPlayerScreen(QPainter& p, const QRect& screen) {
     g.setColorAt(0, QColor(18, 8, 22));
     g.setColorAt(1, QColor(6, 2, 10));
     p.setPen(Qt::NoPen);
-    p.setBrush(g);
+    p.setBrush(gradientBrush(p, g, QRectF(screen)));
     p.drawRoundedRect(QRectF(screen), 3, 3);
     drawRestingMeter(p, screen);
     // Glass reflection across the upper part.
     QLinearGradient glass(screen.topLeft(), QPointF(screen.left(), screen.top() + 30));
     glass.setColorAt(0, QColor(255, 255, 255, 26));
     glass.setColorAt(1, QColor(255, 255, 255, 0));
-    p.setBrush(glass);
-    p.drawRoundedRect(QRectF(screen.adjusted(1, 1, -1, -50)), 2, 2);
+    const QRectF glassArea(screen.adjusted(1, 1, -1, -50));
+    p.setBrush(gradientBrush(p, glass, glassArea));
+    p.drawRoundedRect(glassArea, 2, 2);
     p.setFont(latinFont(8));
     p.setPen(withAlpha(kPink, 110));
     p.drawText(QRect(screen.left() + 6, screen.top() + 3, 120, 10), Qt::AlignLeft | Qt::AlignTop,
@@ -65,8 +66,9 @@ void drawListTab(QPainter& p, const QRectF& tab) {
     g.setColorAt(0.5, QColor(200, 200, 212));
     g.setColorAt(1, QColor(160, 160, 176));
     p.setPen(Qt::NoPen);
-    p.setBrush(g);
-    p.drawPath(shape.simplified());
+    const QPainterPath outline = shape.simplified();
+    p.setBrush(gradientBrush(p, g, outline.boundingRect()));
+    p.drawPath(outline);
     p.fillRect(QRectF(tab.left() + 3, tab.top(), tab.width() - 6, 1), QColor(255, 255, 255, 180));
     p.fillRect(QRectF(tab.left(), tab.bottom() - 1, tab.width(), 1), withAlpha(kMagenta, 200));
 }
@@ -139,7 +141,7 @@ QImage drawBottomStrip() {
     g.setColorAt(0.45, QColor(120, 120, 136));
     g.setColorAt(1, QColor(40, 40, 50));
     p.setPen(Qt::NoPen);
-    p.setBrush(g);
+    p.setBrush(gradientBrush(p, g, QRectF(0, 0, W, H)));
     p.drawRoundedRect(QRectF(0, 0, W, H), 3, 3);
     // A lit magenta seam along the middle, fading towards both ends.
     QLinearGradient seam(0, 0, W, 0);
@@ -147,7 +149,8 @@ QImage drawBottomStrip() {
     seam.setColorAt(0.15, withAlpha(kMagenta, 220));
     seam.setColorAt(0.85, withAlpha(kMagenta, 220));
     seam.setColorAt(1, withAlpha(kMagenta, 0));
-    p.fillRect(QRectF(4, 2, W - 8, 1), seam);
+    const QRectF seamArea(4, 2, W - 8, 1);
+    p.fillRect(seamArea, gradientBrush(p, seam, seamArea));
     p.fillRect(QRectF(2, 0, W - 4, 1), QColor(255, 255, 255, 120));
     return img;
 }
