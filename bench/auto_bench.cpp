@@ -53,6 +53,7 @@
 
 #include "../tests/core/disk_fixture.h"
 #include "PairedRuns.h"
+#include "QtWaits.h"
 #include "gui/app/Subsystems.h"
 #include "gui/art/Artwork.h"
 #include "gui/playback/Selection.h"
@@ -65,6 +66,8 @@
 namespace fx = mivola::fixtures;
 using mivola::bench::envInt;
 using mivola::bench::median;
+using mivola::bench::residentKiB;
+using mivola::bench::waitUntil;
 
 namespace {
 
@@ -72,24 +75,11 @@ constexpr int kRate = 48000;
 constexpr int kFrequency = 480;  // 100 samples a period
 constexpr double kAmplitude = 0.5;
 constexpr int kTracks = 8;
+// How long a round of the event loop waits; it is also how often the
+// resident size is sampled while AUTO plays.
+constexpr int kPollMs = 20;
 
-double residentKiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr);
-    return 0;
-}
 
-bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
-}
 
 // With MIVOLA_BENCH_SMAPS=PREFIX a side leaves its mappings in PREFIX.NAME,
 // to see where its resident pages lie.
@@ -102,7 +92,7 @@ void keepMappings(const char* name) {
 }
 
 void settle(int ms) {
-    waitUntil([] { return false; }, ms);
+    waitUntil([] { return false; }, ms, kPollMs);
 }
 
 // ---- the children -------------------------------------------------------------------
@@ -167,7 +157,7 @@ int runProgram(int argc, char** argv) {
     installSubsystems(program);
     program.start(QString::fromLocal8Bit(argv[2]), appFolder.path());
     const media::MediaPlayer& player = program.player().player();
-    if (!waitUntil([&] { return player.state() == media::MediaPlayer::State::Ready; }, 20000)) {
+    if (!waitUntil([&] { return player.state() == media::MediaPlayer::State::Ready; }, 20000, kPollMs)) {
         std::fprintf(stderr, "the disk's first track never opened (disk open %d, row %d, player state %d)\n",
                      program.disk().isOpen(), program.disk().activeRow(), static_cast<int>(player.state()));
         return 1;
@@ -194,15 +184,15 @@ int runProgram(int argc, char** argv) {
                 peak = std::max(peak, residentKiB());
                 return program.disk().activeRow() >= 3 && player.positionSeconds() > 1.0;
             },
-            60000);
+            60000, kPollMs);
         if (!reached) return 1;
         std::printf("auto %.0f\n", peak);
         std::fflush(stdout);
         std::_Exit(0);
     }
     // Through the whole disk.
-    if (!waitUntil([&] { return program.play().playing(); }, 10000) ||
-        !waitUntil(over, 60000 + kTracks * 20000)) {
+    if (!waitUntil([&] { return program.play().playing(); }, 10000, kPollMs) ||
+        !waitUntil(over, 60000 + kTracks * 20000, kPollMs)) {
         std::fprintf(stderr, "AUTO did not play the disk through\n");
         return 1;
     }

@@ -22,31 +22,17 @@
 #include <vector>
 
 #include "../tests/support/AudioFixtures.h"
+#include "QtWaits.h"
 #include "media/MediaPlayer.h"
 
 namespace fx = mivola::fixtures;
+using mivola::bench::waitUntil;
 using mivola::media::MediaPlayer;
 
 namespace {
 
-double residentMiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
-    }
-    return 0;
-}
+double residentMiB() { return mivola::bench::residentKiB() / 1024.0; }
 
-bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
 
 struct Counts {
     int opened = 0, ended = 0, errors = 0;

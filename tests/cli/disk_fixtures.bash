@@ -125,7 +125,7 @@ fault_calls="openat pread64 pwrite64 ioctl copy_file_range ftruncate fsync fchmo
 # missing or may not trace.
 need_strace() {
     if ! command -v strace >/dev/null || ! strace -qq -o /dev/null true 2>/dev/null; then
-        echo "skipped: strace is missing or may not trace here (scripts/install-deps installs it)"
+        echo "SKIP: strace is missing or may not trace here (scripts/install-deps installs it)" >&2
         exit 77
     fi
 }
